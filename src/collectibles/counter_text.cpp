@@ -1,0 +1,44 @@
+#include "collectibles/counter_text.hpp"
+
+#include <limits>
+
+namespace gv {
+namespace {
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+}  // namespace
+
+std::int32_t parse_counter(std::string_view text) {
+  const auto fail = [&]() -> std::int32_t {
+    throw FormatError("input string \"" + std::string(text) + "\" was not in a correct format");
+  };
+  std::size_t i = 0, end = text.size();
+  while (i < end && is_space(text[i])) ++i;
+  while (end > i && is_space(text[end - 1])) --end;
+  bool negative = false;
+  if (i < end && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  if (i == end) return fail();
+  std::int64_t value = 0;
+  for (; i < end; ++i) {
+    const char c = text[i];
+    if (c < '0' || c > '9') return fail();
+    value = value * 10 + (c - '0');
+    if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) {
+      throw FormatError("value \"" + std::string(text) + "\" was either too large or too small for a 32-bit integer");
+    }
+  }
+  if (negative) value = -value;
+  if (value > std::numeric_limits<std::int32_t>::max())
+    throw FormatError("value \"" + std::string(text) + "\" was either too large or too small for a 32-bit integer");
+  return static_cast<std::int32_t>(value);
+}
+
+std::string counter_text(std::int32_t value) { return std::to_string(value); }
+
+std::int32_t add_coins(std::int32_t a, std::int32_t b) {
+  const std::int64_t sum = std::int64_t{a} + b;
+  if (sum > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+  if (sum < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+  return static_cast<std::int32_t>(sum);
+}
+
+}  // namespace gv

@@ -1,0 +1,24 @@
+#pragma once
+// Counter texts: every coin number of the game lives as the text of a label.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/engine/errors.hpp"
+
+namespace gv {
+
+// A label text that is not a 32-bit decimal integer.
+struct FormatError : GameError {
+  using GameError::GameError;
+};
+
+// Optional white space, an optional sign, decimal digits, optional white space; the value must fit
+// a signed 32-bit integer. Anything else throws FormatError naming the text.
+std::int32_t parse_counter(std::string_view text);
+// Plain decimal: no leading zeros, no group separators, no plus sign.
+std::string counter_text(std::int32_t value);
+// Coin addition that stays at the range's limit instead of wrapping into a corrupt total.
+std::int32_t add_coins(std::int32_t a, std::int32_t b);
+
+}  // namespace gv

@@ -1,0 +1,24 @@
+#include "game/registry.hpp"
+
+#include "platform/engine/parts.hpp"
+
+namespace gv {
+
+void register_storage(Registry& r);
+void register_collectibles(Registry& r);
+void register_progression(Registry& r);
+
+const Registry& game_registry() {
+  static const Registry registry = [] {
+    Registry r;
+    register_parts(r);
+    register_storage(r);
+    register_collectibles(r);
+    register_progression(r);
+    r.finish();
+    return r;
+  }();
+  return registry;
+}
+
+}  // namespace gv

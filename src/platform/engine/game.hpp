@@ -1,0 +1,245 @@
+#pragma once
+// The running game: one build, one current scene (plus the objects kept alive across scenes),
+// the frame loop, time, input, the persistent data folder, the debug log and the class-level
+// values. Two Game instances share nothing.
+//
+// Frame order of step() (docs/engine.md explains each phase):
+//   1. hand-off queue        work posted by other threads
+//   2. time                  frame count, scaled and real time advance by one frame step
+//   3. scene change          a pending load by name, or a background load that just completed
+//   4. start-ups             start() of components enabled and active and not yet started
+//   5. contacts              queued 2D trigger enter/exit and collision enter calls
+//   6. calls                 queued button presses and routine calls
+//   7. per-frame             update()
+//   8. due sequences         one-frame waits, then scaled waits, then real-time waits
+//   9. late per-frame        late_update()
+//  10. end-of-frame          sequences waiting for the end of the frame
+//  11. destruction           objects destroyed during the frame, children first
+//  12. input cleared         keys that went down and pointer axes of this frame
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/data_folder.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/object.hpp"
+#include "platform/engine/registry.hpp"
+#include "platform/engine/scene_data.hpp"
+#include "platform/engine/scheduler.hpp"
+#include "platform/engine/tick_list.hpp"
+
+namespace gv {
+
+struct Input {
+  std::vector<std::string> keys_down;  // keys that went down this frame, e.g. "LeftArrow"
+  std::map<std::string, float, std::less<>> axes;  // "Mouse X", "Mouse Y", "Mouse ScrollWheel"
+  bool buttons[2] = {false, false};  // pointer buttons held
+  float pointer_x = 0, pointer_y = 0;
+
+  bool key_down(std::string_view key) const;
+  float axis(std::string_view name) const;
+  bool button(int b) const { return b >= 0 && b < 2 && buttons[b]; }
+};
+
+struct Screen {
+  int height = 1920;  // pixels
+  float dpi = 440;
+};
+
+enum class CursorLock { none, locked, confined };
+struct Cursor {
+  bool visible = true;
+  CursorLock lock = CursorLock::none;
+};
+
+// A background scene load. Done once the new scene has replaced the old one.
+struct AsyncLoad {
+  int scene_index = -1;
+  int frames_left = 0;
+  bool done = false;
+};
+
+class Game {
+ public:
+  Game(const Registry& registry, Build build, std::string data_path);
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+  ~Game();
+
+  // ---- frame loop and time ----
+  void step();
+  void run_frames(int n);
+  void set_frame_step(double seconds) { frame_step_ = seconds; }
+  double frame_step() const { return frame_step_; }
+  void set_time_scale(double s) { time_scale_ = s; }
+  double time_scale() const { return time_scale_; }
+  double time() const { return scaled_time_; }            // scaled seconds since the game began
+  double real_time() const { return real_time_; }         // real seconds since the game began
+  double delta_time() const { return frame_step_ * time_scale_; }
+  std::uint64_t frame_count() const { return frame_; }
+
+  // ---- scenes ----
+  const Build& build() const { return build_; }
+  const std::string& scene_name() const { return scene_name_; }
+  int scene_index() const { return scene_index_; }
+  // Replaces the current scene at the start of the next frame. Unknown name: SceneLoadError.
+  void load_scene(std::string_view name);
+  void load_scene(int build_index);
+  // Starts a background load; done after `async_frames()` frames, when it replaces the scene.
+  std::shared_ptr<const AsyncLoad> load_scene_async(int build_index);
+  void set_async_frames(int n) { async_frames_ = n; }
+  int async_frames() const { return async_frames_; }
+  // Every scene change, in order: the scene names entered.
+  const std::vector<std::string>& scenes_entered() const { return scenes_entered_; }
+
+  // ---- objects ----
+  GameObject* object(Handle h) const { return objects_table_.get(h); }
+  Component* component(Handle h) const { return components_table_.get(h); }
+  // The first object with that name (objects kept alive come first, then scene order).
+  GameObject* find(std::string_view name) const;
+  // Active objects carrying the tag; cost proportional to the result.
+  const std::vector<GameObject*>& objects_with_tag(const std::string& tag) const;
+  // The first enabled component of kind T on an active object.
+  template <class T>
+  T* find_first_active() const {
+    for (const auto& o : objects_)
+      if (o->active_in_hierarchy())
+        for (const auto& c : o->components())
+          if (auto* t = dynamic_cast<T*>(c.get()); t && c->enabled()) return t;
+    return nullptr;
+  }
+  // Objects in creation order (kept-alive objects of earlier scenes first).
+  std::vector<GameObject*> objects() const;
+  GameObject& create_object(std::string name, GameObject* parent = nullptr);
+  Component& add_component(GameObject& object, const TypeInfo& type);
+  template <class T>
+  T& add_component(GameObject& object, std::string_view type_name) {
+    const TypeInfo* t = registry_.find(type_name);
+    if (!t) throw GameError("unknown component type " + std::string(type_name));
+    return dynamic_cast<T&>(add_component(object, *t));
+  }
+
+  // ---- events from outside, delivered in the next frame ----
+  enum class ContactKind { trigger_enter, trigger_exit, collision_enter };
+  void queue_contact(ContactKind kind, GameObject& receiver, GameObject& other);
+  void queue_call(Component& target, const RoutineDesc& routine, json args);
+  void queue_press(GameObject& button_object);
+
+  // ---- services ----
+  const Registry& registry() const { return registry_; }
+  Log& log() { return log_; }
+  DataFolder& data() { return data_; }
+  Input& input() { return input_; }
+  Screen& screen() { return screen_; }
+  Cursor& cursor() { return cursor_; }
+  Scheduler& scheduler() { return scheduler_; }
+
+  // Class-level values of the running game (the running coin sum, static instance references).
+  template <class T>
+  T& statics() {
+    auto& slot = statics_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_unique<Holder<T>>();
+    return static_cast<Holder<T>*>(slot.get())->value;
+  }
+
+  // Main-thread hand-off: safe from any thread; runs at the start of the next frame.
+  void post(std::function<void(Game&)> work);
+
+  // The dispatch boundary: runs f, and turns a failure into an error entry of the debug log
+  // naming the component, its object and what was running.
+  template <class F>
+  void guarded(const Component& c, const char* what, F&& f) {
+    try {
+      f();
+    } catch (const std::exception& e) {
+      report(c, what, e);
+    }
+  }
+  void call_now(Component& target, const RoutineDesc& routine, const json& args);
+  // Writes a failure of `what` in component `c` to the debug log.
+  void report(const Component& c, const char* what, const std::exception& e);
+
+ private:
+  friend class Component;
+  friend class GameObject;
+  friend struct Wait;
+
+  struct HolderBase {
+    virtual ~HolderBase() = default;
+  };
+  template <class T>
+  struct Holder : HolderBase {
+    T value{};
+  };
+  struct Contact {
+    ContactKind kind;
+    Handle receiver, other;
+  };
+  struct Call {
+    Handle target;
+    const RoutineDesc* routine;  // null: a button press of the target object's Button
+    json args;
+  };
+
+  void change_scene(int index);
+  void instantiate(const SceneData& scene);
+  void wake(const std::vector<GameObject*>& objects);
+  void refresh(Component& c);
+  void hierarchy_changed(GameObject& root);
+  void hierarchy_changed(const std::vector<GameObject*>& roots);
+  void tag_index_set(GameObject& o, bool member);
+  void run_starts();
+  void deliver_contacts();
+  void deliver_calls();
+  void destroy_pending();
+  void destroy_now(GameObject& o);
+  void set_enabled(Component& c, bool on);
+  void set_active(GameObject& o, bool active);
+  void set_tag(GameObject& o, std::string tag);
+  void keep_alive(GameObject& o);
+  void mark_destroy(GameObject& o);
+
+  const Registry& registry_;
+  Build build_;
+  Log log_;
+  DataFolder data_;
+  Input input_;
+  Screen screen_;
+  Cursor cursor_;
+  Scheduler scheduler_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  SlotTable<GameObject> objects_table_;
+  SlotTable<Component> components_table_;
+  std::unordered_map<std::string, std::vector<GameObject*>> tags_;
+  TickList starts_{0}, updates_{1}, lates_{2};
+  std::vector<GameObject*> to_destroy_;
+  std::vector<Contact> contacts_;
+  std::vector<Call> calls_;
+  std::unordered_map<std::type_index, std::unique_ptr<HolderBase>> statics_;
+
+  std::mutex posted_mutex_;
+  std::vector<std::function<void(Game&)>> posted_;
+
+  double frame_step_ = 1.0 / 60.0;
+  double time_scale_ = 1.0;
+  double scaled_time_ = 0, real_time_ = 0;
+  std::uint64_t frame_ = 0;
+  std::uint64_t creation_ = 0;
+
+  std::string scene_name_;
+  int scene_index_ = -1;
+  int pending_scene_ = -1;
+  std::shared_ptr<AsyncLoad> async_;
+  int async_frames_ = 2;
+  std::vector<std::string> scenes_entered_;
+};
+
+}  // namespace gv

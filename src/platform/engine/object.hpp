@@ -1,0 +1,107 @@
+#pragma once
+// Scene objects: a name, a tag, an active flag, a transform, a parent and children, components.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/component.hpp"
+#include "platform/engine/errors.hpp"
+#include "platform/engine/math.hpp"
+
+namespace gv {
+
+class GameObject;
+
+class Transform {
+ public:
+  explicit Transform(GameObject& owner) : owner_(owner) {}
+  Vec3 local_position() const { return local_position_; }
+  void set_local_position(Vec3 p) { local_position_ = p; }
+  Quat local_rotation() const { return local_rotation_; }
+  void set_local_rotation(Quat q) { local_rotation_ = q; }
+  Vec3 local_euler_angles() const { return local_rotation_.euler_angles(); }
+  void set_local_euler_angles(Vec3 degrees) { local_rotation_ = Quat::euler(degrees); }
+
+  Vec3 position() const;
+  void set_position(Vec3 world);
+  Quat rotation() const;
+  void set_rotation(Quat world);
+  Vec3 euler_angles() const { return rotation().euler_angles(); }
+  void set_euler_angles(Vec3 degrees) { set_rotation(Quat::euler(degrees)); }
+
+ private:
+  GameObject& owner_;
+  Vec3 local_position_;
+  Quat local_rotation_;
+};
+
+class GameObject {
+ public:
+  GameObject(Game& game, std::string name);
+  GameObject(const GameObject&) = delete;
+  GameObject& operator=(const GameObject&) = delete;
+  ~GameObject();
+
+  Game& game() const { return game_; }
+  Handle handle() const { return handle_; }
+  const std::string& name() const { return name_; }
+  const std::string& tag() const { return tag_; }
+  void set_tag(std::string tag);
+  bool compare_tag(std::string_view tag) const { return tag_ == tag; }
+
+  bool active_self() const { return active_self_; }
+  bool active_in_hierarchy() const { return active_in_hierarchy_; }
+  void set_active(bool active);
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  GameObject* parent() const { return parent_; }
+  const std::vector<GameObject*>& children() const { return children_; }
+
+  // Destroyed at the end of the frame, with its children.
+  void destroy();
+  bool destroying() const { return destroying_; }
+  // Survives scene changes (applies to the whole tree of its root).
+  void keep_alive();
+  bool kept_alive() const;
+
+  template <class T>
+  T* get_component() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  // The first component of kind T, or a MissingComponent error naming the object and the kind.
+  template <class T>
+  T& require(std::string_view kind) const {
+    if (T* t = get_component<T>()) return *t;
+    throw MissingComponent("'" + name_ + "' has no " + std::string(kind));
+  }
+  Component* component_named(std::string_view type_name) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Activation epoch: bumped every time the object stops being active, so that sequences
+  // started before can tell they must end even if it is active again.
+  std::uint32_t epoch() const { return epoch_; }
+
+ private:
+  friend class Game;
+  friend class Transform;
+  Game& game_;
+  Handle handle_;
+  std::string name_;
+  std::string tag_ = "Untagged";
+  Transform transform_{*this};
+  GameObject* parent_ = nullptr;
+  std::vector<GameObject*> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+  std::int32_t tag_slot_ = -1;
+  std::uint32_t epoch_ = 0;
+  bool active_self_ = true;
+  bool active_in_hierarchy_ = false;
+  bool destroying_ = false;
+  bool kept_alive_ = false;
+};
+
+}  // namespace gv

@@ -1,0 +1,57 @@
+#include "platform/engine/parts.hpp"
+
+#include "platform/engine/game.hpp"
+
+namespace gv {
+
+void BoundCall::describe(RecordFields<BoundCall>& f) {
+  f("target", &BoundCall::target)("component", &BoundCall::component)("routine", &BoundCall::routine)("args", &BoundCall::args);
+}
+
+bool Button::pressable() const { return interactable && enabled() && object().active_in_hierarchy(); }
+
+void Button::press() {
+  if (!pressable()) return;
+  for (const BoundCall& call : on_click) {
+    game().guarded(*this, "press", [&] {
+      Component* c = call.target->component_named(call.component);
+      if (!c) throw MissingComponent("'" + call.target->name() + "' has no " + call.component);
+      const RoutineDesc* r = c->type().routine(call.routine);
+      if (!r) throw GameError(call.component + " has no routine " + call.routine);
+      c->game().call_now(*c, *r, json(call.args));
+    });
+  }
+}
+
+json Button::state() const { return {{"pressable", pressable()}}; }
+
+bool Animator::get_bool(const std::string& name) const {
+  auto it = parameters.find(name);
+  return it != parameters.end() && it->second;
+}
+
+void AudioSource::play() {
+  playing_ = true;
+  ++play_count_;
+}
+
+void AudioSource::on_enable() {
+  if (play_on_awake) play();
+}
+
+void register_parts(Registry& r) {
+  r.add<Label>("Label").doc("a text label").field("text", &Label::text);
+  r.add<Button>("Button")
+      .doc("a button; pressing it calls its bound routines")
+      .field("interactable", &Button::interactable)
+      .field("on_click", &Button::on_click);
+  r.add<Slider>("Slider").field("value", &Slider::value).field("min_value", &Slider::min_value).field("max_value", &Slider::max_value);
+  r.add<Animator>("Animator").doc("boolean parameters by name").field("parameters", &Animator::parameters);
+  r.add<AudioSource>("AudioSource")
+      .field("play_on_awake", &AudioSource::play_on_awake)
+      .field("loop", &AudioSource::loop)
+      .field("clip", &AudioSource::clip);
+  r.add<BoxCollider2D>("BoxCollider2D").field("is_trigger", &BoxCollider2D::is_trigger).field("size", &BoxCollider2D::size);
+}
+
+}  // namespace gv

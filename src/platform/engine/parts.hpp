@@ -1,0 +1,93 @@
+#pragma once
+// The engine's own components that the game's components drive: labels, buttons, sliders,
+// animators, audio sources and 2D box colliders. Each reports its run-time state for dumps.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/engine/codec.hpp"
+#include "platform/engine/component.hpp"
+
+namespace gv {
+
+class Registry;
+
+// Engine components add what a state dump shows beyond their fields.
+class Part : public Component {
+ public:
+  virtual json state() const { return json::object(); }
+};
+
+class Label : public Part {
+ public:
+  static constexpr const char* class_name = "Label";
+  std::string text;  // what the label shows
+};
+
+// One routine a button calls: a component of a scene object, by class name and routine name.
+struct BoundCall {
+  static constexpr const char* record_name = "BoundCall";
+  Ref<GameObject> target;
+  std::string component;
+  std::string routine;
+  std::vector<json> args;
+  static void describe(RecordFields<BoundCall>& f);
+};
+
+class Button : public Part {
+ public:
+  static constexpr const char* class_name = "Button";
+  bool interactable = true;      // pressable
+  std::vector<BoundCall> on_click;  // called in order when pressed
+  // Runs the bound routines when the button is pressable and its object active.
+  void press();
+  bool pressable() const;
+  json state() const override;
+};
+
+class Slider : public Part {
+ public:
+  static constexpr const char* class_name = "Slider";
+  float value = 0;
+  float min_value = 0;
+  float max_value = 1;
+};
+
+class Animator : public Part {
+ public:
+  static constexpr const char* class_name = "Animator";
+  std::map<std::string, bool> parameters;  // boolean parameters by name
+  void set_bool(const std::string& name, bool v) { parameters[name] = v; }
+  bool get_bool(const std::string& name) const;
+};
+
+// A source set to play when enabled starts from the beginning every time it is switched on.
+class AudioSource : public Part {
+ public:
+  static constexpr const char* class_name = "AudioSource";
+  bool play_on_awake = true;  // plays whenever it is switched on
+  bool loop = false;
+  std::string clip;           // name of the sound
+  void play();
+  void stop() { playing_ = false; }
+  bool playing() const { return playing_; }
+  int play_count() const { return play_count_; }
+  void on_enable() override;
+  void on_disable() override { playing_ = false; }
+  json state() const override { return {{"playing", playing_}, {"play_count", play_count_}}; }
+
+ private:
+  bool playing_ = false;
+  int play_count_ = 0;
+};
+
+class BoxCollider2D : public Part {
+ public:
+  static constexpr const char* class_name = "BoxCollider2D";
+  bool is_trigger = false;  // a trigger reports contacts; a solid collider blocks
+  Vec3 size{1, 1, 0};
+};
+
+void register_parts(Registry& r);
+
+}  // namespace gv

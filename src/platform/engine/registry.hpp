@@ -1,0 +1,203 @@
+#pragma once
+// The component registry: every type the scene files may name, under its exact class name, with
+// its editor-set fields (declared once, through member pointers, defaults taken from the member
+// initialisers) and its public routines (what buttons and scene events call).
+//
+//   r.add<coinsaddition>("coinsaddition").field("cointext", &coinsaddition::cointext);
+//   r.add<MapEntry>("LoadLevel3", [] { return std::make_unique<MapEntry>(3, ...); })...
+//
+// Registering a name twice is an error.
+#include <cxxabi.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "platform/engine/codec.hpp"
+#include "platform/engine/object.hpp"
+
+namespace gv {
+
+struct FieldDesc {
+  std::string name;
+  std::string kind;
+  std::string doc;
+  std::function<json()> schema;
+  std::function<void(const json&, const CheckContext&)> check;
+  std::function<void(Component&, const json&, const ReadContext&)> read;
+  std::function<json(const Component&)> write;
+  std::function<void(Component&)> bind;
+};
+
+struct RoutineDesc {
+  std::string name;
+  std::vector<std::string> params;  // kinds
+  std::function<void(const json&, const CheckContext&)> check_args;
+  std::function<void(Component&, const json&)> call;  // args: a JSON array
+};
+
+struct TypeInfo {
+  std::string name;
+  int order = 0;  // start-up and per-frame order: lower first, then scene order
+  std::string doc;
+  std::function<std::unique_ptr<Component>()> make;
+  std::vector<FieldDesc> fields;
+  std::vector<RoutineDesc> routines;
+  bool has_start = false, has_update = false, has_late = false;
+  std::unique_ptr<Component> prototype;  // holds the defaults and answers kind tests
+
+  const FieldDesc* field(std::string_view n) const;
+  const RoutineDesc* routine(std::string_view n) const;
+  bool ticks() const { return has_start || has_update || has_late; }
+};
+
+namespace detail {
+// Whether T declares (or inherits from a component class) its own version of a hook.
+template <class T>
+constexpr bool own_start = !std::is_same_v<decltype(&T::start), void (Component::*)()>;
+template <class T>
+constexpr bool own_update = !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+template <class T>
+constexpr bool own_late = !std::is_same_v<decltype(&T::late_update), void (Component::*)()>;
+
+template <class A>
+using plain = std::remove_cvref_t<A>;
+}  // namespace detail
+
+template <class T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  template <class M, class C>
+  TypeBuilder& field(const char* name, M C::*member, const char* doc = "") {
+    static_assert(std::is_base_of_v<C, T>);
+    FieldDesc f;
+    f.name = name;
+    f.kind = Codec<M>::kind();
+    f.doc = doc;
+    f.schema = [] { return Codec<M>::schema(); };
+    f.check = [](const json& j, const CheckContext& c) { Codec<M>::check(j, c); };
+    f.read = [member](Component& comp, const json& j, const ReadContext& c) {
+      Codec<M>::read(static_cast<T&>(comp).*member, j, c);
+    };
+    f.write = [member](const Component& comp) { return Codec<M>::write(static_cast<const T&>(comp).*member); };
+    const std::size_t index = info_.fields.size();
+    TypeInfo* info = &info_;
+    f.bind = [member, info, index](Component& comp) {
+      Codec<M>::bind(static_cast<T&>(comp).*member, &comp, info->fields[index].name.c_str());
+    };
+    info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  template <class C, class... Args>
+  TypeBuilder& routine(const char* name, void (C::*fn)(Args...)) {
+    static_assert(std::is_base_of_v<C, T>);
+    RoutineDesc r;
+    r.name = name;
+    (r.params.push_back(Codec<detail::plain<Args>>::kind()), ...);
+    r.check_args = [](const json& args, const CheckContext& ctx) {
+      if (!args.is_array() || args.size() != sizeof...(Args))
+        throw std::runtime_error("expected " + std::to_string(sizeof...(Args)) + " argument(s), found " + args.dump());
+      std::size_t i = 0;
+      (Codec<detail::plain<Args>>::check(args[i++], ctx), ...);
+    };
+    r.call = [fn](Component& comp, const json& args) { call_with(static_cast<T&>(comp), fn, args, std::index_sequence_for<Args...>{}); };
+    info_.routines.push_back(std::move(r));
+    return *this;
+  }
+
+  TypeBuilder& order(int o) {
+    info_.order = o;
+    return *this;
+  }
+  TypeBuilder& doc(const char* d) {
+    info_.doc = d;
+    return *this;
+  }
+
+ private:
+  struct NoRefs : ReadContext {
+    GameObject* object(const std::string&) const override { return nullptr; }
+  };
+  template <class C, class... Args, std::size_t... I>
+  static void call_with(T& self, void (C::*fn)(Args...), const json& args, std::index_sequence<I...>) {
+    NoRefs none;
+    std::tuple<detail::plain<Args>...> values;
+    (Codec<detail::plain<Args>>::read(std::get<I>(values), args[I], none), ...);
+    (self.*fn)(std::get<I>(values)...);
+  }
+  TypeInfo& info_;
+};
+
+class Registry {
+ public:
+  template <class T>
+  TypeBuilder<T> add(const std::string& name) {
+    return add<T>(name, [] { return std::make_unique<T>(); });
+  }
+  template <class T, class Make>
+  TypeBuilder<T> add(const std::string& name, Make make) {
+    TypeInfo& info = insert(name);
+    info.make = [make] { return std::unique_ptr<Component>(make()); };
+    info.has_start = detail::own_start<T>;
+    info.has_update = detail::own_update<T>;
+    info.has_late = detail::own_late<T>;
+    return TypeBuilder<T>(info);
+  }
+
+  const TypeInfo* find(std::string_view name) const;
+  // Creates a component of a registered type with its defaults and its references named.
+  std::unique_ptr<Component> make(const TypeInfo& type) const;
+  // Every type in name order.
+  std::vector<const TypeInfo*> types() const;
+  // Makes the prototypes; call once after the last add.
+  void finish();
+
+ private:
+  TypeInfo& insert(const std::string& name);
+  std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
+};
+
+template <class T>
+std::string kind_name() {
+  if constexpr (requires { T::class_name; }) {
+    return T::class_name;
+  } else {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> n(abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
+    std::string s = status == 0 && n ? n.get() : typeid(T).name();
+    if (s.rfind("gv::", 0) == 0) s.erase(0, 4);
+    return s;
+  }
+}
+
+template <class T>
+void Codec<Ref<T>>::read(Ref<T>& v, const json& j, const ReadContext& ctx) {
+  if (j.is_null()) {
+    v = nullptr;
+    return;
+  }
+  GameObject* o = ctx.object(j.get<std::string>());
+  if constexpr (std::is_same_v<T, GameObject>)
+    v = o;
+  else
+    v = o ? o->get_component<T>() : nullptr;
+}
+
+template <class T>
+json Codec<Ref<T>>::write(const Ref<T>& v) {
+  T* t = v.get();
+  if (t == nullptr) return nullptr;
+  if constexpr (std::is_same_v<T, GameObject>)
+    return t->name();
+  else
+    return t->object().name();
+}
+
+}  // namespace gv

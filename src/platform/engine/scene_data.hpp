@@ -1,0 +1,56 @@
+#pragma once
+// A checked scene: what a scene file says, validated against the registry, ready to instantiate.
+// Loading a build checks every scene up front, so a scene change never meets a malformed file.
+#include <string>
+#include <vector>
+
+#include "platform/engine/codec.hpp"
+#include "platform/engine/math.hpp"
+
+namespace gv {
+
+struct TypeInfo;
+class Registry;
+
+struct ComponentData {
+  const TypeInfo* type = nullptr;
+  bool enabled = true;
+  json fields = json::object();  // checked values by field name
+};
+
+struct ObjectData {
+  std::string name;
+  std::string tag = "Untagged";
+  bool active = true;
+  int parent = -1;  // index of an earlier object, or -1
+  Vec3 position;
+  Vec3 rotation;  // Euler degrees
+  std::vector<ComponentData> components;
+};
+
+struct SceneData {
+  std::string name;
+  std::string file;  // where it came from, for messages
+  std::vector<ObjectData> objects;
+};
+
+// A build: its scenes in build-index order.
+struct Build {
+  std::string name;
+  std::vector<SceneData> scenes;
+  int index_of(std::string_view scene) const {
+    for (std::size_t i = 0; i < scenes.size(); ++i)
+      if (scenes[i].name == scene) return static_cast<int>(i);
+    return -1;
+  }
+};
+
+// Parses and checks one scene document. Throws SceneFileError naming the file, the object, the
+// component and the field of the first problem.
+SceneData parse_scene(const Registry& registry, const json& doc, const std::string& file);
+// Reads a build file: {"name": ..., "scenes": ["menu.json", ...]} with scene paths relative to it.
+Build load_build(const Registry& registry, const std::string& build_file);
+// A JSON Schema for scene files.
+json scene_schema(const Registry& registry);
+
+}  // namespace gv

@@ -1,0 +1,247 @@
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "platform/engine/errors.hpp"
+#include "platform/engine/parts.hpp"
+#include "platform/engine/registry.hpp"
+#include "platform/engine/scene_data.hpp"
+
+namespace gv {
+namespace {
+
+struct Where {
+  std::string file, object, component, field;
+  [[noreturn]] void fail(const std::string& reason) const {
+    std::string msg = "scene file \"" + file + "\"";
+    if (!object.empty()) msg += ", object \"" + object + "\"";
+    if (!component.empty()) msg += ", component \"" + component + "\"";
+    if (!field.empty()) msg += ", field \"" + field + "\"";
+    throw SceneFileError(msg + ": " + reason);
+  }
+};
+
+class SceneCheck : public CheckContext {
+ public:
+  explicit SceneCheck(const SceneData& s) {
+    for (const ObjectData& o : s.objects) by_name_[o.name] = &o;
+  }
+  bool has_object(const std::string& name) const override { return by_name_.count(name) != 0; }
+  bool has_component(const std::string& name, const std::function<bool(const Component&)>& is_kind) const override {
+    const ObjectData* o = find(name);
+    if (!o) return false;
+    for (const ComponentData& c : o->components)
+      if (is_kind(*c.type->prototype)) return true;
+    return false;
+  }
+  const ObjectData* find(const std::string& name) const {
+    auto it = by_name_.find(name);
+    return it == by_name_.end() ? nullptr : it->second;
+  }
+
+ private:
+  std::map<std::string, const ObjectData*> by_name_;
+};
+
+void only_keys(const json& j, std::initializer_list<const char*> keys, const Where& at, const char* what) {
+  for (const auto& [k, v] : j.items()) {
+    bool known = false;
+    for (const char* key : keys) known = known || k == key;
+    if (!known) at.fail(std::string("unknown ") + what + " key \"" + k + "\"");
+  }
+}
+
+Vec3 vec3(const json& j, const Where& at, const char* what) {
+  if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
+    at.fail(std::string(what) + " must be three numbers [x, y, z], found " + j.dump());
+  return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+}
+
+std::string text(const json& j, const char* key, const Where& at) {
+  if (!j.contains(key)) at.fail(std::string("missing \"") + key + "\"");
+  if (!j[key].is_string()) at.fail(std::string("\"") + key + "\" must be a text, found " + j[key].dump());
+  return j[key].get<std::string>();
+}
+
+// Bound routines of buttons: the target must carry the component, which must have the routine,
+// and the arguments must fit it.
+void check_bound_calls(const json& calls, const SceneCheck& check, const Registry& registry, Where at) {
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const json& call = calls[i];
+    at.field = "on_click[" + std::to_string(i) + "]";
+    if (!call.contains("target") || !call["target"].is_string()) at.fail("a bound call needs a target object");
+    const ObjectData* target = check.find(call["target"].get<std::string>());
+    const std::string comp = call.value("component", "");
+    const std::string routine = call.value("routine", "");
+    const TypeInfo* type = nullptr;
+    for (const ComponentData& c : target->components)
+      if (c.type->name == comp) type = c.type;
+    if (!type) at.fail("object \"" + target->name + "\" has no component " + comp);
+    const RoutineDesc* r = type->routine(routine);
+    if (!r) at.fail(comp + " has no public routine \"" + routine + "\"");
+    try {
+      r->check_args(call.value("args", json::array()), check);
+    } catch (const std::exception& e) {
+      at.fail(comp + "." + routine + ": " + e.what());
+    }
+    (void)registry;
+  }
+}
+
+}  // namespace
+
+SceneData parse_scene(const Registry& registry, const json& doc, const std::string& file) {
+  Where at{file, "", "", ""};
+  if (!doc.is_object()) at.fail("a scene file holds one JSON object");
+  only_keys(doc, {"name", "objects"}, at, "scene");
+  SceneData scene;
+  scene.file = file;
+  scene.name = text(doc, "name", at);
+  if (!doc.contains("objects") || !doc["objects"].is_array()) at.fail("\"objects\" must be a list");
+
+  std::map<std::string, int> index;
+  for (const json& jo : doc["objects"]) {
+    at.object.clear();
+    if (!jo.is_object()) at.fail("each object is a JSON object, found " + jo.dump());
+    ObjectData o;
+    o.name = text(jo, "name", at);
+    at.object = o.name;
+    only_keys(jo, {"name", "tag", "active", "parent", "position", "rotation", "components"}, at, "object");
+    if (index.count(o.name)) at.fail("two objects share this name");
+    if (jo.contains("tag")) o.tag = text(jo, "tag", at);
+    if (jo.contains("active")) {
+      if (!jo["active"].is_boolean()) at.fail("\"active\" must be true or false");
+      o.active = jo["active"].get<bool>();
+    }
+    if (jo.contains("parent") && !jo["parent"].is_null()) {
+      const std::string p = text(jo, "parent", at);
+      auto it = index.find(p);
+      if (it == index.end()) at.fail("parent \"" + p + "\" is not an object listed before this one");
+      o.parent = it->second;
+    }
+    if (jo.contains("position")) o.position = vec3(jo["position"], at, "position");
+    if (jo.contains("rotation")) o.rotation = vec3(jo["rotation"], at, "rotation");
+    if (jo.contains("components")) {
+      if (!jo["components"].is_array()) at.fail("\"components\" must be a list");
+      for (const json& jc : jo["components"]) {
+        at.component.clear();
+        if (!jc.is_object()) at.fail("each component is a JSON object, found " + jc.dump());
+        const std::string type = text(jc, "type", at);
+        at.component = type;
+        only_keys(jc, {"type", "enabled", "fields"}, at, "component");
+        ComponentData c;
+        c.type = registry.find(type);
+        if (!c.type) at.fail("no component type named \"" + type + "\"");
+        if (jc.contains("enabled")) {
+          if (!jc["enabled"].is_boolean()) at.fail("\"enabled\" must be true or false");
+          c.enabled = jc["enabled"].get<bool>();
+        }
+        if (jc.contains("fields")) {
+          if (!jc["fields"].is_object()) at.fail("\"fields\" must be an object");
+          c.fields = jc["fields"];
+        }
+        o.components.push_back(std::move(c));
+      }
+      at.component.clear();
+    }
+    index[o.name] = static_cast<int>(scene.objects.size());
+    scene.objects.push_back(std::move(o));
+  }
+
+  // Second pass: field values, now that every object name is known.
+  const SceneCheck check(scene);
+  for (const ObjectData& o : scene.objects) {
+    at.object = o.name;
+    for (const ComponentData& c : o.components) {
+      at.component = c.type->name;
+      for (const auto& [key, value] : c.fields.items()) {
+        at.field = key;
+        const FieldDesc* f = c.type->field(key);
+        if (!f) at.fail("no such field");
+        try {
+          f->check(value, check);
+        } catch (const std::exception& e) {
+          at.fail(e.what());
+        }
+      }
+      at.field.clear();
+      if (c.type->name == "Button" && c.fields.contains("on_click")) check_bound_calls(c.fields["on_click"], check, registry, at);
+    }
+  }
+  return scene;
+}
+
+Build load_build(const Registry& registry, const std::string& build_file) {
+  namespace fs = std::filesystem;
+  auto read_json = [](const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw SceneFileError("cannot open \"" + path + "\"");
+    try {
+      return json::parse(in);
+    } catch (const json::parse_error& e) {
+      throw SceneFileError("\"" + path + "\" is not valid JSON: " + e.what());
+    }
+  };
+  const json doc = read_json(build_file);
+  const Where at{build_file, "", "", ""};
+  if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
+    at.fail("a build file holds {\"name\": ..., \"scenes\": [scene files]}");
+  Build build;
+  build.name = doc.value("name", "");
+  const fs::path base = fs::path(build_file).parent_path();
+  std::set<std::string> names;
+  for (const json& s : doc["scenes"]) {
+    if (!s.is_string()) at.fail("scene entries are file paths, found " + s.dump());
+    const std::string path = (base / s.get<std::string>()).string();
+    SceneData scene = parse_scene(registry, read_json(path), path);
+    if (!names.insert(scene.name).second) at.fail("two scenes are named \"" + scene.name + "\"");
+    build.scenes.push_back(std::move(scene));
+  }
+  return build;
+}
+
+json scene_schema(const Registry& registry) {
+  json variants = json::array();
+  for (const TypeInfo* t : registry.types()) {
+    json props = json::object();
+    for (const FieldDesc& f : t->fields) {
+      json s = f.schema();
+      if (!f.doc.empty()) s["description"] = f.doc;
+      s["default"] = f.write(*t->prototype);
+      props[f.name] = s;
+    }
+    variants.push_back({{"type", "object"},
+                        {"properties",
+                         {{"type", {{"const", t->name}}},
+                          {"enabled", {{"type", "boolean"}}},
+                          {"fields", {{"type", "object"}, {"properties", props}, {"additionalProperties", false}}}}},
+                        {"required", {"type"}},
+                        {"additionalProperties", false}});
+  }
+  const json vec3 = {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 3}};
+  return {{"$schema", "https://json-schema.org/draft/2020-12/schema"},
+          {"title", "glintvale scene"},
+          {"type", "object"},
+          {"required", {"name", "objects"}},
+          {"additionalProperties", false},
+          {"properties",
+           {{"name", {{"type", "string"}}},
+            {"objects",
+             {{"type", "array"},
+              {"items",
+               {{"type", "object"},
+                {"required", {"name"}},
+                {"additionalProperties", false},
+                {"properties",
+                 {{"name", {{"type", "string"}}},
+                  {"tag", {{"type", "string"}}},
+                  {"active", {{"type", "boolean"}}},
+                  {"parent", {{"type", {"string", "null"}}}},
+                  {"position", vec3},
+                  {"rotation", vec3},
+                  {"components", {{"type", "array"}, {"items", {{"oneOf", variants}}}}}}}}}}}}}};
+}
+
+}  // namespace gv

@@ -1,0 +1,107 @@
+#include "platform/engine/scheduler.hpp"
+
+#include <algorithm>
+
+#include "platform/engine/game.hpp"
+
+namespace gv {
+namespace {
+// Time is summed frame step by frame step; a wait of exactly 3 s must not miss its frame by a
+// rounding error.
+constexpr double kTimeEpsilon = 1e-9;
+
+bool owner_alive(const Sequence::promise_type& p) {
+  const GameObject* o = p.game->object(p.owner_object);
+  return o != nullptr && o->active_in_hierarchy() && o->epoch() == p.epoch;
+}
+}  // namespace
+
+Scheduler::~Scheduler() { clear(); }
+
+void Scheduler::clear() {
+  for (auto* list : {&scaled_, &real_}) {
+    for (auto& t : *list) t.h.destroy();
+    list->clear();
+  }
+  for (auto* list : {&frame_, &end_}) {
+    for (auto h : *list) h.destroy();
+    list->clear();
+  }
+}
+
+void Scheduler::resume(Sequence::handle_type h) {
+  if (!owner_alive(h.promise())) {
+    h.destroy();
+    return;
+  }
+  h.resume();
+  if (h.done()) h.destroy();
+}
+
+void Scheduler::wait(Sequence::handle_type h, WaitKind kind, double seconds, double scaled_now, double real_now,
+                     std::uint64_t frame) {
+  switch (kind) {
+    case WaitKind::scaled:
+      scaled_.push_back({scaled_now + seconds, order_++, frame, h});
+      std::push_heap(scaled_.begin(), scaled_.end(), later);
+      break;
+    case WaitKind::real:
+      real_.push_back({real_now + seconds, order_++, frame, h});
+      std::push_heap(real_.begin(), real_.end(), later);
+      break;
+    case WaitKind::frame:
+      frame_.push_back(h);
+      break;
+    case WaitKind::end_of_frame:
+      end_.push_back(h);
+      break;
+  }
+}
+
+void Scheduler::resume_heap(std::vector<Timer>& heap, double now, std::uint64_t frame) {
+  while (!heap.empty() && heap.front().due <= now + kTimeEpsilon) {
+    std::pop_heap(heap.begin(), heap.end(), later);
+    const Timer t = heap.back();
+    heap.pop_back();
+    if (t.frame == frame) {
+      deferred_.push_back(t);
+      continue;
+    }
+    resume(t.h);
+  }
+  for (const Timer& t : deferred_) {
+    heap.push_back(t);
+    std::push_heap(heap.begin(), heap.end(), later);
+  }
+  deferred_.clear();
+}
+
+void Scheduler::resume_due(double scaled_now, double real_now, std::uint64_t frame) {
+  swap_.swap(frame_);
+  for (auto h : swap_) resume(h);
+  swap_.clear();
+  resume_heap(scaled_, scaled_now, frame);
+  resume_heap(real_, real_now, frame);
+}
+
+void Scheduler::resume_end_of_frame() {
+  swap_.swap(end_);
+  for (auto h : swap_) resume(h);
+  swap_.clear();
+}
+
+void Scheduler::drop_dead() {
+  for (auto* heap : {&scaled_, &real_}) {
+    auto dead = std::stable_partition(heap->begin(), heap->end(), [](const Timer& t) { return owner_alive(t.h.promise()); });
+    for (auto it = dead; it != heap->end(); ++it) it->h.destroy();
+    heap->erase(dead, heap->end());
+    std::make_heap(heap->begin(), heap->end(), later);
+  }
+  for (auto* list : {&frame_, &end_}) {
+    auto dead = std::stable_partition(list->begin(), list->end(), [](auto h) { return owner_alive(h.promise()); });
+    for (auto it = dead; it != list->end(); ++it) it->destroy();
+    list->erase(dead, list->end());
+  }
+}
+
+}  // namespace gv
