@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/engine/errors.hpp"
+#include "platform/engine/json_file.hpp"
 #include "platform/engine/parts.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/engine/scene_data.hpp"
@@ -175,16 +176,14 @@ SceneData parse_scene(const Registry& registry, const json& doc, const std::stri
 
 Build load_build(const Registry& registry, const std::string& build_file) {
   namespace fs = std::filesystem;
-  auto read_json = [](const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw SceneFileError("cannot open \"" + path + "\"");
+  auto read_json = [](const std::string& path, const char* what) {
     try {
-      return json::parse(in);
-    } catch (const json::parse_error& e) {
-      throw SceneFileError("\"" + path + "\" is not valid JSON: " + e.what());
+      return read_json_file(path, what);
+    } catch (const JsonFileError& e) {
+      throw SceneFileError(e.what());
     }
   };
-  const json doc = read_json(build_file);
+  const json doc = read_json(build_file, "build file");
   const Where at{build_file, "", "", ""};
   if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
     at.fail("a build file holds {\"name\": ..., \"scenes\": [scene files]}");
@@ -195,7 +194,7 @@ Build load_build(const Registry& registry, const std::string& build_file) {
   for (const json& s : doc["scenes"]) {
     if (!s.is_string()) at.fail("scene entries are file paths, found " + s.dump());
     const std::string path = (base / s.get<std::string>()).string();
-    SceneData scene = parse_scene(registry, read_json(path), path);
+    SceneData scene = parse_scene(registry, read_json(path, "scene file"), path);
     if (!names.insert(scene.name).second) at.fail("two scenes are named \"" + scene.name + "\"");
     build.scenes.push_back(std::move(scene));
   }

@@ -1,0 +1,21 @@
+#pragma once
+// Reads a JSON file that a person wrote (scene, build, scenario). Nesting is limited: far deeper
+// than any such file needs, and shallow enough that copying or printing a value never runs out of
+// stack on hostile input.
+#include <stdexcept>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace gv {
+
+constexpr int kMaxJsonDepth = 64;
+
+struct JsonFileError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Throws JsonFileError naming the file: missing, unreadable, not JSON, or nested too deep.
+nlohmann::json read_json_file(const std::string& path, const std::string& what);
+
+}  // namespace gv

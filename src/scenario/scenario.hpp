@@ -1,0 +1,39 @@
+#pragma once
+// Plays a scenario: a build, its first scene and a list of steps on the virtual clock, with the
+// debug log printed as it is written. docs/scenarios.md describes the file format and every step.
+//
+//   gv::scenario::Options o;
+//   o.scenario = "level1.json";
+//   int code = gv::scenario::run(gv::game_registry(), o, std::cout, std::cerr);
+//
+// Exit codes: 0 every expectation held, 1 the first failed expectation (reported on `err`),
+// 2 a malformed scenario or scene, a missing file, or a step the running game cannot carry out.
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace gv {
+class Registry;
+}
+
+namespace gv::scenario {
+
+class StepTable;
+
+struct Options {
+  std::string scenario;              // the scenario file
+  std::optional<std::string> data;   // persistent data folder; a fresh one under the temp folder when unset
+  std::optional<std::string> state;  // where the final state goes, as JSON
+  bool quiet = false;                // no log lines
+  bool frames = false;               // each log line behind its frame number: "[12] text"
+};
+
+inline constexpr int exit_passed = 0;
+inline constexpr int exit_failed = 1;
+inline constexpr int exit_malformed = 2;
+
+// Never throws: every failure becomes a message on `err` and exit code 2.
+int run(const Registry& registry, const Options& options, std::ostream& out, std::ostream& err);
+int run(const Registry& registry, const StepTable& steps, const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace gv::scenario

@@ -1,0 +1,91 @@
+#include "scenario/state.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/engine/parts.hpp"
+
+namespace gv::scenario {
+
+namespace {
+
+// Engine values are floats; a float widened to double prints as 0.10000000149011612. Numbers that
+// are exactly a float are written as that float's shortest form (0.1) instead.
+void tidy_floats(json& j) {
+  if (j.is_number_float()) {
+    const double d = j.get<double>();
+    const auto f = static_cast<float>(d);
+    if (std::isfinite(d) && std::fabs(d) <= FLT_MAX && static_cast<double>(f) == d) {
+      char buf[32];
+      const auto end = std::to_chars(buf, buf + sizeof buf, f).ptr;
+      j = std::strtod(std::string(buf, end).c_str(), nullptr);
+    }
+  } else if (j.is_structured()) {
+    for (auto& e : j) tidy_floats(e);
+  }
+}
+
+const char* lock_name(CursorLock l) {
+  switch (l) {
+    case CursorLock::none: return "none";
+    case CursorLock::locked: return "locked";
+    case CursorLock::confined: return "confined";
+  }
+  return "none";
+}
+
+json component_state(const Component& c) {
+  json fields = json::object();
+  for (const FieldDesc& f : c.type().fields) fields[f.name] = f.write(c);
+  json out = {{"type", c.type_name()}, {"enabled", c.enabled()}, {"fields", std::move(fields)}};
+  if (const auto* part = dynamic_cast<const Part*>(&c)) out["state"] = part->state();
+  return out;
+}
+
+json object_state(const GameObject& o) {
+  const Vec3 p = o.transform().position();
+  json components = json::array();
+  for (const auto& c : o.components()) components.push_back(component_state(*c));
+  return {{"name", o.name()},
+          {"tag", o.tag()},
+          {"active_self", o.active_self()},
+          {"active_in_hierarchy", o.active_in_hierarchy()},
+          {"parent", o.parent() ? json(o.parent()->name()) : json()},
+          {"kept_alive", o.kept_alive()},
+          {"position", {p.x, p.y, p.z}},
+          {"components", std::move(components)}};
+}
+
+// Names as the game writes them ("/Level1.fun"), sorted.
+json data_files(const std::string& root) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file(ec)) names.push_back("/" + fs::relative(it->path(), root, ec).generic_string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace
+
+json game_state(Game& game) {
+  json objects = json::array();
+  for (const GameObject* o : game.objects()) objects.push_back(object_state(*o));
+  json state = {{"scene", {{"name", game.scene_index() >= 0 ? json(game.scene_name()) : json()}, {"index", game.scene_index()}}},
+                {"frame", game.frame_count()},
+                {"time", game.time()},
+                {"real_time", game.real_time()},
+                {"scenes_entered", game.scenes_entered()},
+                {"cursor", {{"visible", game.cursor().visible}, {"lock", lock_name(game.cursor().lock)}}},
+                {"objects", std::move(objects)},
+                {"data_files", data_files(game.data().path())}};
+  tidy_floats(state);
+  return state;
+}
+
+}  // namespace gv::scenario

@@ -1,0 +1,157 @@
+#pragma once
+// The step set of scenarios: a table from step name (the step's "do") to its kind. A kind reads its
+// step's keys once, before anything runs, and returns the action the runner carries out in turn.
+// Families of steps add themselves in default_steps() (steps.cpp); a family for the ad network or
+// the phone is one more add_*_steps function there.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/game.hpp"
+
+namespace gv::scenario {
+
+// A value as JSON text for messages and reports; never throws, even for texts that are not UTF-8.
+std::string show(const json& j);
+// The same, cut after 80 characters, for a value quoted in an error.
+std::string brief(const json& j);
+// A number as people write it: 0.5, 2 (not 2.0).
+std::string number_text(double v);
+
+// A scenario that cannot be carried out: malformed, or naming what the running game lacks.
+struct ScenarioError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// An expectation that did not hold: what was looked at, what the scenario expected, what was found.
+struct ExpectationFailed : std::runtime_error {
+  ExpectationFailed(std::string subject, std::string expected, std::string found);
+  std::string subject, expected, found;
+};
+
+// When a step takes effect. Checked before anything runs: an expectation may not look at the game
+// while events queued for the next frame are still waiting, and a scenario may not end that way.
+enum class Timing {
+  now,      // at once (settings, set_label)
+  queued,   // in the next frame (contacts, calls, presses, input, scene loads)
+  frames,   // runs frames, delivering what was queued
+  expects,  // looks at the game
+};
+
+// The keys of one step, read by type. Every getter names the key in its error; finish() refuses
+// keys that no getter asked for, so a misspelt optional key is an error rather than ignored.
+class StepArgs {
+ public:
+  StepArgs(const json& step, const Registry& registry, const Build& build);
+
+  const Registry& registry() const { return registry_; }
+  const Build& build() const { return build_; }
+
+  bool has(const char* key) const { return step_.contains(key); }
+  std::string text(const char* key);
+  std::optional<std::string> optional_text(const char* key);
+  bool boolean(const char* key);
+  std::optional<bool> optional_boolean(const char* key);
+  std::int64_t integer(const char* key, std::int64_t min, std::int64_t max);
+  std::optional<std::int64_t> optional_integer(const char* key, std::int64_t min, std::int64_t max);
+  // A finite number above `min` (or at least `min` when `min_allowed`).
+  double number(const char* key, double min, bool min_allowed);
+  // A list of texts, non-empty unless `allow_empty`.
+  std::vector<std::string> texts(const char* key, bool allow_empty = false);
+  std::optional<std::vector<std::string>> optional_texts(const char* key);
+  // Any value; the kind checks it itself.
+  std::optional<json> optional_value(const char* key);
+  // A scene of the build, by name or build index; returns the build index.
+  int scene(const char* key);
+
+  [[noreturn]] void fail(const std::string& reason) const { throw ScenarioError(reason); }
+  void finish() const;
+
+ private:
+  const json& need(const char* key);
+  const json& step_;
+  const Registry& registry_;
+  const Build& build_;
+  std::set<std::string, std::less<>> used_{"do", "note"};
+};
+
+// The running scenario as actions see it.
+class Run {
+ public:
+  enum class Clock { scaled, real };
+  // Upper bound on the frames of one step, so that a slip such as a tiny time scale ends clearly.
+  static constexpr std::int64_t max_frames_per_step = 1'000'000;
+
+  explicit Run(Game& game) : game_(game) {}
+
+  Game& game() { return game_; }
+
+  // Named things of the running game; a ScenarioError when there is none.
+  GameObject& object(const std::string& name) const;
+  Component& component(GameObject& object, const std::string& type) const;
+  template <class T>
+  T& part(const std::string& object_name) const {
+    GameObject& o = object(object_name);
+    if (T* t = o.get_component<T>()) return *t;
+    throw ScenarioError("object \"" + object_name + "\" has no " + kind_name<T>());
+  }
+
+  void frames(std::int64_t n);
+  // Runs frames until `s` seconds of the clock have passed.
+  void seconds(Clock clock, double s);
+
+  // The log lines written since the previous log expectation (errors as "error: ..."), and where
+  // that was; taking them moves the mark to the end.
+  std::vector<std::string> take_log_lines();
+  std::string log_mark_description() const;
+
+  // The runner tells which step is running.
+  void begin_step(std::size_t number) {
+    step_ = number;
+    frames_in_step_ = 0;
+  }
+
+ private:
+  void one_frame();
+  Game& game_;
+  std::size_t step_ = 0;
+  std::int64_t frames_in_step_ = 0;
+  std::size_t log_mark_ = 0;
+  std::size_t log_mark_step_ = 0;  // 0: the start of the run
+};
+
+// One printed log line: the text as written, errors behind "error: ".
+std::string log_line(const LogEntry& entry);
+
+using Action = std::function<void(Run&)>;
+
+struct StepKind {
+  std::string name;
+  Timing timing = Timing::now;
+  std::function<Action(StepArgs&)> parse;
+};
+
+class StepTable {
+ public:
+  // A name added twice is a programming error: std::logic_error.
+  void add(StepKind kind);
+  const StepKind* find(std::string_view name) const;
+  std::vector<std::string> names() const;
+
+ private:
+  std::map<std::string, StepKind, std::less<>> kinds_;
+};
+
+// Every built-in step.
+const StepTable& default_steps();
+void add_time_steps(StepTable& table);
+void add_event_steps(StepTable& table);
+void add_expectation_steps(StepTable& table);
+
+}  // namespace gv::scenario

@@ -1,0 +1,40 @@
+// Steps that run frames on the virtual clock, and the clock's settings.
+#include "scenario/steps.hpp"
+
+namespace gv::scenario {
+
+namespace {
+
+StepKind run_seconds(const char* name, Run::Clock clock) {
+  return {name, Timing::frames, [clock](StepArgs& a) -> Action {
+            const double s = a.number("seconds", 0, false);
+            return [clock, s](Run& run) { run.seconds(clock, s); };
+          }};
+}
+
+// A clock setting: one number, handed to the game at once.
+StepKind setting(const char* name, const char* key, double min, bool min_allowed, void (*apply)(Game&, double)) {
+  return {name, Timing::now, [key, min, min_allowed, apply](StepArgs& a) -> Action {
+            const double v = a.number(key, min, min_allowed);
+            return [apply, v](Run& run) { apply(run.game(), v); };
+          }};
+}
+
+}  // namespace
+
+void add_time_steps(StepTable& t) {
+  t.add({"frames", Timing::frames, [](StepArgs& a) -> Action {
+           const std::int64_t n = a.integer("count", 1, Run::max_frames_per_step);
+           return [n](Run& run) { run.frames(n); };
+         }});
+  t.add(run_seconds("seconds", Run::Clock::scaled));
+  t.add(run_seconds("real_seconds", Run::Clock::real));
+  t.add(setting("frame_step", "seconds", 0, false, [](Game& g, double v) { g.set_frame_step(v); }));
+  t.add(setting("time_scale", "scale", 0, true, [](Game& g, double v) { g.set_time_scale(v); }));
+  t.add({"async_frames", Timing::now, [](StepArgs& a) -> Action {
+           const auto n = static_cast<int>(a.integer("count", 1, 1'000'000));
+           return [n](Run& run) { run.game().set_async_frames(n); };
+         }});
+}
+
+}  // namespace gv::scenario

@@ -1,0 +1,363 @@
+// The scenario runner over a tiny build of engine parts and a probe component: exit codes, the
+// printed log, failure reports, malformed scenarios, determinism and the data folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine/parts.hpp"
+#include "platform/engine/sequence.hpp"
+#include "scenario/scenario.hpp"
+#include "storage/format/record_format.hpp"
+#include "support/test_game.hpp"
+
+namespace gv {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+const std::string kData = GLINTVALE_SCENARIO_DATA;
+
+// Reports what reaches it in the log, and offers routines for the scenario to call.
+class Probe : public Component {
+ public:
+  std::string id;
+
+  void on_trigger_enter_2d(const Collider2D& o) override { say("enter " + o.tag()); }
+  void on_trigger_exit_2d(const Collider2D& o) override { say("exit " + o.tag()); }
+  void on_collision_enter_2d(const Collider2D& o) override { say("hit " + o.tag()); }
+  void update() override {
+    const Input& in = game().input();
+    for (const std::string& k : in.keys_down) say("key " + k);
+    if (in.axis("Mouse X") != 0)
+      say("pointer " + json(in.axis("Mouse X")).dump() + " at " + std::to_string(static_cast<int>(in.pointer_x)) + "," +
+          std::to_string(static_cast<int>(in.pointer_y)) + (in.button(0) ? " held" : ""));
+  }
+
+  void Say(std::string text) { game().log().info(std::move(text)); }
+  void Load(std::string scene) {
+    say("load " + scene);
+    game().load_scene(scene);
+  }
+  void LoadAsync(std::int32_t index) { game().load_scene_async(index); }
+  void Show(std::string object) { game().find(object)->set_active(true); }
+  void Open(std::string object) { game().find(object)->require<Animator>("Animator").set_bool("Chest", true); }
+  void Fail() { throw GameError("broken on purpose"); }
+  void Save(std::string file, std::string label) {
+    const std::string text = game().find(label)->require<Label>("Label").text;
+    game().data().replace(game().data().file(file), format::encode({"Player_data", {{"coins", text}}}));
+    say("saved " + file);
+  }
+  void Later() { start_sequence("later", later()); }
+
+ private:
+  Sequence later() {
+    co_await wait_seconds(1);
+    say("one second later");
+  }
+  void say(const std::string& what) { game().log().info(id + ": " + what); }
+};
+
+const Registry& registry() {
+  static const Registry r = [] {
+    Registry r;
+    register_parts(r);
+    r.add<Probe>("Probe")
+        .field("id", &Probe::id)
+        .routine("Say", &Probe::Say)
+        .routine("Load", &Probe::Load)
+        .routine("LoadAsync", &Probe::LoadAsync)
+        .routine("Show", &Probe::Show)
+        .routine("Open", &Probe::Open)
+        .routine("Fail", &Probe::Fail)
+        .routine("Save", &Probe::Save)
+        .routine("Later", &Probe::Later);
+    r.finish();
+    return r;
+  }();
+  return r;
+}
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+Result play(scenario::Options o) {
+  std::ostringstream out, err;
+  const int code = scenario::run(registry(), o, out, err);
+  return {code, out.str(), err.str()};
+}
+
+Result play(const std::string& file, std::optional<std::string> data = std::nullopt, std::optional<std::string> state = std::nullopt) {
+  scenario::Options o;
+  o.scenario = file;
+  o.data = std::move(data);
+  o.state = std::move(state);
+  return play(o);
+}
+
+// A scenario file in a temporary folder; "BUILD" in the text stands for the test build.
+class Scenarios : public ::testing::Test {
+ protected:
+  std::string write(const std::string& text, const std::string& name = "s.json") {
+    std::string t = text;
+    for (auto at = t.find("BUILD"); at != std::string::npos; at = t.find("BUILD")) t.replace(at, 5, kData + "/build.json");
+    const std::string path = folder_.path() + "/" + name;
+    std::ofstream(path) << t;
+    return path;
+  }
+  std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // The fresh data folder a run without --data reports on its last line, removed after the test.
+  std::string fresh_folder(const Result& r) {
+    const std::string tag = "data folder: ";
+    const auto at = r.err.rfind(tag);
+    if (at == std::string::npos) return "";
+    std::string path = r.err.substr(at + tag.size());
+    path.pop_back();  // newline
+    made_.push_back(path);
+    return path;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    for (const auto& p : made_) fs::remove_all(p, ec);
+  }
+  TempFolder folder_;
+  std::vector<std::string> made_;
+};
+
+const char* kPassLog =
+    "director: load Level\n"
+    "coin: enter Player\n"
+    "coin: hit Player\n"
+    "coin: exit Player\n"
+    "coin: key LeftArrow\n"
+    "coin: pointer 0.5 at 100,200 held\n"
+    "coin: one second later\n"
+    "coin: one second later\n"
+    "coin: saved /Level1.fun\n"
+    "error: Probe on 'Coin', Fail: broken on purpose\n";
+
+TEST_F(Scenarios, PassingRunPrintsTheLogAsWrittenAndExitsZero) {
+  const Result r = play(kData + "/pass.json", folder_.path());
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, kPassLog);
+  EXPECT_EQ(r.err, "");  // a given data folder is not printed
+
+  scenario::Options o;
+  o.scenario = kData + "/pass.json";
+  o.data = folder_.path() + "/frames";
+  o.frames = true;
+  const Result framed = play(o);
+  EXPECT_EQ(framed.code, 0) << framed.err;
+  EXPECT_EQ(framed.out.substr(0, framed.out.find('\n', framed.out.find('\n') + 1) + 1),
+            "[2] director: load Level\n[4] coin: enter Player\n");
+
+  o.frames = false;
+  o.quiet = true;
+  o.data = folder_.path() + "/quiet";
+  const Result quiet = play(o);
+  EXPECT_EQ(quiet.code, 0) << quiet.err;
+  EXPECT_EQ(quiet.out, "");
+}
+
+TEST_F(Scenarios, FailedExpectationStopsTheRunReportsTheStepAndStillWritesTheState) {
+  const std::string file = write(R"({"build": "BUILD", "scene": "Menu", "steps": [
+    {"do": "frames", "count": 1},
+    {"do": "call", "object": "Director", "component": "Probe", "routine": "Say", "args": ["before"]},
+    {"do": "frames", "count": 1},
+    {"do": "expect_label", "object": "Title", "text": "Nope", "note": "the title changed"},
+    {"do": "call", "object": "Director", "component": "Probe", "routine": "Say", "args": ["after"]},
+    {"do": "frames", "count": 1}]})");
+  const std::string state = folder_.path() + "/state.json";
+  const Result r = play(file, folder_.path() + "/data", state);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "before\n");
+  EXPECT_EQ(r.err, "glintvale run: " + file + ": step 4 (expect_label) failed at frame 2\n"
+                   "  note:     the title changed\n"
+                   "  what:     text of label \"Title\"\n"
+                   "  expected: \"Nope\"\n"
+                   "  found:    \"Glint\"\n");
+  const json s = json::parse(read(state));
+  EXPECT_EQ(s["frame"], 2);
+  EXPECT_EQ(s["scene"]["name"], "Menu");
+}
+
+TEST_F(Scenarios, FailureReportsOfTheOtherExpectationsShowWhatWasFound) {
+  struct Case {
+    std::string step, what, expected, found;
+  };
+  const Case cases[] = {
+      {R"({"do": "expect_log", "lines": ["x"]})", "log lines since the start", R"(["x"])", R"(["coin: enter Player"])"},
+      {R"({"do": "expect_log", "contains": ["coin: enter Player", "y"]})", "log lines since the start",
+       R"(the lines ["coin: enter Player","y"] in this order)", R"(["coin: enter Player"], without "y" after the lines before it)"},
+      {R"({"do": "expect_log", "not_contains": ["coin: enter Player"]})", "log lines since the start",
+       R"(none of ["coin: enter Player"])", R"(["coin: enter Player"], with "coin: enter Player")"},
+      {R"({"do": "expect_active", "object": "Panel", "active": true})", "object \"Panel\" active in the hierarchy", "true", "false"},
+      {R"({"do": "expect_audio", "object": "Music", "play_count": 2})", "audio source \"Music\"", R"({"play_count":2})",
+       R"({"play_count":1})"},
+      {R"({"do": "expect_scene", "scene": "Menu"})", "current scene", R"("Menu")", R"("Level")"},
+      {R"({"do": "expect_file", "file": "/Level1.fun", "members": ["1"]})", "record file \"/Level1.fun\"", R"(members ["1"])",
+       "no such file"},
+      {R"({"do": "expect_file", "file": "/Level1.fun", "present": true})", "record file \"/Level1.fun\"", R"("present")",
+       R"("absent")"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = write(R"({"build": "BUILD", "scene": "Level", "steps": [
+      {"do": "frames", "count": 1},
+      {"do": "trigger_enter", "object": "Coin", "other": "Hero"},
+      {"do": "frames", "count": 1},
+      )" + c.step + "]}");
+    const Result r = play(file, folder_.path() + "/data");
+    EXPECT_EQ(r.code, 1) << c.step << "\n" << r.err;
+    EXPECT_NE(r.err.find("step 4 ("), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("  what:     " + c.what + "\n  expected: " + c.expected + "\n  found:    " + c.found + "\n"), std::string::npos)
+        << c.step << "\n" << r.err;
+  }
+}
+
+TEST_F(Scenarios, MalformedScenariosExitTwoNamingTheFileAndTheStep) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string message;  // after "<file>: "
+  };
+  const std::string head = R"({"build": "BUILD", "scene": "Menu", "steps": [{"do": "frames", "count": 1}, )";
+  const Case cases[] = {
+      {"not JSON", R"({"build": )", "not valid JSON"},
+      {"not an object", "[1, 2]", "a scenario is one JSON object"},
+      {"nested too deep", head + R"({"do": "frames", "count": )" + std::string(100, '[') + std::string(100, ']') + "}]}",
+       "values nested deeper than 64 levels"},
+      {"unknown top-level key", R"({"build": "BUILD", "scene": "Menu", "steps": [], "stpes": []})", "unknown key \"stpes\""},
+      {"no steps", R"({"build": "BUILD", "scene": "Menu"})", "\"steps\" must be a list of steps"},
+      {"unknown first scene", R"({"build": "BUILD", "scene": "Nowhere", "steps": []})", "the first scene \"Nowhere\" is not in the build"},
+      {"step not an object", head + "3]}", "step 2: a step is a JSON object"},
+      {"no do", head + R"({"count": 1}]})", "step 2: missing \"do\""},
+      {"unknown step kind", head + R"({"do": "jump"}]})", "step 2: unknown step \"jump\" (steps: async_frames, call, "},
+      {"missing key", head + R"({"do": "frames"}]})", "step 2 (frames): missing \"count\""},
+      {"wrong type", head + R"({"do": "frames", "count": "ten"}]})", "step 2 (frames): \"count\" must be a whole number from 1 to 1000000, found \"ten\""},
+      {"out of range", head + R"({"do": "seconds", "seconds": 0}]})", "step 2 (seconds): \"seconds\" must be a number above 0, found 0"},
+      {"misspelt key", head + R"({"do": "frames", "count": 1, "cuont": 2}]})", "step 2 (frames): unknown key \"cuont\" for this step"},
+      {"unknown scene", head + R"({"do": "load_scene", "scene": "Nowhere"}, {"do": "frames", "count": 1}]})",
+       "step 2 (load_scene): scene \"Nowhere\" is not in the build"},
+      {"build index out of range", head + R"({"do": "expect_scene", "scene": 2}]})",
+       "step 2 (expect_scene): build index 2 is not in the build (it has 2 scenes)"},
+      {"unknown component type", head + R"({"do": "expect_enabled", "object": "Title", "component": "Lable", "enabled": true}]})",
+       "step 2 (expect_enabled): no component type named \"Lable\""},
+      {"unknown routine", head + R"({"do": "call", "object": "Director", "component": "Probe", "routine": "Shout"}, {"do": "frames", "count": 1}]})",
+       "step 2 (call): Probe has no public routine \"Shout\" (its routines: Say, Load, LoadAsync, Show, Open, Fail, Save, Later)"},
+      {"wrong arguments", head + R"({"do": "call", "object": "Director", "component": "Probe", "routine": "Say", "args": [1]}, {"do": "frames", "count": 1}]})",
+       "step 2 (call): Probe.Say: expected a text, found 1"},
+      {"two choices at once", head + R"({"do": "expect_active", "object": "Title", "active": true, "active_self": true}]})",
+       "step 2 (expect_active): give one of \"active\" (in the hierarchy) or \"active_self\""},
+      {"unknown axis", head + R"({"do": "pointer", "axes": {"Mouse Z": 1}}, {"do": "frames", "count": 1}]})",
+       "step 2 (pointer): unknown axis \"Mouse Z\""},
+      {"expectation before the first frame", R"({"build": "BUILD", "scene": "Menu", "steps": [{"do": "expect_scene", "scene": "Menu"}]})",
+       "step 1 (expect_scene): no frame has run yet, so the first scene has not been entered"},
+      {"expectation before queued events ran", head + R"({"do": "press", "object": "Start"}, {"do": "time_scale", "scale": 1}, {"do": "expect_scene", "scene": "Level"}]})",
+       "step 4 (expect_scene): step 2 queued events for the next frame and no frame has run since"},
+      {"ends with queued events", head + R"({"do": "press", "object": "Start"}]})",
+       "step 2 queues events for the next frame, but no step after it runs a frame"},
+      {"no frame at all", R"({"build": "BUILD", "scene": "Menu", "steps": []})", "no step runs a frame, so the first scene is never entered"},
+      // Found only while running: the names belong to the running scene.
+      {"unknown object", head + R"({"do": "press", "object": "Nobody"}, {"do": "frames", "count": 1}]})",
+       "step 2 (press) at frame 1: no object named \"Nobody\" in scene \"Menu\""},
+      {"object without the part", head + R"({"do": "expect_label", "object": "Start", "text": ""}]})",
+       "step 2 (expect_label) at frame 1: object \"Start\" has no Label"},
+      {"object without the component", head + R"({"do": "call", "object": "Title", "component": "Probe", "routine": "Fail"}, {"do": "frames", "count": 1}]})",
+       "step 2 (call) at frame 1: object \"Title\" has no component Probe"},
+      {"time stands still", head + R"({"do": "time_scale", "scale": 0}, {"do": "seconds", "seconds": 1}]})",
+       "step 3 (seconds) at frame 1: game time stands still (time scale 0), so scaled seconds never pass"},
+      {"file outside the data folder", head + R"({"do": "expect_file", "file": "/../x.fun", "present": false}]})",
+       "step 2 (expect_file) at frame 1: path"},
+  };
+  for (const Case& c : cases) {
+    const std::string file = write(c.text);
+    const Result r = play(file, folder_.path() + "/data");
+    EXPECT_EQ(r.code, 2) << c.name << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind("glintvale run: " + file + ": " + c.message, 0), 0u) << c.name << "\n" << r.err;
+  }
+}
+
+TEST_F(Scenarios, MissingFilesAndMalformedScenesExitTwo) {
+  const Result missing = play(folder_.path() + "/none.json");
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_EQ(missing.err, "glintvale run: cannot open scenario file \"" + folder_.path() + "/none.json\"\n");
+
+  const Result no_build = play(write(R"({"build": "nowhere.json", "scene": 0, "steps": []})"));
+  EXPECT_EQ(no_build.code, 2);
+  EXPECT_NE(no_build.err.find("cannot open build file \"" + folder_.path() + "/nowhere.json\""), std::string::npos) << no_build.err;
+
+  const Result broken = play(write(R"({"build": ")" + kData + R"(/broken_build.json", "scene": 0, "steps": []})"));
+  EXPECT_EQ(broken.code, 2);
+  EXPECT_NE(broken.err.find("broken_scene.json\", object \"Sign\", component \"Label\", field \"txet\": no such field"), std::string::npos)
+      << broken.err;
+  EXPECT_EQ(broken.out, "");
+}
+
+TEST_F(Scenarios, TheSameScenarioGivesTheSameOutputAndStateBytes) {
+  const Result a = play(kData + "/pass.json", std::nullopt, folder_.path() + "/a.json");
+  const Result b = play(kData + "/pass.json", std::nullopt, folder_.path() + "/b.json");
+  ASSERT_EQ(a.code, 0) << a.err;
+  ASSERT_EQ(b.code, 0) << b.err;
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_EQ(read(folder_.path() + "/a.json"), read(folder_.path() + "/b.json"));
+  EXPECT_NE(fresh_folder(a), fresh_folder(b));
+}
+
+TEST_F(Scenarios, StateShowsSceneObjectsComponentsPartsAndSceneLoads) {
+  const Result r = play(kData + "/pass.json", folder_.path() + "/data", folder_.path() + "/state.json");
+  ASSERT_EQ(r.code, 0) << r.err;
+  const json s = json::parse(read(folder_.path() + "/state.json"));
+  EXPECT_EQ(s["scene"], json({{"name", "Level"}, {"index", 1}}));
+  EXPECT_EQ(s["scenes_entered"], json({"Menu", "Level", "Menu", "Level"}));
+  EXPECT_EQ(s["cursor"], json({{"visible", true}, {"lock", "none"}}));
+  EXPECT_EQ(s["data_files"], json({"/Level1.fun"}));
+  std::map<std::string, json> objects;
+  for (const json& o : s["objects"]) objects[o["name"]] = o;
+  ASSERT_EQ(objects.size(), 7u);
+  const json& hero = objects["Hero"];
+  EXPECT_EQ(hero["tag"], "Player");
+  EXPECT_EQ(hero["position"], json({1.5, 0.1, 0.0}));  // floats written in their shortest form
+  EXPECT_EQ(objects["Panel"]["active_self"], false);
+  EXPECT_EQ(objects["Retry"]["active_self"], true);
+  EXPECT_EQ(objects["Retry"]["active_in_hierarchy"], false);
+  EXPECT_EQ(objects["Retry"]["parent"], "Panel");
+  EXPECT_EQ(objects["Retry"]["components"][0]["state"], json({{"pressable", false}}));
+  EXPECT_EQ(objects["Music"]["components"][0]["state"], json({{"playing", true}, {"play_count", 1}}));
+  EXPECT_EQ(objects["Score"]["components"][0]["fields"]["text"], "0");
+  const json& coin = objects["Coin"]["components"];
+  EXPECT_EQ(coin[1], json({{"type", "Probe"}, {"enabled", true}, {"fields", {{"id", "coin"}}}}));  // not a part: no "state"
+}
+
+TEST_F(Scenarios, AGivenDataFolderKeepsFilesBetweenRunsAndTheDefaultOneIsFresh) {
+  const std::string file = write(R"({"build": "BUILD", "scene": "Level", "steps": [
+    {"do": "frames", "count": 1},
+    {"do": "expect_file", "file": "/Level1.fun", "present": false},
+    {"do": "set_label", "object": "Score", "text": "10"},
+    {"do": "call", "object": "Coin", "component": "Probe", "routine": "Save", "args": ["/Level1.fun", "Score"]},
+    {"do": "frames", "count": 1},
+    {"do": "expect_file", "file": "/Level1.fun", "members": ["10"]}]})");
+
+  const std::string kept = folder_.path() + "/kept/deeper";  // made when missing
+  EXPECT_EQ(play(file, kept).code, 0);
+  const Result again = play(file, kept);
+  EXPECT_EQ(again.code, 1);
+  EXPECT_NE(again.err.find("step 2 (expect_file) failed"), std::string::npos) << again.err;
+
+  const Result first = play(file), second = play(file);
+  EXPECT_EQ(first.code, 0) << first.err;
+  EXPECT_EQ(second.code, 0) << second.err;
+  const std::string a = fresh_folder(first), b = fresh_folder(second);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(fs::path(a).parent_path(), fs::temp_directory_path());
+  EXPECT_TRUE(fs::exists(a + "/Level1.fun"));
+}
+
+}  // namespace
+}  // namespace gv
