@@ -1,10 +1,91 @@
+#include <memory>
+
 #include "platform/engine/registry.hpp"
+#include "storage/save_points.hpp"
 
 namespace gv {
+namespace {
+
+struct Label_save_class {
+  const char* name;
+  Label_save_kind kind;
+  const char* routine;       // nullptr: not fired by a button
+  const char* label_field;
+  const char* second_field;  // nullptr: one label only
+};
+
+constexpr Label_save_class label_save_classes[] = {
+    {"Save_Level_Name", {&Save_System::SaveLevel, Fires::on_call, "Level has been saved."}, "Savelevel", "LevelName", "totalcoins"},
+    {"save_level_numbers", {&Save_System::SaveLevelName, Fires::at_start, "Level has been saved."}, nullptr, "LevelName", nullptr},
+    {"Save_Zone", {&Save_System::SaveZone1, Fires::on_call, "Data has been saved."}, "SaveZone1", "zonename", nullptr},
+    {"Save_intro_animation", {&Save_System::SaveintroAnim, Fires::on_call, "Data has been saved."}, "Save_intro", "saveintrotext", nullptr},
+    {"Save_Graphics", {&Save_System::SaveGraphics, Fires::on_call, "Data has been saved."}, "Save_GraphicsSettings", "savegraphicstext", nullptr},
+    {"Save_Dash_Power", {&Save_System::SaveDashPower, Fires::on_contact, "Data has been saved."}, nullptr, "Dashpower", nullptr},
+    {"SavetoUnlockshop7", {&Save_System::saveToUnlock7shop, Fires::on_contact, "Level has been saved."}, nullptr, "levelname", nullptr},
+    {"Save_to_unlock12upgrades", {&Save_System::saveToUnlock12shop, Fires::on_contact, "Level has been saved."}, nullptr, "ProjectileSpeed", nullptr},
+};
+
+struct Purchase_class {
+  const char* name;
+  const char* routine;
+  const char* item_field;
+  Purchase_kind kind;
+};
+
+constexpr Purchase_class purchase_classes[] = {
+    {"Save_TripleJump", "SaveTripleJump", "TripleJump", {1500, &Save_System::SaveTripleJump}},
+    {"Save_movespeed", "SaveMovespeed", "movespeed", {2000, &Save_System::Savemovespeed}},
+    {"SaveMovespeed2", "Savemovespeed", "movespeed2", {4000, &Save_System::SaveMovespeed2}},
+    {"Save_ProjectileSpeed", "SaveProjectilespeed", "Projectilespeed", {4000, &Save_System::SaveProjectilespeed}},
+    {"SaveBullet", "Savebullet", "bulletupgrade", {5000, &Save_System::SaveBulletpower}},
+    {"SaveJetpackspeed", "Savejetpackspeed", "Jetpackspeed", {12000, &Save_System::SaveJetpackpower}},
+    {"SavedoubleProjectile", "SaveDoubleProjectile", "doubleprojectile", {25000, &Save_System::Savedoubleprojectile}},
+};
+
+}  // namespace
 
 // Every component type of this area, under the class names the scene files use.
 void register_storage(Registry& r) {
-  (void)r;
+  r.add<Save_Player>("Save_Player")
+      .doc("saves the level's coin count into that level's record file")
+      .field("coins", &Save_Player::coins, "label with the level's coin count")
+      .routine("Saveplayer", &Save_Player::Saveplayer)
+      .routine("Saveplayer1", &Save_Player::Saveplayer1)
+      .routine("Saveplayer2", &Save_Player::Saveplayer2)
+      .routine("Saveplayer3", &Save_Player::Saveplayer3)
+      .routine("Saveplayer4", &Save_Player::Saveplayer4)
+      .routine("Saveplayer5", &Save_Player::Saveplayer5)
+      .routine("Saveplayer6", &Save_Player::Saveplayer6)
+      .routine("Saveplayer7", &Save_Player::Saveplayer7)
+      .routine("Saveplayer8", &Save_Player::Saveplayer8)
+      .routine("Saveplayer9", &Save_Player::Saveplayer9)
+      .routine("Saveplayer10", &Save_Player::Saveplayer10)
+      .routine("Saveplayer11", &Save_Player::Saveplayer11)
+      .routine("Saveplayer12", &Save_Player::Saveplayer12)
+      .routine("Saveplayer13", &Save_Player::Saveplayer13);
+
+  for (const Label_save_class& c : label_save_classes) {
+    const Label_save_kind* kind = &c.kind;
+    auto t = r.add<Label_save_point>(c.name, [kind] { return std::make_unique<Label_save_point>(*kind); });
+    t.field(c.label_field, &Label_save_point::label);
+    if (c.second_field) t.field(c.second_field, &Label_save_point::second_label);
+    if (c.routine) t.routine(c.routine, &Label_save_point::fire);
+  }
+
+  for (const Purchase_class& c : purchase_classes) {
+    const Purchase_kind* kind = &c.kind;
+    r.add<Purchase_save_point>(c.name, [kind] { return std::make_unique<Purchase_save_point>(*kind); })
+        .doc("a shop item: charges its price from the coin total, then saves the item")
+        .field(c.item_field, &Purchase_save_point::item, "label whose text becomes the record's member")
+        .field("coin", &Purchase_save_point::coin, "label with the player's coin total")
+        .field("notenoughcoin", &Purchase_save_point::notenoughcoin, "shown when the total is below the price")
+        .field("anime", &Purchase_save_point::anime, "the shop item's animator, enabled on every try")
+        .field("success", &Purchase_save_point::success, "shown when the purchase went through")
+        // scratch values of the last purchase, not read from the scene
+        .field("i", &Purchase_save_point::i, "scratch: the total read from coin")
+        .field("minus", &Purchase_save_point::minus, "scratch: the total after paying")
+        .routine(c.routine, &Purchase_save_point::buy);
+  }
 }
 
 }  // namespace gv

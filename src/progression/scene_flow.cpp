@@ -1,0 +1,110 @@
+#include "progression/scene_flow.hpp"
+
+#include "platform/engine/game.hpp"
+#include "storage/save_system.hpp"
+
+namespace gv {
+namespace {
+constexpr const char* kResumeFile = "/Levname.fun";
+constexpr const char* kNameAndTotalFile = "/LevelName.fun";
+constexpr const char* kZone1File = "/Savezone1.fun";
+constexpr const char* kIntroSeenFile = "/introanime.fun";
+
+bool saved(Game& game, const char* file) { return game.data().exists(game.data().file(file)); }
+
+// Loaders test the file first and say so when it is missing; the store's own line is for a file
+// that vanishes between the test and the load.
+bool found(Game& game, const char* file) {
+  if (saved(game, file)) return true;
+  game.log().info("Data not found.");
+  return false;
+}
+}  // namespace
+
+// A file that holds another record type, or does not read, gives no record: the scene then stays
+// as it was laid out, as for a missing file.
+
+void Continue::start() {
+  if (!found(game(), kResumeFile)) return;
+  // Loaded before the buttons change, so that an unreadable file leaves the menu as laid out
+  // instead of offering to resume a level it cannot name.
+  const auto record = Save_System::LoadLevelnumber(game());
+  if (!record) return;
+  continuebutton->set_active(true);
+  Startbutton->set_active(false);
+  Levelname1 = record->Levelname;
+  Levelname->text = Levelname1;
+}
+
+void Continue::LoadLevel() {
+  if (!found(game(), kResumeFile)) return;
+  game().load_scene(Levelname->text);
+}
+
+void Nextlevel::LoadLevel(std::int32_t sceneIndex) { start_sequence("LoadLevel", load(sceneIndex)); }
+
+Sequence Nextlevel::load(std::int32_t scene_index) {
+  const auto scenes_before = game().scenes_entered().size();
+  const auto loading = game().load_scene_async(scene_index);
+  // The scene change normally ends this sequence with its object; on a kept-alive object it ends
+  // at the first scene change too, so a load superseded by a later one is not polled for ever.
+  while (!loading->done && game().scenes_entered().size() == scenes_before) co_await next_frame();
+}
+
+void Load_Level_Name::start() {
+  if (!found(game(), kNameAndTotalFile)) return;
+  const auto record = Save_System::LoadLevelName(game());
+  if (!record) return;
+  name = record->Levelname;
+  Levelname->text = name;
+  coins = record->Totalcoins;
+  Totalcoin->text = coins;
+}
+
+void Load_level_number::start() {
+  if (!found(game(), kResumeFile)) return;
+  const auto record = Save_System::LoadLevelnumber(game());
+  if (!record) return;
+  name = record->Levelname;
+  Levelname->text = name;
+}
+
+void Load_zone1::start() {
+  if (!found(game(), kZone1File)) return;
+  // Only a readable record counts as the mark; its text is not used.
+  if (!Save_System::LoadZonedata(game())) return;
+  Zone1completed->set_active(true);
+}
+
+void Load_zone1::DeleteSave() {
+  const std::string path = game().data().file(kZone1File);
+  if (!game().data().exists(path)) return;
+  game().data().remove(path);
+  game().log().info("Deleted");
+}
+
+void Loadintroanime::start() {
+  const bool seen = saved(game(), kIntroSeenFile);
+  timeline->set_active(!seen);
+  camera1->set_active(!seen);
+  camera2->set_active(seen);
+  canvas->set_active(seen);
+  orbsgamobject->set_active(!seen);
+  rays->set_active(!seen);
+  boxorbs->set_active(!seen);
+  simpleorb->set_active(seen);
+}
+
+void Change_Zone::awake() { anime = object().get_component<Animator>(); }
+
+void Change_Zone::Changestate1() { show(true); }
+void Change_Zone::Changestate2() { show(false); }
+
+void Change_Zone::show(bool fire) {
+  anime->set_enabled(true);
+  BasicOrbwindow->set_active(!fire);
+  FireOrb->set_active(fire);
+  anime->set_bool("change", fire);
+}
+
+}  // namespace gv

@@ -1,0 +1,128 @@
+#include "storage/save_folder_tool.hpp"
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+
+#include "platform/engine/data_folder.hpp"
+#include "platform/engine/errors.hpp"
+#include "platform/engine/log.hpp"
+#include "storage/format/record_format.hpp"
+
+namespace gv::saves {
+namespace fs = std::filesystem;
+using ordered_json = nlohmann::ordered_json;
+
+namespace {
+
+// Texts come from untrusted files: bytes that are not UTF-8 are shown replaced, not refused.
+std::string line_of(const ordered_json& j) { return j.dump(-1, ' ', false, ordered_json::error_handler_t::replace); }
+
+std::string in_quotes(std::string_view s) { return std::string("\"").append(s).append("\""); }
+
+std::string absolute(const std::string& path) { return fs::absolute(fs::path(path)).lexically_normal().string(); }
+
+// `expected`: the row of the file's name, when the name is a record file's.
+std::string describe(const DataFolder& folder, const std::string& path, const std::string& shown, const Record_file* expected,
+                     bool& ok) {
+  ordered_json j;
+  j["file"] = shown;
+  ok = false;
+  std::string bytes;
+  try {
+    bytes = folder.read(path);
+  } catch (const IoError& e) {
+    j["error"] = e.what();
+    return line_of(j);
+  }
+  const format::DecodeResult decoded = format::decode(bytes);
+  if (!decoded.record) {
+    j["error"] = decoded.error;
+    return line_of(j);
+  }
+  j["type"] = decoded.record->class_name;
+  ordered_json members = ordered_json::object();
+  for (const auto& [name, text] : decoded.record->members) members[name] = text;
+  j["members"] = members;
+  if (expected && decoded.record->class_name != expected->type->name) {
+    // The game reads nothing from such a file, which QA wants to see.
+    j["error"] = "holds " + decoded.record->class_name + " where the game expects " + std::string(expected->type->name);
+    return line_of(j);
+  }
+  ok = true;
+  return line_of(j);
+}
+
+}  // namespace
+
+Outcome list(const std::string& folder_path) {
+  Outcome o;
+  std::error_code ec;
+  if (!fs::is_directory(folder_path, ec)) {
+    o.err.push_back(in_quotes(folder_path) + " is not a folder");
+    o.exit_code = 2;
+    return o;
+  }
+  const DataFolder folder(absolute(folder_path));
+  for (const Record_file& f : record_files()) {
+    const std::string path = folder.file(f.name);
+    if (!folder.exists(path)) continue;
+    bool ok = false;
+    o.out.push_back(describe(folder, path, std::string(f.name), &f, ok));
+    if (!ok) o.exit_code = 1;
+  }
+  return o;
+}
+
+Outcome dump(const std::string& path) {
+  Outcome o;
+  const fs::path p = absolute(path);
+  const DataFolder folder(p.parent_path().string());
+  const Record_file* expected = find_record_file(std::string("/").append(p.filename().string()));
+  bool ok = false;
+  o.out.push_back(describe(folder, p.string(), path, expected, ok));
+  if (!ok) o.exit_code = 1;
+  return o;
+}
+
+Outcome put(const std::string& folder_path, std::string_view name, const Record_texts& texts) {
+  Outcome o;
+  const Record_file* file = find_record_file(name);
+  if (file == nullptr) {
+    std::string names;
+    for (const Record_file& f : record_files()) names.append(names.empty() ? "" : " ").append(f.name);
+    o.err.push_back(in_quotes(name) + " is not a record file; the names are: " + names);
+    o.exit_code = 2;
+    return o;
+  }
+  const auto members = file->type->members();
+  if (texts.size() != members.size()) {
+    std::string wanted;
+    for (std::string_view m : members) wanted.append(wanted.empty() ? "" : ", ").append(m);
+    o.err.push_back(std::string(name) + " holds " + std::string(file->type->name) + " with " + std::to_string(members.size()) +
+                    " text(s) (" + wanted + "); " + std::to_string(texts.size()) + " given");
+    o.exit_code = 2;
+    return o;
+  }
+  std::error_code ec;
+  if (!fs::is_directory(folder_path, ec)) {
+    o.err.push_back(in_quotes(folder_path) + " is not a folder");
+    o.exit_code = 2;
+    return o;
+  }
+  DataFolder folder(absolute(folder_path));
+  Log log;
+  try {
+    Save_System::save(folder, log, *file, texts);
+  } catch (const std::exception& e) {
+    o.err.push_back(std::string("cannot save ") + std::string(name) + ": " + e.what());
+    o.exit_code = 1;
+    return o;
+  }
+  bool ok = false;
+  o.out.push_back(describe(folder, folder.file(file->name), std::string(file->name), file, ok));
+  if (!ok) o.exit_code = 1;
+  return o;
+}
+
+}  // namespace gv::saves

@@ -1,0 +1,30 @@
+#pragma once
+// The save-folder tools behind `glintvale saves`: listing, dumping and writing record files of a
+// folder outside a running game (QA, and save folders pulled from phones). The command line only
+// prints what these return.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/save_system.hpp"
+
+namespace gv::saves {
+
+struct Outcome {
+  std::vector<std::string> out;  // stdout lines
+  std::vector<std::string> err;  // stderr lines
+  int exit_code = 0;             // 0 done, 1 a file did not read or write, 2 a usage error
+};
+
+// One JSON line per record file present in `folder`, in table order:
+//   {"file": "/Level1.fun", "type": "Player_data", "members": {"coins": "150"}}
+// A file that does not read, or holds another record type than its name calls for, carries an
+// "error" member and makes the exit code 1; the rest is listed all the same.
+Outcome list(const std::string& folder);
+// The same line for one file given by path; exit code 1 when it does not read.
+Outcome dump(const std::string& path);
+// Writes the record file `name` through the store with the given member texts and prints its line.
+// An unknown name or a wrong number of texts is a usage error (exit code 2) and writes nothing.
+Outcome put(const std::string& folder, std::string_view name, const Record_texts& texts);
+
+}  // namespace gv::saves

@@ -1,0 +1,98 @@
+#pragma once
+// Save points: components that decide when a record file is written. Each firing calls exactly
+// one save operation of the store and, only once it returned, writes its own log line; a failed
+// save throws through, so the failure is the last line and no success line follows.
+//
+// Three implementations cover every scene class (register_storage.cpp names them):
+//  - Save_Player: fourteen button routines over one routine with a level number;
+//  - Label_save_point: one or two labels saved on a button, at start-up or on any trigger entry;
+//  - Purchase_save_point: the seven shop items, which charge a price before they save.
+#include <cstdint>
+#include <string_view>
+
+#include "platform/engine/component.hpp"
+#include "platform/engine/parts.hpp"
+#include "platform/engine/ref.hpp"
+#include "storage/save_system.hpp"
+
+namespace gv {
+
+class Save_Player : public Component {
+ public:
+  // ---- editor-set ----
+  Ref<Label> coins;  // the level's coin count
+
+  // Routine K writes level K+1; `Saveplayer` writes level 1. Nothing here writes level 15.
+  void Saveplayer() { save_level(1); }
+  void Saveplayer1() { save_level(2); }
+  void Saveplayer2() { save_level(3); }
+  void Saveplayer3() { save_level(4); }
+  void Saveplayer4() { save_level(5); }
+  void Saveplayer5() { save_level(6); }
+  void Saveplayer6() { save_level(7); }
+  void Saveplayer7() { save_level(8); }
+  void Saveplayer8() { save_level(9); }
+  void Saveplayer9() { save_level(10); }
+  void Saveplayer10() { save_level(11); }
+  void Saveplayer11() { save_level(12); }
+  void Saveplayer12() { save_level(13); }
+  void Saveplayer13() { save_level(14); }
+
+  void save_level(int level);
+};
+
+// What fires a label save point.
+enum class Fires { on_call, at_start, on_contact };
+
+struct Label_save_kind {
+  void (*save)(Label_save_point&);  // the store operation of its record file
+  Fires fires;
+  std::string_view log_line;
+};
+
+class Label_save_point : public Component {
+ public:
+  explicit Label_save_point(const Label_save_kind& kind) : kind_(&kind) {}
+
+  // ---- editor-set (registered under each scene class's own field names) ----
+  Ref<Label> label;
+  Ref<Label> second_label;  // only Save_Level_Name has one: its `totalcoins`
+
+  // The button routine of the on_call kinds.
+  void fire();
+  void start() override;
+  // Every entering collider counts: no tag or layer test.
+  void on_trigger_enter_2d(const Collider2D& other) override;
+
+ private:
+  const Label_save_kind* kind_;
+};
+
+struct Purchase_kind {
+  std::int32_t price;
+  void (*save)(Purchase_save_point&);
+};
+
+class Purchase_save_point : public Component {
+ public:
+  explicit Purchase_save_point(const Purchase_kind& kind) : kind_(&kind) {}
+
+  // ---- editor-set ----
+  Ref<Label> item;  // registered under the item's own field name (`TripleJump`, `movespeed`, ...)
+  Ref<Label> coin;  // the player's coin total, a counter text
+  Ref<GameObject> notenoughcoin;
+  Ref<Animator> anime;
+  Ref<GameObject> success;
+
+  // ---- scratch of the last purchase ----
+  std::int32_t i = 0;      // the total read from `coin`
+  std::int32_t minus = 0;  // the total after paying
+
+  // The button routine of every shop item.
+  void buy();
+
+ private:
+  const Purchase_kind* kind_;
+};
+
+}  // namespace gv
