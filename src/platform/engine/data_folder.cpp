@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -52,14 +53,23 @@ DataFolder::DataFolder(std::string root) : root_(std::move(root)) {
 }
 
 void DataFolder::check_inside(const std::string& path) const {
-  const fs::path root = fs::path(root_).lexically_normal();
-  const fs::path p = fs::path(path).lexically_normal();
-  auto r = root.begin();
-  auto q = p.begin();
-  for (; r != root.end() && !r->empty(); ++r, ++q) {
-    if (q == p.end() || *q != *r) throw IoError("path \"" + path + "\" is outside the data folder");
+  // Inside means: the folder path, then "/" and a relative name with no ".." segment. Checked on
+  // the text, since a file that does not exist yet cannot be resolved.
+  const bool prefixed = path.size() > root_.size() && path.compare(0, root_.size(), root_) == 0 &&
+                        path[root_.size()] == '/';
+  // Walk the segments after the folder: ".." may go back up, but never above the folder.
+  bool climbs = false;
+  int depth = 0;
+  for (std::size_t start = root_.size(); start < path.size() && !climbs;) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    const std::string_view segment(path.data() + start, end - start);
+    if (segment == "..")
+      climbs = --depth < 0;
+    else if (!segment.empty() && segment != ".")
+      ++depth;
+    start = end + 1;
   }
-  if (q == p.end() && p != root) throw IoError("path \"" + path + "\" is outside the data folder");
+  if (!prefixed || climbs) throw IoError("path \"" + path + "\" is outside the data folder");
 }
 
 bool DataFolder::exists(const std::string& path) const {
@@ -118,16 +128,13 @@ void DataFolder::replace(const std::string& path, std::string_view bytes) const 
     if (::fsync(fd.get()) != 0) throw IoError(sys_error("cannot flush", temp));
     if (::close(fd.release()) != 0) throw IoError(sys_error("cannot close", temp));
     stage(ReplaceStage::synced);
+    // The rename is atomic: whatever happens after this line, the file holds old or new content.
     if (::rename(temp.c_str(), path.c_str()) != 0) throw IoError(sys_error("cannot replace", path));
   } catch (...) {
     std::error_code ignored;
     fs::remove(temp, ignored);
     throw;
   }
-  // Make the rename itself durable.
-  const std::string dir = fs::path(path).parent_path().string();
-  Fd dfd(::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dfd.get() >= 0) ::fsync(dfd.get());
 }
 
 }  // namespace gv
