@@ -21,16 +21,6 @@ using Lines = std::vector<std::string>;
 const Lines kDataSaved = {"data has been saved", "Data has been saved."};
 const Lines kLevelSaved = {"data has been saved", "Level has been saved."};
 
-std::set<std::string> files_in(const std::string& folder) {
-  std::set<std::string> out;
-  for (const auto& e : fs::directory_iterator(folder)) out.insert("/" + e.path().filename().string());
-  return out;
-}
-
-void clear(const std::string& folder) {
-  for (const auto& e : fs::directory_iterator(folder)) fs::remove(e.path());
-}
-
 format::Record record_in(TestGame& g, const std::string& file) {
   auto decoded = format::decode(g.file(file));
   if (!decoded.record) throw std::runtime_error(file + ": " + decoded.error);
@@ -78,11 +68,11 @@ TEST(SavePoints, SavePlayerRoutineKWritesTheFileOfLevelKPlusOne) {
     const std::string routine = k == 0 ? "Saveplayer" : "Saveplayer" + std::to_string(k);
     const std::string file = "/Level" + std::to_string(k + 1) + ".fun";
     SCOPED_TRACE(routine);
-    clear(g.folder());
+    testing::clear_folder(g.folder());
     g.new_lines();
     g.set_label("Coins", std::to_string(100 + k));
     g.call("Player", "Save_Player", routine);
-    EXPECT_EQ(files_in(g.folder()), std::set<std::string>{file});
+    EXPECT_EQ(testing::files_in(g.folder()), std::set<std::string>{file});
     EXPECT_EQ(g.new_lines(), kDataSaved);
     EXPECT_EQ(record_in(g, file), (format::Record{"Player_data", {{"coins", std::to_string(100 + k)}}}));
   }
@@ -111,13 +101,13 @@ TEST(SavePoints, EachPlainSavePointWritesItsFileThenItsOwnLine) {
   g.start("Level1");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
-    clear(g.folder());
+    testing::clear_folder(g.folder());
     g.new_lines();
     if (c.routine)
       g.call(c.object, c.type, c.routine);
     else
       g.trigger(c.object, "Thing");
-    EXPECT_EQ(files_in(g.folder()), std::set<std::string>{c.file});
+    EXPECT_EQ(testing::files_in(g.folder()), std::set<std::string>{c.file});
     EXPECT_EQ(g.new_lines(), c.lines);
     EXPECT_EQ(record_in(g, c.file), c.record);
   }
@@ -174,7 +164,7 @@ struct Shop : TestGame {
   Shop() : TestGame({kShop}) { start("Shop"); }
   // Puts the scene back as the shop opens, with `total` coins.
   void reset(const std::string& total) {
-    clear(folder());
+    testing::clear_folder(folder());
     set_label("Wallet", total);
     object("Notice").set_active(false);
     object("Done").set_active(false);
@@ -218,7 +208,7 @@ TEST(Purchases, ATotalEqualToThePriceBuysAndLeavesZeroOneCoinLessWritesNothing) 
     EXPECT_TRUE(g.anime_enabled());
     EXPECT_EQ(point.i, item.price);
     EXPECT_EQ(point.minus, 0);
-    EXPECT_EQ(files_in(g.folder()), std::set<std::string>{item.file});
+    EXPECT_EQ(testing::files_in(g.folder()), std::set<std::string>{item.file});
     EXPECT_EQ(record_in(g, item.file), (format::Record{item.record_type, {{item.member, "owned"}}}));
     EXPECT_EQ(g.new_lines(), kDataSaved);
 
@@ -228,7 +218,7 @@ TEST(Purchases, ATotalEqualToThePriceBuysAndLeavesZeroOneCoinLessWritesNothing) 
     EXPECT_TRUE(g.active("Notice"));
     EXPECT_FALSE(g.active("Done"));
     EXPECT_TRUE(g.anime_enabled());
-    EXPECT_TRUE(files_in(g.folder()).empty());
+    EXPECT_TRUE(testing::files_in(g.folder()).empty());
     EXPECT_TRUE(g.new_lines().empty());
 
     // The scene's field names, in the order the shop scenes list them.
@@ -268,7 +258,7 @@ TEST(Purchases, ATotalThatIsNotANumberEndsThePurchaseAfterTheAnimatorWasEnabled)
   EXPECT_EQ(g.label("Wallet"), "12a");
   EXPECT_FALSE(g.active("Notice"));
   EXPECT_FALSE(g.active("Done"));
-  EXPECT_TRUE(files_in(g.folder()).empty());
+  EXPECT_TRUE(testing::files_in(g.folder()).empty());
   const Lines lines = g.new_lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0].rfind("error: ", 0), 0u);
@@ -284,7 +274,7 @@ TEST(Purchases, AFailedSaveLeavesThePaymentDoneButLogsNoSuccess) {
   // The steps before the save stay done, as for any routine that fails part-way.
   EXPECT_EQ(g.label("Wallet"), "0");
   EXPECT_TRUE(g.active("Done"));
-  EXPECT_TRUE(files_in(g.folder()).empty());
+  EXPECT_TRUE(testing::files_in(g.folder()).empty());
   const Lines lines = g.new_lines();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("disk full"), std::string::npos);

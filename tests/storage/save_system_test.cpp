@@ -43,16 +43,6 @@ const char* kStore = R"({"name": "Store", "objects": [
   {"name": "Double", "components": [{"type": "SavedoubleProjectile", "fields": {"doubleprojectile": "Item"}}]}
 ]})";
 
-std::set<std::string> files_in(const std::string& folder) {
-  std::set<std::string> out;
-  for (const auto& e : fs::directory_iterator(folder)) out.insert("/" + e.path().filename().string());
-  return out;
-}
-
-void clear(const std::string& folder) {
-  for (const auto& e : fs::directory_iterator(folder)) fs::remove(e.path());
-}
-
 const Record_file& row(std::string_view name) {
   const Record_file* f = find_record_file(name);
   if (!f) throw std::logic_error("no record file " + std::string(name));
@@ -100,10 +90,10 @@ TEST(RecordStore, EveryNamedSaveWritesItsOwnFileFromItsSavePointOnly) {
   std::set<std::string> covered;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    clear(g.folder());
+    testing::clear_folder(g.folder());
     g.new_lines();
     c.save();
-    EXPECT_EQ(files_in(g.folder()), std::set<std::string>{c.file});
+    EXPECT_EQ(testing::files_in(g.folder()), std::set<std::string>{c.file});
     EXPECT_EQ(g.new_lines(), std::vector<std::string>{"data has been saved"});
     const auto decoded = format::decode(g.file(c.file));
     ASSERT_TRUE(decoded.record) << decoded.error;
@@ -197,7 +187,7 @@ TEST(RecordStore, LevnameAndLevelNameAreSeparateFilesOfSeparateTypes) {
   g.start("Store");
   Save_System::save(g.data(), g.log(), row("/LevelName.fun"), {"Level7", "900"});
   Save_System::save(g.data(), g.log(), row("/Levname.fun"), {"Level9"});
-  EXPECT_EQ(files_in(g.folder()), (std::set<std::string>{"/LevelName.fun", "/Levname.fun"}));
+  EXPECT_EQ(testing::files_in(g.folder()), (std::set<std::string>{"/LevelName.fun", "/Levname.fun"}));
   EXPECT_EQ(Save_System::LoadLevelName(g.game())->Totalcoins, "900");
   EXPECT_EQ(Save_System::LoadLevelnumber(g.game())->Levelname, "Level9");
   EXPECT_EQ(find_record_file("/levelname.fun"), nullptr);
@@ -285,7 +275,7 @@ TEST(RecordStore, ASaveInterruptedAtAnyStageKeepsTheOldRecordAndClaimsNoSuccess)
 
     g.data().set_fault_hook(nullptr);
     EXPECT_EQ(Save_System::loaddata1(g.game())->coins, "150");
-    EXPECT_EQ(files_in(g.folder()), std::set<std::string>{"/Level1.fun"});  // no temporary left behind
+    EXPECT_EQ(testing::files_in(g.folder()), std::set<std::string>{"/Level1.fun"});  // no temporary left behind
   }
 }
 
@@ -294,7 +284,7 @@ TEST(RecordStore, AWrongNumberOfTextsOrLevelIsRefusedBeforeAnythingIsWritten) {
   g.start("Store");
   EXPECT_THROW(Save_System::save(g.data(), g.log(), row("/LevelName.fun"), {"Level1"}), std::invalid_argument);
   EXPECT_THROW(Save_System::save(g.data(), g.log(), row("/Level1.fun"), {"1", "2"}), std::invalid_argument);
-  EXPECT_TRUE(files_in(g.folder()).empty());
+  EXPECT_TRUE(testing::files_in(g.folder()).empty());
   EXPECT_EQ(Save_System::level_file(15), "/Level15.fun");
   EXPECT_THROW(Save_System::level_file(0), GameError);
   EXPECT_THROW(Save_System::load_level_coins(g.game(), 16), GameError);

@@ -24,6 +24,16 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ec);
 }
 
+std::set<std::string> files_in(const std::string& folder) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(folder)) out.insert("/" + e.path().filename().string());
+  return out;
+}
+
+void clear_folder(const std::string& folder) {
+  for (const auto& e : fs::directory_iterator(folder)) fs::remove_all(e.path());
+}
+
 Build build_of(const std::vector<std::string>& scene_documents, const Registry& registry) {
   Build build;
   build.name = "test";

@@ -7,6 +7,7 @@
 //   g.frames(1);
 //   EXPECT_EQ(g.label("CoinText"), "10");
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,11 @@ class TempFolder {
  private:
   std::string path_;
 };
+
+// The names of the files in a folder, each with a leading "/" as the game writes them.
+std::set<std::string> files_in(const std::string& folder);
+// Deletes every file of a folder.
+void clear_folder(const std::string& folder);
 
 Build build_of(const std::vector<std::string>& scene_documents, const Registry& registry = game_registry());
 
