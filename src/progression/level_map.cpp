@@ -1,15 +1,35 @@
 #include "progression/level_map.hpp"
 
+#include <string>
+
 #include "collectibles/counter_text.hpp"
+#include "platform/engine/errors.hpp"
 #include "platform/engine/game.hpp"
 #include "storage/save_system.hpp"
 
 namespace gv {
 namespace {
+constexpr StarThresholds kUsualStars{70, 190, 200};
+// Levels 1 and 2 differ; every other level has the usual thresholds.
+constexpr StarThresholds kThresholds[map_levels] = {
+    {70, 150, 200}, {150, 250, 500}, kUsualStars, kUsualStars, kUsualStars, kUsualStars, kUsualStars, kUsualStars,
+    kUsualStars,    kUsualStars,     kUsualStars, kUsualStars, kUsualStars, kUsualStars, kUsualStars,
+};
+
 bool level_saved(Game& game, int level) {
   return game.data().exists(game.data().file(Save_System::level_file(level)));
 }
 }  // namespace
+
+StarThresholds map_thresholds(int level) {
+  if (level < 1 || level > map_levels) throw GameError("the map has no level " + std::to_string(level));
+  return kThresholds[level - 1];
+}
+
+int map_stars(int level, std::int32_t count) {
+  const StarThresholds t = map_thresholds(level);
+  return (count > t.star1) + (count > t.star2) + (count > t.star3);
+}
 
 void CoinDisplay::start() {
   if (!level_saved(game(), level_)) {
@@ -38,10 +58,11 @@ void MapEntry::start() {
     lock();
     return;
   }
-  if (j <= thresholds_.star1) return;  // not enough coins: the entry stays as the scene laid it out
+  const int stars = map_stars(level_, j);
+  if (stars == 0) return;  // not enough coins: the entry stays as the scene laid it out
   open();
-  if (j > thresholds_.star2) star2->set_active(true);
-  if (j > thresholds_.star3) star3->set_active(true);
+  if (stars >= 2) star2->set_active(true);
+  if (stars >= 3) star3->set_active(true);
 }
 
 void MapEntry::lock() {

@@ -21,6 +21,14 @@ struct StarThresholds {
   std::int32_t star3 = 0;
 };
 
+inline constexpr int map_levels = 15;
+
+// The thresholds of level 1 to 15 on the map; GameError outside. The one table of them: the map
+// entries and whatever reports a level's stars (the run summary) read it here.
+StarThresholds map_thresholds(int level);
+// The stars the map lights for a saved count, 0 to 3; 0 means the entry does not open.
+int map_stars(int level, std::int32_t count);
+
 // Coin display of one level: loads "/LevelN.fun" into a label once, before its first frame.
 class CoinDisplay : public Component {
  public:
@@ -46,8 +54,7 @@ class MapEntry : public Component {
   // file first, so a missing file locks them even when the label holds no number.
   enum class ReadOrder { file_first, label_first };
 
-  MapEntry(int level, StarThresholds thresholds, ReadOrder order = ReadOrder::file_first)
-      : level_(level), thresholds_(thresholds), order_(order) {}
+  explicit MapEntry(int level, ReadOrder order = ReadOrder::file_first) : level_(level), order_(order) {}
 
   // ---- editor-set (j is the entry's own scratch value, kept among them as scenes list it) ----
   Ref<GameObject> star1, star2, star3;
@@ -66,7 +73,6 @@ class MapEntry : public Component {
   void open();
 
   int level_;
-  StarThresholds thresholds_;
   ReadOrder order_;
 };
 

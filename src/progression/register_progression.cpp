@@ -17,28 +17,16 @@ struct MapLevel {
   int level;
   const char* coin_display;
   const char* map_entry;
-  StarThresholds stars;
 };
 
-constexpr StarThresholds kUsualStars{70, 190, 200};
-
-// The class names the map scene uses for each level, odd spellings included.
+// The class names the map scene uses for each level, odd spellings included. The star thresholds
+// of each level are in level_map.cpp (map_thresholds).
 constexpr MapLevel kMapLevels[] = {
-    {1, "Load_Game", "Level1Load", {70, 150, 200}},
-    {2, "Load_Game2", "Load_Level2", {150, 250, 500}},
-    {3, "LoadGame3", "LoadLevel3", kUsualStars},
-    {4, "LoadGame4", "LoadLevel4", kUsualStars},
-    {5, "LoadGame5", "LoadLevel5", kUsualStars},
-    {6, "LoadGame6", "LoadLevel6", kUsualStars},
-    {7, "LoadGame7", "Loadlevel7", kUsualStars},
-    {8, "LoadGame8", "LoadLevel8", kUsualStars},
-    {9, "LoadGame9", "LoadLevel9", kUsualStars},
-    {10, "LoadGame10", "LoadLevel10", kUsualStars},
-    {11, "LoadGame11", "LoadLevel11", kUsualStars},
-    {12, "LoadGame12", "LoadLevel12", kUsualStars},
-    {13, "LoadGame13", "LoadLevel13", kUsualStars},
-    {14, "LoadGame14", "LoadLevel14", kUsualStars},
-    {15, "LoadGame15", "LoadLevel15", kUsualStars},
+    {1, "Load_Game", "Level1Load"},    {2, "Load_Game2", "Load_Level2"},  {3, "LoadGame3", "LoadLevel3"},
+    {4, "LoadGame4", "LoadLevel4"},    {5, "LoadGame5", "LoadLevel5"},    {6, "LoadGame6", "LoadLevel6"},
+    {7, "LoadGame7", "Loadlevel7"},    {8, "LoadGame8", "LoadLevel8"},    {9, "LoadGame9", "LoadLevel9"},
+    {10, "LoadGame10", "LoadLevel10"}, {11, "LoadGame11", "LoadLevel11"}, {12, "LoadGame12", "LoadLevel12"},
+    {13, "LoadGame13", "LoadLevel13"}, {14, "LoadGame14", "LoadLevel14"}, {15, "LoadGame15", "LoadLevel15"},
 };
 
 void register_map(Registry& r) {
@@ -51,9 +39,7 @@ void register_map(Registry& r) {
         .field("coins", &CoinDisplay::coins, "the coin text last loaded");
 
     const auto order = m.level == 1 ? MapEntry::ReadOrder::label_first : MapEntry::ReadOrder::file_first;
-    r.add<MapEntry>(m.map_entry, [level = m.level, stars = m.stars, order] {
-       return std::make_unique<MapEntry>(level, stars, order);
-     })
+    r.add<MapEntry>(m.map_entry, [level = m.level, order] { return std::make_unique<MapEntry>(level, order); })
         .order(kMapEntryOrder)
         .doc(("map: opens level " + n + " and lights its stars from the saved coins").c_str())
         .field("star1", &MapEntry::star1)

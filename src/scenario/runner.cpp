@@ -9,6 +9,7 @@
 #include "scenario/scenario.hpp"
 #include "scenario/state.hpp"
 #include "scenario/steps.hpp"
+#include "scenario/summary.hpp"
 
 namespace gv::scenario {
 
@@ -160,6 +161,7 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
 
   const std::string data = prepare_data_folder(o.data);
   Game game(registry, std::move(build), data);
+  const RecordSnapshot files_before = o.summary ? record_snapshot(game.data()) : RecordSnapshot{};
   game.log().set_sink([&](const LogEntry& e) {
     if (o.quiet) return;
     if (o.frames) out << '[' << e.frame << "] ";
@@ -187,6 +189,7 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
   }
   out.flush();
   if (!report.empty()) err << "glintvale run: " << report;
+  if (o.summary) write_summary(game, files_before, file, code, err);
   if (o.state) {
     try {
       write_state(game, *o.state);

@@ -26,6 +26,7 @@ struct Options {
   std::optional<std::string> state;  // where the final state goes, as JSON
   bool quiet = false;                // no log lines
   bool frames = false;               // each log line behind its frame number: "[12] text"
+  bool summary = false;              // a short human summary on `err` at the end (summary.hpp)
 };
 
 inline constexpr int exit_passed = 0;

@@ -1,0 +1,119 @@
+#include "scenario/summary.hpp"
+
+#include <ostream>
+#include <vector>
+
+#include "collectibles/coins.hpp"
+#include "collectibles/counter_text.hpp"
+#include "platform/engine/game.hpp"
+#include "progression/level_map.hpp"
+#include "scenario/scenario.hpp"
+#include "scenario/steps.hpp"
+#include "storage/format/record_format.hpp"
+#include "storage/save_system.hpp"
+
+namespace gv::scenario {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string outcome(int code) {
+  if (code == exit_passed) return "passed";
+  if (code == exit_failed) return "an expectation failed";
+  return "stopped: malformed";
+}
+
+std::string quoted_members(const format::Record& r) {
+  std::string s;
+  for (const auto& [name, text] : r.members) s += (s.empty() ? "" : ", ") + show(text);
+  return s;
+}
+
+// "2-15", "3, 5-7": the levels of a sorted list, contiguous ones as a range.
+std::string level_ranges(const std::vector<int>& levels) {
+  std::string s;
+  for (std::size_t i = 0; i < levels.size();) {
+    std::size_t j = i;
+    while (j + 1 < levels.size() && levels[j + 1] == levels[j] + 1) ++j;
+    s += (s.empty() ? "" : ", ") + std::to_string(levels[i]) + (j > i ? "-" + std::to_string(levels[j]) : "");
+    i = j + 1;
+  }
+  return s;
+}
+
+// What the map shows for one saved level, as the map entry judges it.
+std::string map_line(int level, const std::string& bytes) {
+  const format::DecodeResult d = format::decode(bytes);
+  if (!d.record || d.record->class_name != Player_data::class_name || d.record->members.size() != 1)
+    return "a record that does not read as saved coins";
+  const std::string& text = d.record->members.front().second;
+  std::int32_t count = 0;
+  try {
+    count = parse_counter(text);
+  } catch (const std::exception&) {
+    return "coins " + show(text) + " do not read as a number";
+  }
+  const int stars = map_stars(level, count);
+  const std::string saved = " (" + counter_text(count) + " coins saved)";
+  if (stars == 0)
+    return "not opened" + saved + ": it opens above " + std::to_string(map_thresholds(level).star1);
+  return std::to_string(stars) + (stars == 1 ? " star" : " stars") + saved;
+}
+
+}  // namespace
+
+RecordSnapshot record_snapshot(const DataFolder& data) {
+  RecordSnapshot s;
+  for (const Record_file& f : record_files()) {
+    const std::string path = data.file(f.name);
+    if (!data.exists(path)) continue;
+    try {
+      std::error_code ec;
+      s[std::string(f.name)] = {data.read(path), fs::last_write_time(path, ec)};
+    } catch (const std::exception&) {
+      s[std::string(f.name)] = {};
+    }
+  }
+  return s;
+}
+
+void write_summary(Game& game, const RecordSnapshot& before, const std::string& scenario, int code, std::ostream& out) {
+  const RecordSnapshot after = record_snapshot(game.data());
+  out << "summary of " << scenario << " (" << outcome(code) << ")\n";
+
+  std::string scenes;
+  for (const std::string& s : game.scenes_entered()) scenes += (scenes.empty() ? "" : " -> ") + s;
+  out << "  scenes visited:   " << (scenes.empty() ? "none" : scenes) << "\n";
+  out << "  running coin sum: " << coinsaddition::cointsum(game);
+  if (game.scene_index() >= 0) out << " at the end, in " << game.scene_name();
+  out << "\n";
+
+  out << "  map:              ";
+  std::vector<int> unsaved;
+  const char* indent = "";
+  for (int level = 1; level <= map_levels; ++level) {
+    const auto it = after.find(Save_System::level_file(level));
+    if (it == after.end()) {
+      unsaved.push_back(level);
+      continue;
+    }
+    out << indent << "level " << level << ": " << map_line(level, it->second.bytes) << "\n";
+    indent = "                    ";
+  }
+  if (!unsaved.empty())
+    out << indent << (unsaved.size() == 1 ? "level " : "levels ") << level_ranges(unsaved) << ": locked, no coins saved\n";
+
+  out << "  record files in " << game.data().path() << ":\n";
+  if (after.empty()) out << "    none\n";
+  for (const auto& [name, mark] : after) {
+    const auto was = before.find(name);
+    const char* origin = was == before.end()    ? "written by this run"
+                         : was->second == mark ? "there before, untouched"
+                                               : "rewritten by this run";
+    const format::DecodeResult d = format::decode(mark.bytes);
+    const std::string content = d.record ? d.record->class_name + " " + quoted_members(*d.record) : "unreadable: " + d.error;
+    out << "    " << name << std::string(name.size() < 18 ? 18 - name.size() : 1, ' ') << content << "  (" << origin << ")\n";
+  }
+}
+
+}  // namespace gv::scenario
