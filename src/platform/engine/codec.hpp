@@ -260,9 +260,11 @@ struct Codec<R, std::void_t<decltype(&R::describe)>> {
   }
   static void check(const json& j, const CheckContext& ctx) {
     if (!j.is_object()) bad_value(std::string("a ") + R::record_name + " object", j);
-    for (const auto& [key, value] : j.items()) {
+    for (const auto& item : j.items()) {
+      const std::string& key = item.key();
+      const json& value = item.value();
       const auto& ms = record_members<R>();
-      auto it = std::find_if(ms.begin(), ms.end(), [&](const auto& m) { return m.name == key; });
+      auto it = std::find_if(ms.begin(), ms.end(), [&key](const auto& m) { return m.name == key; });
       if (it == ms.end()) throw std::runtime_error("unknown member \"" + key + "\" of " + R::record_name);
       try {
         it->check(value, ctx);

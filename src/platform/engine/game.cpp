@@ -1,3 +1,10 @@
+// GCC guesses that a per-frame call through Component& lands on the empty base hook, the only
+// override it can see here, and tests for that before every call; the tick lists only ever hold
+// components whose type overrides the hook, so the guess is always wrong and costs about a
+// fifth of a frame of 10,000 updates. Set before any include so every function here agrees.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-devirtualize-speculatively")
+#endif
 #include "platform/engine/game.hpp"
 
 #include <algorithm>
@@ -163,7 +170,14 @@ void Game::step() {
   });
   scheduler_.resume_due(scaled_time_, real_time_, frame_);
   lates_.flush();
-  lates_.for_each([](Component& c) { c.game().guarded(c, "late update", [&] { c.late_update(); }); });
+  lates_.for_each([](Component& c) {
+    // As for update: the object is only reached when the call fails.
+    try {
+      c.late_update();
+    } catch (const std::exception& e) {
+      c.game().report(c, "late update", e);
+    }
+  });
   scheduler_.resume_end_of_frame();
   destroy_pending();
   input_.keys_down.clear();
@@ -223,18 +237,29 @@ struct SceneObjects : ReadContext {
 }  // namespace
 
 void Game::instantiate(const SceneData& scene) {
-  // Two phases: make every object and component, then apply fields, so references can point
-  // at objects listed later.
+  // Three passes: every object, then every component, then the fields, so references can point
+  // at objects listed later. Making the components in a pass of their own puts them side by
+  // side in memory, which is what the per-frame passes walk.
   SceneObjects names;
   std::vector<GameObject*> made;
+  made.reserve(scene.objects.size());
   for (const ObjectData& od : scene.objects) {
     GameObject* parent = od.parent >= 0 ? made[static_cast<std::size_t>(od.parent)] : nullptr;
     GameObject& o = create_object(od.name, parent);
+    // Scene objects come alive together once all are made (below), not one by one.
+    tag_index_set(o, false);
+    o.active_in_hierarchy_ = false;
     o.tag_ = od.tag;
     o.active_self_ = od.active;
     o.transform_.set_local_position(od.position);
     o.transform_.set_local_euler_angles(od.rotation);
-    for (const ComponentData& cd : od.components) {
+    o.components_.reserve(od.components.size());
+    names.by_name.emplace(od.name, &o);
+    made.push_back(&o);
+  }
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    GameObject& o = *made[i];
+    for (const ComponentData& cd : scene.objects[i].components) {
       auto c = registry_.make(*cd.type);
       c->enabled_ = cd.enabled;
       c->object_ = &o;
@@ -243,8 +268,6 @@ void Game::instantiate(const SceneData& scene) {
       c->order_key_ = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cd.type->order + 0x40000000)) << 32) | creation_++;
       o.components_.push_back(std::move(c));
     }
-    names.by_name.emplace(od.name, &o);
-    made.push_back(&o);
   }
   for (std::size_t i = 0; i < made.size(); ++i) {
     const ObjectData& od = scene.objects[i];
@@ -269,7 +292,11 @@ GameObject& Game::create_object(std::string name, GameObject* parent) {
   o->parent_ = parent;
   if (parent) parent->children_.push_back(o.get());
   objects_.push_back(std::move(o));
-  return *objects_.back();
+  // Made at run time, an object is at once as active as its parent.
+  GameObject& made = *objects_.back();
+  made.active_in_hierarchy_ = !parent || parent->active_in_hierarchy_;
+  tag_index_set(made, made.active_in_hierarchy_);
+  return made;
 }
 
 Component& Game::add_component(GameObject& object, const TypeInfo& type) {

@@ -4,8 +4,8 @@
 // values. Two Game instances share nothing.
 //
 // Frame order of step() (docs/engine.md explains each phase):
-//   1. hand-off queue        work posted by other threads
-//   2. time                  frame count, scaled and real time advance by one frame step
+//   1. time                  frame count, scaled and real time advance by one frame step
+//   2. hand-off queue        work posted by other threads
 //   3. scene change          a pending load by name, or a background load that just completed
 //   4. start-ups             start() of components enabled and active and not yet started
 //   5. contacts              queued 2D trigger enter/exit and collision enter calls

@@ -23,16 +23,18 @@ Quat Quat::euler(float pitch_x, float yaw_y, float roll_z) {
 }
 
 Vec3 Quat::euler_angles() const {
-  // Inverse of euler() for the Y·X·Z order.
-  const float sinx = std::clamp(2.0f * (w * x - y * z), -1.0f, 1.0f);
-  float ex, ey, ez;
-  if (std::fabs(sinx) > 0.9999f) {  // gimbal lock: put everything into yaw
-    ex = std::asin(sinx);
+  // Inverse of euler() for the Y·X·Z order, read off the rotation matrix. The pitch comes from
+  // atan2 rather than an arcsine, which loses precision near straight up or down.
+  const float m02 = 2.0f * (x * z + w * y), m22 = 1.0f - 2.0f * (x * x + y * y);
+  const float sinx = 2.0f * (w * x - y * z);
+  const float cosx = std::sqrt(m02 * m02 + m22 * m22);
+  const float ex = std::atan2(sinx, cosx);
+  float ey, ez;
+  if (cosx < 1e-4f) {  // gimbal lock: put everything into yaw
     ey = std::atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z));
     ez = 0;
   } else {
-    ex = std::asin(sinx);
-    ey = std::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y));
+    ey = std::atan2(m02, m22);
     ez = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z));
   }
   return {wrap360(ex / kDeg), wrap360(ey / kDeg), wrap360(ez / kDeg)};

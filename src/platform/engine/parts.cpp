@@ -52,6 +52,8 @@ void register_parts(Registry& r) {
       .field("loop", &AudioSource::loop)
       .field("clip", &AudioSource::clip);
   r.add<BoxCollider2D>("BoxCollider2D").field("is_trigger", &BoxCollider2D::is_trigger).field("size", &BoxCollider2D::size);
+  void register_particles(Registry& r);  // particles.hpp
+  register_particles(r);
 }
 
 }  // namespace gv

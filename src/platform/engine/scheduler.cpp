@@ -23,10 +23,10 @@ void Scheduler::clear() {
     for (auto& t : *list) t.h.destroy();
     list->clear();
   }
-  for (auto* list : {&frame_, &end_}) {
-    for (auto h : *list) h.destroy();
-    list->clear();
-  }
+  for (auto& w : frame_) w.h.destroy();
+  frame_.clear();
+  for (auto h : end_) h.destroy();
+  end_.clear();
 }
 
 void Scheduler::resume(Sequence::handle_type h) {
@@ -50,7 +50,7 @@ void Scheduler::wait(Sequence::handle_type h, WaitKind kind, double seconds, dou
       std::push_heap(real_.begin(), real_.end(), later);
       break;
     case WaitKind::frame:
-      frame_.push_back(h);
+      frame_.push_back({h, frame});
       break;
     case WaitKind::end_of_frame:
       end_.push_back(h);
@@ -77,17 +77,22 @@ void Scheduler::resume_heap(std::vector<Timer>& heap, double now, std::uint64_t 
 }
 
 void Scheduler::resume_due(double scaled_now, double real_now, std::uint64_t frame) {
-  swap_.swap(frame_);
-  for (auto h : swap_) resume(h);
-  swap_.clear();
+  // Waits begun in this frame (by start-ups, contacts, calls or updates) sit at the end of the
+  // list; they carry over, ahead of the waits that the resumed ones begin now.
+  frame_scratch_.swap(frame_);
+  const auto now = std::find_if(frame_scratch_.begin(), frame_scratch_.end(), [&](const FrameWait& w) { return w.frame == frame; });
+  frame_.insert(frame_.end(), now, frame_scratch_.end());
+  frame_scratch_.erase(now, frame_scratch_.end());
+  for (const FrameWait& w : frame_scratch_) resume(w.h);
+  frame_scratch_.clear();
   resume_heap(scaled_, scaled_now, frame);
   resume_heap(real_, real_now, frame);
 }
 
 void Scheduler::resume_end_of_frame() {
-  swap_.swap(end_);
-  for (auto h : swap_) resume(h);
-  swap_.clear();
+  end_scratch_.swap(end_);
+  for (auto h : end_scratch_) resume(h);
+  end_scratch_.clear();
 }
 
 void Scheduler::drop_dead() {
@@ -97,11 +102,12 @@ void Scheduler::drop_dead() {
     heap->erase(dead, heap->end());
     std::make_heap(heap->begin(), heap->end(), later);
   }
-  for (auto* list : {&frame_, &end_}) {
-    auto dead = std::stable_partition(list->begin(), list->end(), [](auto h) { return owner_alive(h.promise()); });
-    for (auto it = dead; it != list->end(); ++it) it->destroy();
-    list->erase(dead, list->end());
-  }
+  auto dead_frames = std::stable_partition(frame_.begin(), frame_.end(), [](const FrameWait& w) { return owner_alive(w.h.promise()); });
+  for (auto it = dead_frames; it != frame_.end(); ++it) it->h.destroy();
+  frame_.erase(dead_frames, frame_.end());
+  auto dead_ends = std::stable_partition(end_.begin(), end_.end(), [](auto h) { return owner_alive(h.promise()); });
+  for (auto it = dead_ends; it != end_.end(); ++it) it->destroy();
+  end_.erase(dead_ends, end_.end());
 }
 
 }  // namespace gv

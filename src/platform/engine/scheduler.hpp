@@ -42,7 +42,14 @@ class Scheduler {
   void resume_heap(std::vector<Timer>& heap, double now, std::uint64_t frame);
 
   std::vector<Timer> scaled_, real_;
-  std::vector<Sequence::handle_type> frame_, end_, swap_;
+  struct FrameWait {
+    Sequence::handle_type h;
+    std::uint64_t frame;  // frame in which it began waiting: due in a later one
+  };
+  // Each list has a scratch twin it swaps with while resuming, so both keep their capacity
+  // and a steady stream of waits allocates nothing.
+  std::vector<FrameWait> frame_, frame_scratch_;
+  std::vector<Sequence::handle_type> end_, end_scratch_;
   std::vector<Timer> deferred_;
   std::uint64_t order_ = 0;
 };

@@ -40,17 +40,25 @@ class TickList {
 
   bool has_pending() const { return !pending_.empty(); }
 
-  // Visits the members present at the last flush, skipping those removed since.
+  // Visits the members present at the last flush, skipping those removed since. The list is
+  // never reallocated during a pass (additions wait in pending_), so its storage stays put.
   template <class F>
   void for_each(F&& f) {
+    Component* const* items = items_.data();
     const std::size_t n = items_.size();
-    for (std::size_t i = 0; i < n; ++i)
-      if (Component* c = items_[i]) f(*c);
+    for (std::size_t i = 0; i < n; ++i) {
+      // Components live wherever their objects were made; fetching a few ahead hides the wait
+      // for memory that dominates a pass over thousands of them.
+      if (i + kAhead < n)
+        if (const Component* next = items[i + kAhead]) __builtin_prefetch(next);
+      if (Component* c = items[i]) f(*c);
+    }
   }
 
  private:
   static constexpr std::int32_t kNone = -1;
   static constexpr std::int32_t kPending = -2;
+  static constexpr std::size_t kAhead = 16;
   static bool by_order(const Component* a, const Component* b) { return a->order_key_ < b->order_key_; }
 
   void add(Component& c) {

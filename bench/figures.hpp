@@ -1,0 +1,32 @@
+#pragma once
+// The benchmark harness: named figures computed after every benchmark ran, and an allocation
+// hook for the benchmarks that count heap use.
+//
+// Figures may be registered at static-init time (e.g. from a lambda initialising a static bool)
+// or from any function that runs before main's benchmarks finish; several .cpp files of one
+// executable each add their own.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace gv::bench {
+
+// After all benchmarks ran, prints "NAME: VALUE" (one per line, nothing else on those lines) for
+// each figure, in the order they were registered.
+
+// Real time per iteration of the numerator benchmark over that of the denominator, both measured
+// in the same run. Names are as the console shows them ("BM_Frame/10000"). With repetitions the
+// median of each is taken; repetitions of all benchmarks are interleaved to spread the noise.
+void ratio_figure(std::string name, std::string numerator_benchmark, std::string denominator_benchmark);
+// A value computed by the function itself, after the benchmarks ran.
+void value_figure(std::string name, std::function<double()> compute);
+
+// Allocation hook (global operator new/delete replaced in figures.cpp): counters for the calling
+// process, all threads together.
+std::uint64_t allocations();  // operator new calls so far
+std::size_t live_bytes();     // bytes requested by new and not yet deleted
+std::size_t peak_bytes();     // highest live_bytes() since the last reset_peak()
+void reset_peak();            // starts a new peak at the current live_bytes()
+
+}  // namespace gv::bench
