@@ -56,6 +56,33 @@ class Waiter : public Component {
   }
 };
 
+// Says which phase of the frame reached it.
+class Phases : public Component {
+ public:
+  void update() override { say("update"); }
+  void late_update() override { say("late update"); }
+  void on_trigger_enter_2d(const Collider2D&) override { say("contact"); }
+  void on_destroy() override { say("destroyed"); }
+  void Arm() {
+    start_sequence("due", due());
+    start_sequence("end", end());
+  }
+  void Poke() {
+    say("call");
+    object().destroy();
+  }
+  Sequence due() {
+    co_await next_frame();
+    say("due sequence");
+  }
+  Sequence end() {
+    co_await next_frame();
+    co_await end_of_frame();
+    say("end-of-frame sequence");
+  }
+  void say(const std::string& what) { game().log().info(what); }
+};
+
 const Registry& test_registry() {
   static const Registry r = [] {
     Registry r;
@@ -66,6 +93,7 @@ const Registry& test_registry() {
         .field("show", &Recorder::show)
         .routine("Poke", &Recorder::Poke);
     r.add<Recorder>("EarlyRecorder", [] { return std::make_unique<Recorder>(); }).order(-10).field("id", &Recorder::id);
+    r.add<Phases>("Phases").routine("Arm", &Phases::Arm).routine("Poke", &Phases::Poke);
     r.add<Waiter>("Waiter").field("id", &Waiter::id).routine("Begin", &Waiter::Begin).routine("Hide", &Waiter::Hide);
     r.finish();
     return r;
@@ -193,6 +221,21 @@ TEST(Sequences, DeactivatingItsObjectEndsASequenceAtItsNextWait) {
   g.frames(2);
   EXPECT_TRUE(g.new_lines().empty());
   EXPECT_EQ(g.game().scheduler().waiting(), 0u);
+}
+
+TEST(FrameOrder, EveryPhaseOfOneFrameInItsPlace) {
+  TestGame g({R"({"name": "F", "objects": [{"name": "P", "components": [{"type": "Phases"}]}, {"name": "Hero"}]})"},
+             test_registry());
+  g.start("F");
+  g.call("P", "Phases", "Arm");
+  g.new_lines();
+  g.game().post([](Game& game) { game.log().info("posted"); });
+  g.game().queue_contact(Game::ContactKind::trigger_enter, g.object("P"), g.object("Hero"));
+  g.game().queue_call(g.component<Phases>("P"), *g.component<Phases>("P").type().routine("Poke"), json::array());
+  g.frames(1);
+  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"posted", "contact", "call", "update", "due sequence", "late update",
+                                                     "end-of-frame sequence", "destroyed"}));
+  EXPECT_EQ(g.game().find("P"), nullptr);
 }
 
 TEST(Calls, RoutinesOfDisabledComponentsRunAndUnknownOnesFailToLoad) {
