@@ -4,6 +4,7 @@
 // stack on hostile input.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -17,5 +18,7 @@ struct JsonFileError : std::runtime_error {
 
 // Throws JsonFileError naming the file: missing, unreadable, not JSON, or nested too deep.
 nlohmann::json read_json_file(const std::string& path, const std::string& what);
+// The same for a text already in memory; `source` names it in messages.
+nlohmann::json parse_json_text(std::string_view text, const std::string& source);
 
 }  // namespace gv

@@ -1,0 +1,59 @@
+// Scene files are written by hand and edited by people: whatever the bytes, reading one must end
+// in a scene or a clear SceneFileError, and a scene that reads must load and run a few frames
+// without a crash or undefined behaviour.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "game/registry.hpp"
+#include "platform/engine/errors.hpp"
+#include "platform/engine/game.hpp"
+#include "platform/engine/json_file.hpp"
+#include "platform/engine/parts.hpp"
+
+namespace {
+
+// One folder for the run, removed when the fuzzer exits.
+struct FuzzFolder {
+  std::string path =
+      (std::filesystem::temp_directory_path() / ("glintvale-scene-fuzz-" + std::to_string(::getpid()))).string();
+  ~FuzzFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
+const std::string& data_folder() {
+  static const FuzzFolder folder;
+  return folder.path;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  gv::Build build;
+  try {
+    build.scenes.push_back(gv::parse_scene(gv::game_registry(), gv::parse_json_text(text, "input"), "input"));
+  } catch (const gv::JsonFileError&) {
+    return 0;
+  } catch (const gv::SceneFileError&) {
+    return 0;
+  }
+  // A fresh data folder for every input, so one input's saves never change what the next reads.
+  std::filesystem::remove_all(data_folder());
+  std::filesystem::create_directories(data_folder());
+  gv::Game game(gv::game_registry(), std::move(build), data_folder());
+  game.load_scene(0);
+  for (int frame = 0; frame < 4; ++frame) {
+    // Press every button once, in the second frame, as a player might.
+    if (frame == 1)
+      for (gv::GameObject* o : game.objects())
+        if (o->get_component<gv::Button>()) game.queue_press(*o);
+    game.step();
+  }
+  return 0;
+}
