@@ -259,15 +259,7 @@ void Game::instantiate(const SceneData& scene) {
   }
   for (std::size_t i = 0; i < made.size(); ++i) {
     GameObject& o = *made[i];
-    for (const ComponentData& cd : scene.objects[i].components) {
-      auto c = registry_.make(*cd.type);
-      c->enabled_ = cd.enabled;
-      c->object_ = &o;
-      c->type_ = cd.type;
-      c->handle_ = components_table_.insert(c.get());
-      c->order_key_ = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cd.type->order + 0x40000000)) << 32) | creation_++;
-      o.components_.push_back(std::move(c));
-    }
+    for (const ComponentData& cd : scene.objects[i].components) make_component(o, *cd.type).enabled_ = cd.enabled;
   }
   for (std::size_t i = 0; i < made.size(); ++i) {
     const ObjectData& od = scene.objects[i];
@@ -299,15 +291,21 @@ GameObject& Game::create_object(std::string name, GameObject* parent) {
   return made;
 }
 
-Component& Game::add_component(GameObject& object, const TypeInfo& type) {
+// Makes a component with its defaults and attaches it, last, to `object`; not yet awake.
+Component& Game::make_component(GameObject& object, const TypeInfo& type) {
   auto c = registry_.make(type);
   c->object_ = &object;
   c->type_ = &type;
   c->handle_ = components_table_.insert(c.get());
+  // Per-type order first (offset so negative orders sort below 0), then creation order.
   c->order_key_ = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(type.order + 0x40000000)) << 32) | creation_++;
-  for (const FieldDesc& f : type.fields) f.bind(*c);
-  Component& ref = *c;
   object.components_.push_back(std::move(c));
+  return *object.components_.back();
+}
+
+Component& Game::add_component(GameObject& object, const TypeInfo& type) {
+  Component& ref = make_component(object, type);
+  for (const FieldDesc& f : type.fields) f.bind(ref);
   if (object.active_in_hierarchy()) {
     ref.awake_ = true;
     guarded(ref, "awake", [&] { ref.awake(); });

@@ -190,6 +190,7 @@ class Game {
 
   void change_scene(int index);
   void instantiate(const SceneData& scene);
+  Component& make_component(GameObject& object, const TypeInfo& type);
   void wake(const std::vector<GameObject*>& objects);
   void refresh(Component& c);
   void hierarchy_changed(GameObject& root);
