@@ -83,6 +83,12 @@ class Phases : public Component {
   void say(const std::string& what) { game().log().info(what); }
 };
 
+// Says when it starts: shown just before a frame, it starts in that frame's start-up phase.
+class Starter : public Component {
+ public:
+  void start() override { game().log().info("start"); }
+};
+
 const Registry& test_registry() {
   static const Registry r = [] {
     Registry r;
@@ -94,6 +100,7 @@ const Registry& test_registry() {
         .routine("Poke", &Recorder::Poke);
     r.add<Recorder>("EarlyRecorder", [] { return std::make_unique<Recorder>(); }).order(-10).field("id", &Recorder::id);
     r.add<Phases>("Phases").routine("Arm", &Phases::Arm).routine("Poke", &Phases::Poke);
+    r.add<Starter>("Starter");
     r.add<Waiter>("Waiter").field("id", &Waiter::id).routine("Begin", &Waiter::Begin).routine("Hide", &Waiter::Hide);
     r.finish();
     return r;
@@ -221,19 +228,29 @@ TEST(Sequences, DeactivatingItsObjectEndsASequenceAtItsNextWait) {
   g.frames(2);
   EXPECT_TRUE(g.new_lines().empty());
   EXPECT_EQ(g.game().scheduler().waiting(), 0u);
+
+  // Hidden and shown again while the waits run: they end all the same.
+  g.call("W1", "Waiter", "Begin");
+  g.object("W1").set_active(false);
+  g.object("W1").set_active(true);
+  g.seconds(2);
+  EXPECT_TRUE(g.new_lines().empty());
+  EXPECT_EQ(g.game().scheduler().waiting(), 0u);
 }
 
 TEST(FrameOrder, EveryPhaseOfOneFrameInItsPlace) {
-  TestGame g({R"({"name": "F", "objects": [{"name": "P", "components": [{"type": "Phases"}]}, {"name": "Hero"}]})"},
+  TestGame g({R"({"name": "F", "objects": [{"name": "P", "components": [{"type": "Phases"}]}, {"name": "Hero"},
+                                           {"name": "Late", "active": false, "components": [{"type": "Starter"}]}]})"},
              test_registry());
   g.start("F");
   g.call("P", "Phases", "Arm");
   g.new_lines();
+  g.object("Late").set_active(true);
   g.game().post([](Game& game) { game.log().info("posted"); });
   g.game().queue_contact(Game::ContactKind::trigger_enter, g.object("P"), g.object("Hero"));
   g.game().queue_call(g.component<Phases>("P"), *g.component<Phases>("P").type().routine("Poke"), json::array());
   g.frames(1);
-  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"posted", "contact", "call", "update", "due sequence", "late update",
+  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"posted", "start", "contact", "call", "update", "due sequence", "late update",
                                                      "end-of-frame sequence", "destroyed"}));
   EXPECT_EQ(g.game().find("P"), nullptr);
 }

@@ -92,6 +92,12 @@ TEST(SceneFile, ErrorsNameFileObjectComponentAndField) {
   }
 }
 
+TEST(Registry, AClassNameRegisteredTwiceIsRefused) {
+  Registry r;
+  r.add<Holder>("Holder");
+  EXPECT_THROW(r.add<Label>("Holder"), std::logic_error);
+}
+
 class BuildFiles : public ::testing::Test {
  protected:
   void write(const std::string& name, const std::string& text) { std::ofstream(folder.path() + "/" + name) << text; }

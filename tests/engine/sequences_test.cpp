@@ -23,6 +23,10 @@ class Steps : public Component {
     start_sequence("real", real());
   }
   void SelfDestruct() { start_sequence("self", self_destruct()); }
+  void Zero() {
+    start_sequence("zero scaled", zero(wait_seconds(0), "zero scaled"));
+    start_sequence("zero real", zero(wait_real_seconds(0), "zero real"));
+  }
 
   Sequence slow() {
     say("slow 1");
@@ -47,6 +51,10 @@ class Steps : public Component {
   Sequence real() {
     co_await wait_real_seconds(0.1);
     say("real");
+  }
+  Sequence zero(Wait w, std::string what) {
+    co_await w;
+    say(what);
   }
   Sequence self_destruct() {
     object().destroy();
@@ -73,7 +81,8 @@ const Registry& registry() {
         .field("id", &Steps::id)
         .routine("Both", &Steps::Both)
         .routine("Every", &Steps::Every)
-        .routine("SelfDestruct", &Steps::SelfDestruct);
+        .routine("SelfDestruct", &Steps::SelfDestruct)
+        .routine("Zero", &Steps::Zero);
     r.add<Counter>("Counter");
     r.finish();
     return r;
@@ -120,15 +129,19 @@ TEST(Sequences, SequencesOfADestroyedObjectEndWhateverTheyWaitFor) {
   EXPECT_EQ(g.game().scheduler().waiting(), 0u);
 }
 
-TEST(Sequences, AOneFrameWaitBegunDuringAFrameEndsInTheNextOne) {
+TEST(Sequences, AWaitBegunDuringAFrameEndsInTheNextOneEvenAWaitOfNoTime) {
   TestGame g({kScene}, registry());
   g.start("S");
-  g.call("A", "Steps", "Every");  // begun in the calls phase, before due sequences run
+  // Begun in the calls phase, before due sequences run.
+  Steps& a = g.component<Steps>("A");
+  g.game().queue_call(a, *a.type().routine("Every"), json::array());
+  g.game().queue_call(a, *a.type().routine("Zero"), json::array());
+  g.frames(1);
   const std::uint64_t called = g.game().frame_count();
   const auto& log = g.log().entries();
   EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"a end"}));  // the end of this very frame
   g.frames(1);
-  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"a frame"}));
+  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"a frame", "a zero scaled", "a zero real"}));
   EXPECT_EQ(log.back().frame, called + 1);
 }
 

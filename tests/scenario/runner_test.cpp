@@ -196,6 +196,9 @@ TEST_F(Scenarios, FailureReportsOfTheOtherExpectationsShowWhatWasFound) {
       {R"({"do": "expect_log", "lines": ["x"]})", "log lines since the start", R"(["x"])", R"(["coin: enter Player"])"},
       {R"({"do": "expect_log", "contains": ["coin: enter Player", "y"]})", "log lines since the start",
        R"(the lines ["coin: enter Player","y"] in this order)", R"(["coin: enter Player"], without "y" after the lines before it)"},
+      {R"({"do": "expect_log", "contains": ["coin: enter Player", "coin: enter Player"]})", "log lines since the start",
+       R"(the lines ["coin: enter Player","coin: enter Player"] in this order)",
+       R"(["coin: enter Player"], without "coin: enter Player" after the lines before it)"},
       {R"({"do": "expect_log", "not_contains": ["coin: enter Player"]})", "log lines since the start",
        R"(none of ["coin: enter Player"])", R"(["coin: enter Player"], with "coin: enter Player")"},
       {R"({"do": "expect_active", "object": "Panel", "active": true})", "object \"Panel\" active in the hierarchy", "true", "false"},
@@ -261,6 +264,8 @@ TEST_F(Scenarios, MalformedScenariosExitTwoNamingTheFileAndTheStep) {
        "step 1 (expect_scene): no frame has run yet, so the first scene has not been entered"},
       {"expectation before queued events ran", head + R"({"do": "press", "object": "Start"}, {"do": "time_scale", "scale": 1}, {"do": "expect_scene", "scene": "Level"}]})",
        "step 4 (expect_scene): step 2 queued events for the next frame and no frame has run since"},
+      {"expectation after several queued events", head + R"({"do": "call", "object": "Director", "component": "Probe", "routine": "Say", "args": ["x"]}, {"do": "press", "object": "Start"}, {"do": "expect_scene", "scene": "Level"}]})",
+       "step 4 (expect_scene): step 2 queued events for the next frame and no frame has run since"},
       {"ends with queued events", head + R"({"do": "press", "object": "Start"}]})",
        "step 2 queues events for the next frame, but no step after it runs a frame"},
       {"no frame at all", R"({"build": "BUILD", "scene": "Menu", "steps": []})", "no step runs a frame, so the first scene is never entered"},
@@ -298,6 +303,18 @@ TEST_F(Scenarios, MissingFilesAndMalformedScenesExitTwo) {
   EXPECT_NE(broken.err.find("broken_scene.json\", object \"Sign\", component \"Label\", field \"txet\": no such field"), std::string::npos)
       << broken.err;
   EXPECT_EQ(broken.out, "");
+}
+
+TEST_F(Scenarios, SecondsStepsRunWholeFramesOnTheSummedClock) {
+  // 1/60 s summed frame by frame misses a whole second by a rounding error: each step of one
+  // second is still exactly 60 frames.
+  const std::string file = write(R"({"build": "BUILD", "scene": "Menu", "steps": [
+    {"do": "frames", "count": 1},
+    {"do": "seconds", "seconds": 1}, {"do": "seconds", "seconds": 1}, {"do": "real_seconds", "seconds": 1}]})");
+  const std::string state = folder_.path() + "/state.json";
+  const Result r = play(file, folder_.path() + "/data", state);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(json::parse(read(state))["frame"], 181);
 }
 
 TEST_F(Scenarios, TheSameScenarioGivesTheSameOutputAndStateBytes) {

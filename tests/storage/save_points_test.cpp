@@ -103,6 +103,12 @@ TEST(SavePoints, EachPlainSavePointWritesItsFileThenItsOwnLine) {
     SCOPED_TRACE(c.type);
     testing::clear_folder(g.folder());
     g.new_lines();
+    if (c.routine) {
+      // Only the trigger save points react to colliders.
+      g.trigger(c.object, "Hero");
+      EXPECT_TRUE(testing::files_in(g.folder()).empty());
+      EXPECT_TRUE(g.new_lines().empty());
+    }
     if (c.routine)
       g.call(c.object, c.type, c.routine);
     else
