@@ -4,7 +4,7 @@
 
 #include "platform/engine/parts.hpp"
 #include "scenario/steps.hpp"
-#include "storage/format/record_format.hpp"
+#include "storage/save_folder_tool.hpp"
 
 namespace gv::scenario {
 
@@ -110,10 +110,9 @@ Action expect_file(StepArgs& a) {
       return;
     }
     if (!exists) throw ExpectationFailed(subject, "members " + show(*members), "no such file");
-    const format::DecodeResult r = format::decode(data.read(path));
-    if (!r.record) throw ExpectationFailed(subject, "members " + show(*members), "an unreadable record (" + r.error + ")");
-    json texts = json::array();
-    for (const auto& [member, text] : r.record->members) texts.push_back(text);
+    const Save_System::Reading r = saves::read(file, data.read(path));
+    if (!r.texts) throw ExpectationFailed(subject, "members " + show(*members), "unreadable: " + r.reason);
+    const json texts = *r.texts;
     if (texts != json(*members))
       throw ExpectationFailed(subject, "members " + show(*members), r.record->class_name + " with members " + show(texts));
   };

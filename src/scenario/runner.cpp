@@ -131,7 +131,8 @@ std::string prepare_data_folder(const std::optional<std::string>& wanted) {
     std::error_code ec;
     fs::create_directories(*wanted, ec);
     if (!fs::is_directory(*wanted, ec)) throw Malformed("cannot use \"" + *wanted + "\" as the data folder: it is not a folder");
-    return *wanted;
+    // Once, here: components quote the folder's path (the store's "Error" line), and that is the full one.
+    return fs::absolute(*wanted).lexically_normal().string();
   }
   std::string pattern = (fs::temp_directory_path() / "glintvale-run-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw Malformed("cannot make a fresh data folder in " + fs::temp_directory_path().string());

@@ -9,8 +9,7 @@
 #include "progression/level_map.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario/steps.hpp"
-#include "storage/format/record_format.hpp"
-#include "storage/save_system.hpp"
+#include "storage/save_folder_tool.hpp"
 
 namespace gv::scenario {
 namespace {
@@ -23,9 +22,9 @@ std::string outcome(int code) {
   return "stopped: malformed";
 }
 
-std::string quoted_members(const format::Record& r) {
+std::string quoted(const Record_texts& texts) {
   std::string s;
-  for (const auto& [name, text] : r.members) s += (s.empty() ? "" : ", ") + show(text);
+  for (const std::string& text : texts) s += (s.empty() ? "" : ", ") + show(text);
   return s;
 }
 
@@ -43,10 +42,9 @@ std::string level_ranges(const std::vector<int>& levels) {
 
 // What the map shows for one saved level, as the map entry judges it.
 std::string map_line(int level, const std::string& bytes) {
-  const format::DecodeResult d = format::decode(bytes);
-  if (!d.record || d.record->class_name != Player_data::class_name || d.record->members.size() != 1)
-    return "a record that does not read as saved coins";
-  const std::string& text = d.record->members.front().second;
+  const Save_System::Reading r = saves::read(Save_System::level_file(level), bytes);
+  if (!r.texts) return "unreadable: " + r.reason;
+  const std::string& text = r.texts->front();
   std::int32_t count = 0;
   try {
     count = parse_counter(text);
@@ -110,8 +108,8 @@ void write_summary(Game& game, const RecordSnapshot& before, const std::string& 
     const char* origin = was == before.end()    ? "written by this run"
                          : was->second == mark ? "there before, untouched"
                                                : "rewritten by this run";
-    const format::DecodeResult d = format::decode(mark.bytes);
-    const std::string content = d.record ? d.record->class_name + " " + quoted_members(*d.record) : "unreadable: " + d.error;
+    const Save_System::Reading r = saves::read(name, mark.bytes);
+    const std::string content = r.texts ? r.record->class_name + " " + quoted(*r.texts) : "unreadable: " + r.reason;
     out << "    " << name << std::string(name.size() < 18 ? 18 - name.size() : 1, ' ') << content << "  (" << origin << ")\n";
   }
 }

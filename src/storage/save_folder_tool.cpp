@@ -22,8 +22,13 @@ std::string in_quotes(std::string_view s) { return std::string("\"").append(s).a
 
 std::string absolute(const std::string& path) { return fs::absolute(fs::path(path)).lexically_normal().string(); }
 
-// `expected`: the row of the file's name, when the name is a record file's.
-std::string describe(const DataFolder& folder, const std::string& path, const std::string& shown, const Record_file* expected,
+const Record_type* type_named(std::string_view class_name) {
+  for (const Record_type& t : record_types())
+    if (t.name == class_name) return &t;
+  return nullptr;
+}
+
+std::string describe(const DataFolder& folder, const std::string& path, const std::string& shown, std::string_view name,
                      bool& ok) {
   ordered_json j;
   j["file"] = shown;
@@ -35,18 +40,15 @@ std::string describe(const DataFolder& folder, const std::string& path, const st
     j["error"] = e.what();
     return line_of(j);
   }
-  const format::DecodeResult decoded = format::decode(bytes);
-  if (!decoded.record) {
-    j["error"] = decoded.error;
-    return line_of(j);
+  const Save_System::Reading r = read(name, bytes);
+  if (r.record) {
+    j["type"] = r.record->class_name;
+    ordered_json members = ordered_json::object();
+    for (const auto& [member, text] : r.record->members) members[member] = text;
+    j["members"] = members;
   }
-  j["type"] = decoded.record->class_name;
-  ordered_json members = ordered_json::object();
-  for (const auto& [name, text] : decoded.record->members) members[name] = text;
-  j["members"] = members;
-  if (expected && decoded.record->class_name != expected->type->name) {
-    // The game reads nothing from such a file, which QA wants to see.
-    j["error"] = "holds " + decoded.record->class_name + " where the game expects " + std::string(expected->type->name);
+  if (!r.texts) {
+    j["error"] = r.reason;
     return line_of(j);
   }
   ok = true;
@@ -54,6 +56,14 @@ std::string describe(const DataFolder& folder, const std::string& path, const st
 }
 
 }  // namespace
+
+Save_System::Reading read(std::string_view name, std::string_view bytes) {
+  if (const Record_file* f = find_record_file(name)) return Save_System::read(*f->type, bytes);
+  const format::DecodeResult decoded = format::decode(bytes);
+  if (!decoded.record) return {std::nullopt, std::nullopt, decoded.error};
+  if (const Record_type* t = type_named(decoded.record->class_name)) return Save_System::read(*t, bytes);
+  return {decoded.record, std::nullopt, "holds " + decoded.record->class_name + ", which is no record type of the game"};
+}
 
 Outcome list(const std::string& folder_path) {
   Outcome o;
@@ -68,7 +78,7 @@ Outcome list(const std::string& folder_path) {
     const std::string path = folder.file(f.name);
     if (!folder.exists(path)) continue;
     bool ok = false;
-    o.out.push_back(describe(folder, path, std::string(f.name), &f, ok));
+    o.out.push_back(describe(folder, path, std::string(f.name), f.name, ok));
     if (!ok) o.exit_code = 1;
   }
   return o;
@@ -78,9 +88,8 @@ Outcome dump(const std::string& path) {
   Outcome o;
   const fs::path p = absolute(path);
   const DataFolder folder(p.parent_path().string());
-  const Record_file* expected = find_record_file(std::string("/").append(p.filename().string()));
   bool ok = false;
-  o.out.push_back(describe(folder, p.string(), path, expected, ok));
+  o.out.push_back(describe(folder, p.string(), path, "/" + p.filename().string(), ok));
   if (!ok) o.exit_code = 1;
   return o;
 }
@@ -120,7 +129,7 @@ Outcome put(const std::string& folder_path, std::string_view name, const Record_
     return o;
   }
   bool ok = false;
-  o.out.push_back(describe(folder, folder.file(file->name), std::string(file->name), file, ok));
+  o.out.push_back(describe(folder, folder.file(file->name), std::string(file->name), file->name, ok));
   if (!ok) o.exit_code = 1;
   return o;
 }

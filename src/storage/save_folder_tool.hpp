@@ -16,10 +16,16 @@ struct Outcome {
   int exit_code = 0;             // 0 done, 1 a file did not read or write, 2 a usage error
 };
 
+// A record file's bytes as the game reads them: the record type of its name's row decides, or, for
+// a name that is not a record file's, the record type its class names. What the game would refuse
+// comes back without texts and with the game's reason.
+Save_System::Reading read(std::string_view name, std::string_view bytes);
+
 // One JSON line per record file present in `folder`, in table order:
 //   {"file": "/Level1.fun", "type": "Player_data", "members": {"coins": "150"}}
-// A file that does not read, or holds another record type than its name calls for, carries an
-// "error" member and makes the exit code 1; the rest is listed all the same.
+// A file that the game would refuse (it does not decode, holds another record type than its name
+// calls for, or other members than its type) carries an "error" member with the reason and makes
+// the exit code 1; the rest is listed all the same.
 Outcome list(const std::string& folder);
 // The same line for one file given by path; exit code 1 when it does not read.
 Outcome dump(const std::string& path);

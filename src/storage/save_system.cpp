@@ -178,29 +178,44 @@ std::optional<Record_texts> load(DataFolder& data, Log& log, const Record_file& 
       log.error("record file " + in_quotes(path) + " cannot be read: " + e.what());
     return std::nullopt;
   }
+  Reading reading = read(*file.type, bytes);
+  if (reading.texts) return std::move(reading.texts);
+  if (!reading.other_type) log.error("record file " + in_quotes(path) + " does not read: " + reading.reason);
+  return std::nullopt;
+}
+
+Reading read(const Record_type& type, std::string_view bytes) {
+  Reading r;
   format::DecodeResult decoded = format::decode(bytes);
   if (!decoded.record) {
-    log.error("record file " + in_quotes(path) + " does not read: " + decoded.error);
-    return std::nullopt;
+    r.reason = std::move(decoded.error);
+    return r;
   }
-  format::Record& record = *decoded.record;
-  if (record.class_name != file.type->name) return std::nullopt;  // another record type: no record, no line
-
+  r.record = std::move(decoded.record);
+  const format::Record& record = *r.record;
+  if (record.class_name != type.name) {
+    r.other_type = true;
+    r.reason = "holds " + record.class_name + " where the game expects " + std::string(type.name);
+    return r;
+  }
   // Members are matched by name, as a reader of this format does; a record of the right type
-  // with other members is as unreadable as a broken stream.
-  const auto members = file.type->members();
+  // with other members, or a member twice, is as unreadable as a broken stream.
+  const auto members = type.members();
   Record_texts texts;
   for (std::string_view name : members) {
     const auto it = std::find_if(record.members.begin(), record.members.end(), [&](const auto& m) { return m.first == name; });
     if (it == record.members.end()) break;
-    texts.push_back(std::move(it->second));
+    texts.push_back(it->second);
   }
   if (texts.size() != members.size() || record.members.size() != members.size()) {
-    log.error("record file " + in_quotes(path) + " does not read: its " + std::string(file.type->name) +
-              " has other members than the record type");
-    return std::nullopt;
+    std::string found, wanted;
+    for (const auto& [name, text] : record.members) found.append(found.empty() ? "" : ", ").append(in_quotes(name));
+    for (std::string_view name : members) wanted.append(wanted.empty() ? "" : ", ").append(in_quotes(name));
+    r.reason = "its " + record.class_name + " has the members " + found + " where the record type has " + wanted;
+    return r;
   }
-  return texts;
+  r.texts = std::move(texts);
+  return r;
 }
 
 // ---- named operations ----

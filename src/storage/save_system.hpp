@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "storage/format/record_format.hpp"
+
 namespace gv {
 
 class Game;
@@ -203,6 +205,17 @@ using Record_texts = std::vector<std::string>;
 
 namespace Save_System {
 
+// What the game makes of the bytes of a record file of `type`: the texts when a load takes the
+// record, otherwise why it gives nothing. The save-folder tools, the run summary and the scenario
+// expectations decide through this too, so they refuse exactly what the game refuses.
+struct Reading {
+  std::optional<format::Record> record;  // what the bytes decode to, when they decode
+  std::optional<Record_texts> texts;     // set when the game takes the record
+  std::string reason;                    // otherwise the reason, such as "truncated at byte 57 (text length)"
+  bool other_type = false;               // a record of another type, which a load passes over silently
+};
+Reading read(const Record_type& type, std::string_view bytes);
+
 // ---- the generic operations behind every named one ----
 
 // Encodes the texts as a record of the file's type and replaces the file; logs "data has been
@@ -210,7 +223,8 @@ namespace Save_System {
 // (nothing written) and IoError when the file cannot be replaced (the old record stays).
 void save(DataFolder& data, Log& log, const Record_file& file, const Record_texts& texts);
 // Missing file: logs "Error" followed by the full path. Another record type: nothing, no log.
-// Does not decode or cannot be read: an error-level line naming the file and the reason.
+// Does not decode, has other members than its type, or cannot be read: an error-level line
+// naming the file and the reason.
 std::optional<Record_texts> load(DataFolder& data, Log& log, const Record_file& file);
 
 // ---- save operations, one per record file ----

@@ -10,6 +10,7 @@
 #include "platform/engine/sequence.hpp"
 #include "scenario/scenario.hpp"
 #include "storage/format/record_format.hpp"
+#include "storage/save_system.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {
@@ -51,6 +52,10 @@ class Probe : public Component {
     say("saved " + file);
   }
   void Later() { start_sequence("later", later()); }
+  void LoadCoins(std::int32_t level) {
+    const auto r = Save_System::load_level_coins(game(), level);
+    say(r ? "coins " + r->coins : "no coins");
+  }
 
  private:
   Sequence later() {
@@ -73,7 +78,8 @@ const Registry& registry() {
         .routine("Open", &Probe::Open)
         .routine("Fail", &Probe::Fail)
         .routine("Save", &Probe::Save)
-        .routine("Later", &Probe::Later);
+        .routine("Later", &Probe::Later)
+        .routine("LoadCoins", &Probe::LoadCoins);
     r.finish();
     return r;
   }();
@@ -253,7 +259,7 @@ TEST_F(Scenarios, MalformedScenariosExitTwoNamingTheFileAndTheStep) {
       {"unknown component type", head + R"({"do": "expect_enabled", "object": "Title", "component": "Lable", "enabled": true}]})",
        "step 2 (expect_enabled): no component type named \"Lable\""},
       {"unknown routine", head + R"({"do": "call", "object": "Director", "component": "Probe", "routine": "Shout"}, {"do": "frames", "count": 1}]})",
-       "step 2 (call): Probe has no public routine \"Shout\" (its routines: Say, Load, LoadAsync, Show, Open, Fail, Save, Later)"},
+       "step 2 (call): Probe has no public routine \"Shout\" (its routines: Say, Load, LoadAsync, Show, Open, Fail, Save, Later, LoadCoins)"},
       {"wrong arguments", head + R"({"do": "call", "object": "Director", "component": "Probe", "routine": "Say", "args": [1]}, {"do": "frames", "count": 1}]})",
        "step 2 (call): Probe.Say: expected a text, found 1"},
       {"two choices at once", head + R"({"do": "expect_active", "object": "Title", "active": true, "active_self": true}]})",
@@ -374,6 +380,40 @@ TEST_F(Scenarios, AGivenDataFolderKeepsFilesBetweenRunsAndTheDefaultOneIsFresh) 
   EXPECT_NE(a, b);
   EXPECT_EQ(fs::path(a).parent_path(), fs::temp_directory_path());
   EXPECT_TRUE(fs::exists(a + "/Level1.fun"));
+}
+
+TEST_F(Scenarios, ExpectationsAndTheSummaryReadRecordFilesAsTheGameDoes) {
+  const std::string data = folder_.path() + "/data";
+  fs::create_directories(data);
+  std::ofstream(data + "/Level1.fun", std::ios::binary) << format::encode({"Player_data", {{"coin", "150"}}});
+  const std::string file = write(R"({"build": "BUILD", "scene": "Level", "steps": [
+    {"do": "frames", "count": 1},
+    {"do": "call", "object": "Coin", "component": "Probe", "routine": "LoadCoins", "args": [1]},
+    {"do": "frames", "count": 1},
+    {"do": "expect_file", "file": "/Level1.fun", "members": ["150"]}]})");
+  scenario::Options o;
+  o.scenario = file;
+  o.data = data;
+  o.summary = true;
+  const Result r = play(o);
+  const std::string reason = R"(its Player_data has the members "coin" where the record type has "coins")";
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "error: record file \"" + data + "/Level1.fun\" does not read: " + reason + "\ncoin: no coins\n");
+  EXPECT_NE(r.err.find("  found:    unreadable: " + reason + "\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("level 1: unreadable: " + reason + "\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("/Level1.fun       unreadable: " + reason + "  (there before, untouched)\n"), std::string::npos) << r.err;
+}
+
+TEST_F(Scenarios, ARelativeDataFolderIsMadeAbsoluteOnceAtTheStart) {
+  const std::string file = write(R"({"build": "BUILD", "scene": "Level", "steps": [
+    {"do": "frames", "count": 1},
+    {"do": "call", "object": "Coin", "component": "Probe", "routine": "LoadCoins", "args": [3]},
+    {"do": "frames", "count": 1}]})");
+  const std::string relative = fs::relative(folder_.path() + "/rel", fs::current_path()).string();
+  ASSERT_NE(relative.front(), '/');
+  const Result r = play(file, relative);
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "Error" + fs::canonical(folder_.path()).string() + "/rel/Level3.fun\ncoin: no coins\n");
 }
 
 }  // namespace

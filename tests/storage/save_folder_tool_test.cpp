@@ -53,6 +53,27 @@ TEST(SavesTool, ListShowsEveryRecordFileInTableOrderAndFlagsTheOnesThatDoNotRead
   EXPECT_EQ(saves::list(d + "/nowhere").exit_code, 2);
 }
 
+TEST(SavesTool, WhatTheGameRefusesIsAnErrorWithTheGamesReason) {
+  testing::TempFolder dir;
+  const std::string d = dir.path();
+  put_file(d, "/Level1.fun", format::encode({"Player_data", {{"coin", "150"}}}));
+  put_file(d, "/Level2.fun", format::encode({"Player_data", {{"coins", "150"}, {"coins", "160"}}}));
+  put_file(d, "/old.fun", format::encode({"Player_data", {{"coin", "150"}}}));
+  put_file(d, "/other.fun", format::encode({"Save_data", {{"coins", "150"}}}));
+  EXPECT_EQ(saves::list(d).out,
+            (Lines{R"({"file":"/Level1.fun","type":"Player_data","members":{"coin":"150"},"error":"its Player_data has the members \"coin\" where the record type has \"coins\""})",
+                   R"({"file":"/Level2.fun","type":"Player_data","members":{"coins":"160"},"error":"its Player_data has the members \"coins\", \"coins\" where the record type has \"coins\""})"}));
+  EXPECT_EQ(saves::list(d).exit_code, 1);
+  // A name outside the table is read as the record type its class names.
+  for (const char* name : {"/Level1.fun", "/Level2.fun", "/old.fun", "/other.fun"}) {
+    SCOPED_TRACE(name);
+    const saves::Outcome o = saves::dump(d + name);
+    EXPECT_EQ(o.exit_code, 1);
+    EXPECT_NE(o.out.at(0).find(R"("error":)"), std::string::npos) << o.out[0];
+  }
+  EXPECT_NE(saves::dump(d + "/other.fun").out[0].find("Save_data, which is no record type of the game"), std::string::npos);
+}
+
 TEST(SavesTool, DumpShowsOneFileByPathAndFailsWhenItDoesNotRead) {
   testing::TempFolder dir;
   put_file(dir.path(), "/Level4.fun", format::encode({"Player_data", {{"coins", "Zoë"}}}));
