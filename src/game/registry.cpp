@@ -1,5 +1,6 @@
 #include "game/registry.hpp"
 
+#include "platform/character/host.hpp"
 #include "platform/engine/parts.hpp"
 
 namespace gv {
@@ -12,6 +13,7 @@ const Registry& game_registry() {
   static const Registry registry = [] {
     Registry r;
     register_parts(r);
+    register_character(r);
     register_storage(r);
     register_collectibles(r);
     register_progression(r);

@@ -1,0 +1,79 @@
+#pragma once
+// Our own stand-in for the character framework (character.hpp): each ability keeps its values in
+// editor-set fields, which the scene gives their base values and the state dump shows.
+#include <cstdint>
+#include <string>
+
+#include "platform/character/character.hpp"
+
+namespace gv {
+
+class Registry;
+
+class HostHeroController : public HeroController {
+ public:
+  // ---- editor-set ----
+  float speed_factor_ = 1;  // of the default parameter set
+  float base_speed = 5;     // world units per second at factor 1
+
+  float speed_factor() const override { return speed_factor_; }
+  void set_speed_factor(float factor) override { speed_factor_ = factor; }
+};
+
+class HostJumpAbility : public JumpAbility {
+ public:
+  std::int32_t number_of_jumps_ = 2;
+
+  std::int32_t number_of_jumps() const override { return number_of_jumps_; }
+  void set_number_of_jumps(std::int32_t jumps) override { number_of_jumps_ = jumps; }
+};
+
+class HostJetpackAbility : public JetpackAbility {
+ public:
+  float refuel_speed_ = 1;
+
+  float refuel_speed() const override { return refuel_speed_; }
+  void set_refuel_speed(float speed) override { refuel_speed_ = speed; }
+};
+
+class HostWeaponHandlerAbility : public WeaponHandlerAbility {};
+
+class HostProjectileWeapon : public ProjectileWeapon {
+ public:
+  float reload_time_ = 1;
+  std::int32_t ammo_per_shot_ = 1;
+
+  float reload_time() const override { return reload_time_; }
+  void set_reload_time(float seconds) override { reload_time_ = seconds; }
+  std::int32_t ammo_per_shot() const override { return ammo_per_shot_; }
+  void set_ammo_per_shot(std::int32_t ammo) override { ammo_per_shot_ = ammo; }
+};
+
+class HostHealthAbility : public HealthAbility {
+ public:
+  std::int32_t current_health_ = 100;
+
+  std::int32_t current_health() const override { return current_health_; }
+  void set_current_health(std::int32_t health) override { current_health_ = health; }
+  // A hit: lowers the current health by `amount`, stopping at the ends of the 32-bit range.
+  void Damage(std::int32_t amount);
+};
+
+class HostShootOnSightBehaviour : public ShootOnSightBehaviour {};
+
+// The first level manager that wakes while none is shared becomes the shared one, until its
+// scene ends; another one in the same scene stays idle.
+class HostLevelManager : public LevelManager {
+ public:
+  std::string last_level;  // the level last asked for, empty before
+
+  void awake() override;
+  void on_destroy() override;
+  void go_to_level(const std::string& name) override;
+  void GotoLevel(std::string name) { go_to_level(name); }
+};
+
+// Registers the framework's components under their scene-file class names.
+void register_character(Registry& r);
+
+}  // namespace gv
