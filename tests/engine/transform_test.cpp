@@ -1,5 +1,6 @@
-// Transforms (world and local values through rotated parents, the Euler order), and the vector
-// helpers that waypoint patrols rely on.
+// Transforms (world and local values through rotated parents, the Euler order), look rotations,
+// and the vector helpers that waypoint patrols, eyes and cameras rely on. Axes: +X right, +Y up,
+// +Z forward.
 #include <gtest/gtest.h>
 
 #include "platform/engine/game.hpp"
@@ -134,6 +135,65 @@ TEST(Approximately, MeansLessThanOneHundredThousandthApart) {
   EXPECT_FALSE(approximately({0, 0, 0}, {8e-6f, 8e-6f, 0}));  // 1.13e-5 apart along the diagonal
   EXPECT_EQ(clamp(5, 0, 3), 3);
   EXPECT_EQ(clamp(-1.5f, -1.0f, 1.0f), -1.0f);
+}
+
+TEST(Vectors, DotCrossNormaliseAndClampMagnitude) {
+  EXPECT_EQ(dot({1, 2, 3}, {4, -5, 6}), 12.0f);
+  EXPECT_EQ(cross({1, 0, 0}, {0, 1, 0}), (Vec3{0, 0, 1}));
+  EXPECT_EQ((Vec3{3, 0, 4}).length(), 5.0f);
+  expect_near((Vec3{3, 0, 4}).normalised(), {0.6f, 0, 0.8f});
+  EXPECT_EQ((Vec3{0, 0, 0}).normalised(), (Vec3{}));
+  EXPECT_EQ((Vec3{1e-6f, 0, 0}).normalised(), (Vec3{}));
+
+  struct Case {
+    Vec3 v;
+    float max;
+    Vec3 expected;
+  };
+  const Case cases[] = {
+      {{3, 0, 4}, 10, {3, 0, 4}},      // shorter: unchanged, bit for bit
+      {{3, 0, 4}, 5, {3, 0, 4}},       // exactly as long: unchanged
+      {{3, 0, 4}, 2.5f, {1.5f, 0, 2}}, // longer: shortened, direction kept
+      {{0, -8, 0}, 2, {0, -2, 0}},
+      {{0, 0, 0}, 0, {0, 0, 0}},
+      {{1, 1, 1}, 0, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.v.x << ", " << c.v.y << ", " << c.v.z << " at most " << c.max);
+    expect_near(clamp_magnitude(c.v, c.max), c.expected);
+  }
+  EXPECT_EQ(clamp_magnitude({0.1f, 0.2f, 0.3f}, 1), (Vec3{0.1f, 0.2f, 0.3f}));
+}
+
+TEST(LookRotation, TurnsForwardOntoTheDirectionWithUpKeptUpright) {
+  const Vec3 directions[] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {1, 2, 3}, {-4, -1, 0.5f}, {0, -1, 1}};
+  for (Vec3 d : directions) {
+    SCOPED_TRACE(testing::Message() << "forward " << d.x << ", " << d.y << ", " << d.z);
+    const Quat q = Quat::look_rotation(d);
+    expect_near(q * Vec3{0, 0, 1}, d.normalised());
+    const Vec3 up = q * Vec3{0, 1, 0}, right = q * Vec3{1, 0, 0};
+    EXPECT_NEAR(right.y, 0, 1e-5f);  // no roll: the right side stays level
+    EXPECT_GT(up.y, 0);
+  }
+  // Looking along yaw and pitch angles gives back those angles.
+  for (Vec3 deg : {Vec3{30, 45, 0}, Vec3{-20, 250, 0}, Vec3{80, 10, 0}}) {
+    const Quat q = Quat::euler(deg);
+    expect_near(Quat::look_rotation(q * Vec3{0, 0, 1}).euler_angles(), q.euler_angles(), 1e-2f);
+  }
+}
+
+TEST(LookRotation, DegenerateDirectionsStillGiveARotation) {
+  EXPECT_EQ(Quat::look_rotation({0, 0, 0}), Quat{});
+  // Straight up or down: +X stays where it is.
+  for (Vec3 d : {Vec3{0, 1, 0}, Vec3{0, -3, 0}}) {
+    const Quat q = Quat::look_rotation(d);
+    expect_near(q * Vec3{0, 0, 1}, d.normalised());
+    expect_near(q * Vec3{1, 0, 0}, {1, 0, 0});
+  }
+  // Along X with X as up: a quarter turn of yaw.
+  const Quat q = Quat::look_rotation({2, 0, 0}, {1, 0, 0});
+  expect_near(q * Vec3{0, 0, 1}, {1, 0, 0});
+  expect_near(q * Vec3{0, 1, 0}, {0, 1, 0});
 }
 
 }  // namespace

@@ -128,16 +128,25 @@ struct Codec<Ref<T>> {
   static std::string kind() {
     if constexpr (std::is_same_v<T, GameObject>)
       return "object";
+    else if constexpr (std::is_same_v<T, Transform>)
+      return "transform";
     else
       return "ref " + kind_name<T>();
   }
-  static json schema() { return {{"type", {"string", "null"}}, {"description", "name of a scene object"}}; }
+  static json schema() {
+    std::string what = "name of a scene object";
+    if constexpr (std::is_same_v<T, Transform>)
+      what += " (its transform)";
+    else if constexpr (!std::is_same_v<T, GameObject>)
+      what += " carrying a " + kind_name<T>() + " (its first one)";
+    return {{"type", {"string", "null"}}, {"description", what}};
+  }
   static void check(const json& j, const CheckContext& ctx) {
     if (j.is_null()) return;
     if (!j.is_string()) bad_value("an object name or null", j);
     const auto name = j.get<std::string>();
     if (!ctx.has_object(name)) throw std::runtime_error("no object named \"" + name + "\"");
-    if constexpr (!std::is_same_v<T, GameObject>) {
+    if constexpr (!std::is_same_v<T, GameObject> && !std::is_same_v<T, Transform>) {
       if (!ctx.has_component(name, [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }))
         throw std::runtime_error("object \"" + name + "\" has no " + kind_name<T>());
     }
@@ -174,6 +183,25 @@ struct Codec<std::vector<E>> {
   static void bind(std::vector<E>& v, const Component* owner, const char* field) {
     for (auto& e : v) Codec<E>::bind(e, owner, field);
   }
+};
+
+template <class T>
+struct Codec<RefList<T>> {
+  using Item = Codec<Ref<T>>;
+  static std::string kind() { return "list of " + Item::kind(); }
+  static json schema() { return {{"type", "array"}, {"items", Item::schema()}}; }
+  static void check(const json& j, const CheckContext& ctx) { Codec<std::vector<Ref<T>>>::check(j, ctx); }
+  static void read(RefList<T>& v, const json& j, const ReadContext& ctx) {
+    v.clear();
+    v.resize(j.size());
+    for (std::size_t i = 0; i < j.size(); ++i) Item::read(v[i], j[i], ctx);
+  }
+  static json write(const RefList<T>& v) {
+    json out = json::array();
+    for (const auto& e : v) out.push_back(Item::write(e));
+    return out;
+  }
+  static void bind(RefList<T>& v, const Component* owner, const char* field) { v.bind(owner, field); }
 };
 
 // Any JSON value (routine arguments bound to a button).

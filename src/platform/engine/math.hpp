@@ -1,5 +1,6 @@
 #pragma once
 // Small vector and rotation types for transforms. Angles are degrees at the interface.
+// Axes: +X right, +Y up, +Z forward; docs/engine.md ("Space and rotations") has the conventions.
 #include <algorithm>
 #include <cmath>
 
@@ -9,10 +10,19 @@ struct Vec3 {
   float x = 0, y = 0, z = 0;
   friend Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
   friend Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+  friend Vec3 operator-(Vec3 a) { return {-a.x, -a.y, -a.z}; }
   friend Vec3 operator*(Vec3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+  friend Vec3 operator*(float s, Vec3 a) { return a * s; }
   friend bool operator==(Vec3, Vec3) = default;
   float length() const { return std::sqrt(x * x + y * y + z * z); }
+  // The same direction at length 1; the zero vector for vectors shorter than 1e-5.
+  Vec3 normalised() const;
 };
+
+inline float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+// `v` shortened to `max_length` when longer, direction kept; unchanged otherwise.
+Vec3 clamp_magnitude(Vec3 v, float max_length);
 
 // Moves `current` toward `target` by at most `max_step`, landing exactly on the target when nearer.
 inline Vec3 move_towards(Vec3 current, Vec3 target, float max_step) {
@@ -35,6 +45,9 @@ struct Quat {
   static Quat euler(float pitch_x, float yaw_y, float roll_z);
   static Quat euler(Vec3 degrees) { return euler(degrees.x, degrees.y, degrees.z); }
   Vec3 euler_angles() const;  // each angle in [0, 360)
+  // Turns +Z to `forward` and +Y as near to `up` as it can go. A zero forward gives no rotation;
+  // a forward along `up` keeps +X where it is nearest to +X.
+  static Quat look_rotation(Vec3 forward, Vec3 up = {0, 1, 0});
 
   friend Quat operator*(Quat a, Quat b) {
     return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,

@@ -16,6 +16,11 @@ class GameObject;
 class Transform {
  public:
   explicit Transform(GameObject& owner) : owner_(owner) {}
+  GameObject& object() const { return owner_; }
+  // The parent object's transform, or null at the top of the hierarchy.
+  Transform* parent() const;
+  // The same, or a MissingReference naming the object when it has no parent.
+  Transform& require_parent() const;
   Vec3 local_position() const { return local_position_; }
   void set_local_position(Vec3 p) { local_position_ = p; }
   Quat local_rotation() const { return local_rotation_; }
@@ -103,5 +108,11 @@ class GameObject {
   bool destroying_ = false;
   bool kept_alive_ = false;
 };
+
+inline Transform* Transform::parent() const { return owner_.parent() ? &owner_.parent()->transform() : nullptr; }
+inline Transform& Transform::require_parent() const {
+  if (Transform* p = parent()) return *p;
+  throw MissingReference("'" + owner_.name() + "' has no parent");
+}
 
 }  // namespace gv

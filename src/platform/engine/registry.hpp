@@ -186,6 +186,8 @@ void Codec<Ref<T>>::read(Ref<T>& v, const json& j, const ReadContext& ctx) {
   GameObject* o = ctx.object(j.get<std::string>());
   if constexpr (std::is_same_v<T, GameObject>)
     v = o;
+  else if constexpr (std::is_same_v<T, Transform>)
+    v = o ? &o->transform() : nullptr;
   else
     v = o ? o->get_component<T>() : nullptr;
 }
@@ -197,7 +199,7 @@ json Codec<Ref<T>>::write(const Ref<T>& v) {
   if constexpr (std::is_same_v<T, GameObject>)
     return t->name();
   else
-    return t->object().name();
+    return t->object().name();  // a component's or a transform's object
 }
 
 }  // namespace gv
