@@ -1,6 +1,8 @@
 // Lifecycle order, start-up on first enabling, contacts, failures and scene changes.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/engine/sequence.hpp"
 #include "support/test_game.hpp"
 
@@ -186,6 +188,31 @@ TEST(Lifecycle, SceneChangeKeepsObjectsMarkedToSurvive) {
   EXPECT_EQ(lines.front(), "a destroy");
   EXPECT_NE(std::find(lines.begin(), lines.end(), "n start"), lines.end());
   EXPECT_THROW(g.game().load_scene("Nowhere"), SceneLoadError);
+}
+
+TEST(Lifecycle, ALaterLoadRequestWinsAndASceneChangeEndsAPendingBackgroundLoad) {
+  const char* t = R"({"name": "T", "objects": []})";
+  const char* u = R"({"name": "U", "objects": []})";
+  struct Case {
+    const char* what;
+    std::function<void(Game&)> requests;  // made in scene S, one frame apart where they say so
+    std::vector<std::string> entered;     // after ten more frames
+  };
+  const Case cases[] = {
+      {"a load by name after a background load", [](Game& g) { g.load_scene_async(2); g.step(); g.load_scene("T"); },
+       {"S", "T"}},
+      {"a background load after a load by name", [](Game& g) { g.load_scene("T"); g.load_scene_async(2); }, {"S", "U"}},
+      {"a second background load", [](Game& g) { g.load_scene_async(1); g.step(); g.load_scene_async(2); }, {"S", "U"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestGame g({kScene, t, u}, test_registry());
+    g.game().set_async_frames(5);
+    g.start("S");
+    c.requests(g.game());
+    g.frames(10);
+    EXPECT_EQ(g.game().scenes_entered(), c.entered);
+  }
 }
 
 TEST(Lifecycle, TagIndexFollowsActivationAndTagChanges) {

@@ -150,8 +150,6 @@ void Game::step() {
   if (async_ && --async_->frames_left <= 0) {
     const int index = async_->scene_index;
     async_->done = true;
-    async_.reset();
-    pending_scene_ = -1;
     change_scene(index);
   } else if (pending_scene_ >= 0) {
     change_scene(std::exchange(pending_scene_, -1));
@@ -186,21 +184,25 @@ void Game::step() {
 
 // ---------------------------------------------------------------- scenes
 
+// One load is pending at a time: a later request, of either kind, replaces an earlier one.
 void Game::load_scene(std::string_view name) {
   const int index = build_.index_of(name);
   if (index < 0) throw SceneLoadError("scene \"" + std::string(name) + "\" is not in the build");
+  async_.reset();
   pending_scene_ = index;
 }
 
 void Game::load_scene(int build_index) {
   if (build_index < 0 || static_cast<std::size_t>(build_index) >= build_.scenes.size())
     throw SceneLoadError("build index " + std::to_string(build_index) + " is not in the build");
+  async_.reset();
   pending_scene_ = build_index;
 }
 
 std::shared_ptr<const AsyncLoad> Game::load_scene_async(int build_index) {
   if (build_index < 0 || static_cast<std::size_t>(build_index) >= build_.scenes.size())
     throw SceneLoadError("build index " + std::to_string(build_index) + " is not in the build");
+  pending_scene_ = -1;
   async_ = std::make_shared<AsyncLoad>();
   async_->scene_index = build_index;
   async_->frames_left = std::max(1, async_frames_);
@@ -208,6 +210,9 @@ std::shared_ptr<const AsyncLoad> Game::load_scene_async(int build_index) {
 }
 
 void Game::change_scene(int index) {
+  // A background load belongs to the scene it was asked in: a scene change ends it.
+  async_.reset();
+  pending_scene_ = -1;
   // The old scene ends: everything not kept alive is destroyed now.
   std::vector<GameObject*> doomed;
   for (const auto& o : objects_)
