@@ -31,9 +31,11 @@ void Purchase_save_point::buy() {
     return;
   }
   minus = i - kind_->price;  // cannot leave the range: i >= price >= 0
+  // The save goes first, so a save that fails has charged nothing and confirmed nothing. It
+  // copies the item label only, so the order does not change what it writes.
+  kind_->save(*this);
   coin->text = counter_text(minus);
   success->set_active(true);
-  kind_->save(*this);
   game().log().info("Data has been saved.");
 }
 

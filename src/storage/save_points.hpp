@@ -6,7 +6,7 @@
 // Three implementations cover every scene class (register_storage.cpp names them):
 //  - Save_Player: fourteen button routines over one routine with a level number;
 //  - Label_save_point: one or two labels saved on a button, at start-up or on any trigger entry;
-//  - Purchase_save_point: the seven shop items, which charge a price before they save.
+//  - Purchase_save_point: the seven shop items, which charge a price once their save is done.
 #include <cstdint>
 #include <string_view>
 

@@ -270,16 +270,16 @@ TEST(Purchases, ATotalThatIsNotANumberEndsThePurchaseAfterTheAnimatorWasEnabled)
   EXPECT_EQ(lines[0].rfind("error: ", 0), 0u);
 }
 
-TEST(Purchases, AFailedSaveLeavesThePaymentDoneButLogsNoSuccess) {
+TEST(Purchases, AFailedSaveChargesNothingAndConfirmsNothing) {
   Shop g;
   g.reset("1500");
   g.data().set_fault_hook([](DataFolder::ReplaceStage s) {
     if (s == DataFolder::ReplaceStage::written) throw IoError("disk full");
   });
   g.call("Triple", "Save_TripleJump", "SaveTripleJump");
-  // The steps before the save stay done, as for any routine that fails part-way.
-  EXPECT_EQ(g.label("Wallet"), "0");
-  EXPECT_TRUE(g.active("Done"));
+  EXPECT_EQ(g.label("Wallet"), "1500");
+  EXPECT_FALSE(g.active("Done"));
+  EXPECT_TRUE(g.anime_enabled());
   EXPECT_TRUE(testing::files_in(g.folder()).empty());
   const Lines lines = g.new_lines();
   ASSERT_EQ(lines.size(), 1u);
