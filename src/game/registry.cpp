@@ -8,6 +8,7 @@ namespace gv {
 void register_storage(Registry& r);
 void register_collectibles(Registry& r);
 void register_progression(Registry& r);
+void register_shop(Registry& r);
 
 const Registry& game_registry() {
   static const Registry registry = [] {
@@ -17,6 +18,7 @@ const Registry& game_registry() {
     register_storage(r);
     register_collectibles(r);
     register_progression(r);
+    register_shop(r);
     r.finish();
     return r;
   }();
