@@ -54,11 +54,29 @@ Action expect_enabled(StepArgs& a) {
   };
 }
 
+// Either one parameter's value, or the writes of the latest frame that wrote any, in order.
 Action expect_animator(StepArgs& a) {
   const std::string object = a.text("object");
-  const std::string parameter = a.text("parameter");
-  const bool value = a.boolean("value");
-  return [object, parameter, value](Run& run) {
+  const auto parameter = a.optional_text("parameter");
+  const auto value = a.optional_boolean("value");
+  const auto writes = a.optional_value("writes");
+  if (writes.has_value() == (parameter.has_value() || value.has_value()))
+    a.fail("give \"parameter\" and \"value\", or \"writes\"");
+  if (writes) {
+    bool ok = writes->is_array();
+    for (const json& w : ok ? *writes : json::array()) ok = ok && w.is_array() && w.size() == 2 && w[0].is_string() && w[1].is_boolean();
+    if (!ok) a.fail("\"writes\" is a list of [parameter, true or false] pairs, found " + writes->dump());
+    return [object, expected = *writes](Run& run) {
+      const Animator& anim = run.part<Animator>(object);
+      json found = json::array();
+      for (const ParameterWrite& w : anim.writes()) found.push_back(json::array({w.name, w.value}));
+      if (expected != found)
+        throw ExpectationFailed("parameter writes of animator " + quoted(object) + " in its latest frame of writes",
+                                show(expected), show(found) + " (frame " + std::to_string(anim.writes_frame()) + ")");
+    };
+  }
+  if (!parameter || !value) a.fail("give \"parameter\" and \"value\" together");
+  return [object, parameter = *parameter, value = *value](Run& run) {
     expect("animator parameter " + quoted(parameter) + " of " + quoted(object), value,
            run.part<Animator>(object).get_bool(parameter));
   };

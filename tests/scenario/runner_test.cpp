@@ -65,10 +65,21 @@ class Probe : public Component {
   void say(const std::string& what) { game().log().info(id + ": " + what); }
 };
 
+// Writes "Patroltrue" false, then a parameter of its choice, on the animator of its own object.
+class Writer : public Component {
+ public:
+  void Write(std::string parameter, bool value) {
+    Animator& a = object().require<Animator>("Animator");
+    a.set_bool("Patroltrue", false);
+    a.set_bool(parameter, value);
+  }
+};
+
 const Registry& registry() {
   static const Registry r = [] {
     Registry r;
     register_parts(r);
+    r.add<Writer>("Writer").routine("Write", &Writer::Write);
     r.add<Probe>("Probe")
         .field("id", &Probe::id)
         .routine("Say", &Probe::Say)
@@ -414,6 +425,52 @@ TEST_F(Scenarios, ARelativeDataFolderIsMadeAbsoluteOnceAtTheStart) {
   const Result r = play(file, relative);
   EXPECT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(r.out, "Error" + fs::canonical(folder_.path()).string() + "/rel/Level3.fun\ncoin: no coins\n");
+}
+
+TEST_F(Scenarios, AnimatorWritesOfTheLatestWritingFrameAreCheckedInOrder) {
+  write(R"({"name": "Boss", "objects": [{"name": "Chest", "components": [
+    {"type": "Animator", "fields": {"parameters": {"Chest": false}}}, {"type": "Writer"}, {"type": "Probe"}]}]})", "boss.json");
+  write(R"({"scenes": ["boss.json"]})", "build.json");
+  const std::string file = write(R"({"build": "build.json", "scene": "Boss", "steps": [
+    {"do": "frames", "count": 1},
+    {"do": "expect_animator", "object": "Chest", "writes": [], "note": "values from the scene file are no writes"},
+    {"do": "call", "object": "Chest", "component": "Writer", "routine": "Write", "args": ["Death", true]},
+    {"do": "call", "object": "Chest", "component": "Probe", "routine": "Open", "args": ["Chest"]},
+    {"do": "frames", "count": 1},
+    {"do": "expect_animator", "object": "Chest", "writes": [["Patroltrue", false], ["Death", true], ["Chest", true]]},
+    {"do": "frames", "count": 3, "note": "frames without writes keep the list"},
+    {"do": "expect_animator", "object": "Chest", "writes": [["Patroltrue", false], ["Death", true], ["Chest", true]]},
+    {"do": "call", "object": "Chest", "component": "Writer", "routine": "Write", "args": ["activatetrue", false]},
+    {"do": "frames", "count": 1},
+    {"do": "expect_animator", "object": "Chest", "parameter": "Death", "value": true},
+    {"do": "expect_animator", "object": "Chest", "writes": [["activatetrue", false], ["Patroltrue", false]]}]})");
+  const std::string state = folder_.path() + "/state.json";
+  const Result r = play(file, folder_.path() + "/data", state);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("step 12 (expect_animator) failed at frame 6\n"
+                       "  what:     parameter writes of animator \"Chest\" in its latest frame of writes\n"
+                       "  expected: [[\"activatetrue\",false],[\"Patroltrue\",false]]\n"
+                       "  found:    [[\"Patroltrue\",false],[\"activatetrue\",false]] (frame 6)\n"),
+            std::string::npos)
+      << r.err;
+  const json s = json::parse(read(state));
+  for (const json& o : s["objects"]) {
+    if (o["name"] != "Chest") continue;
+    EXPECT_EQ(o["components"][0]["state"], json::parse(R"({"writes": [["Patroltrue", false], ["activatetrue", false]], "writes_frame": 6})"));
+  }
+
+  const std::string head = R"({"build": "build.json", "scene": "Boss", "steps": [{"do": "frames", "count": 1}, )";
+  const std::pair<const char*, const char*> bad_steps[] = {
+      {R"("writes": [["Chest"]])", R"("writes" is a list of [parameter, true or false] pairs, found [["Chest"]])"},
+      {R"("writes": [], "value": true)", R"(give "parameter" and "value", or "writes")"},
+      {R"("parameter": "Chest")", R"(give "parameter" and "value" together)"},
+  };
+  for (const auto& [keys, message] : bad_steps) {
+    const std::string f = write(head + R"({"do": "expect_animator", "object": "Chest", )" + keys + "}]}");
+    const Result bad = play(f, folder_.path() + "/data");
+    EXPECT_EQ(bad.code, 2) << keys;
+    EXPECT_EQ(bad.err, "glintvale run: " + f + ": step 2 (expect_animator): " + message + "\n");
+  }
 }
 
 }  // namespace

@@ -25,6 +25,22 @@ void Button::press() {
 
 json Button::state() const { return {{"pressable", pressable()}}; }
 
+void Animator::set_bool(const std::string& name, bool v) {
+  const std::uint64_t frame = game().frame_count();
+  if (frame != writes_frame_) {
+    writes_.clear();
+    writes_frame_ = frame;
+  }
+  writes_.push_back({name, v});
+  parameters[name] = v;
+}
+
+json Animator::state() const {
+  json writes = json::array();
+  for (const ParameterWrite& w : writes_) writes.push_back(json::array({w.name, w.value}));
+  return {{"writes", std::move(writes)}, {"writes_frame", writes_frame_}};
+}
+
 bool Animator::get_bool(const std::string& name) const {
   auto it = parameters.find(name);
   return it != parameters.end() && it->second;

@@ -53,12 +53,29 @@ class Slider : public Part {
   float max_value = 1;
 };
 
+// One write of a boolean parameter.
+struct ParameterWrite {
+  std::string name;
+  bool value = false;
+  friend bool operator==(const ParameterWrite&, const ParameterWrite&) = default;
+};
+
+// Besides the current values, an animator keeps the writes of the latest frame in which it was
+// written to, in the order made, so that the order a state is written in can be checked.
 class Animator : public Part {
  public:
   static constexpr const char* class_name = "Animator";
   std::map<std::string, bool> parameters;  // boolean parameters by name
-  void set_bool(const std::string& name, bool v) { parameters[name] = v; }
+  void set_bool(const std::string& name, bool v);
   bool get_bool(const std::string& name) const;
+  // The writes of frame `writes_frame()`, in order; empty (frame 0) before the first write.
+  const std::vector<ParameterWrite>& writes() const { return writes_; }
+  std::uint64_t writes_frame() const { return writes_frame_; }
+  json state() const override;
+
+ private:
+  std::vector<ParameterWrite> writes_;
+  std::uint64_t writes_frame_ = 0;
 };
 
 // A source set to play when enabled starts from the beginning every time it is switched on.
