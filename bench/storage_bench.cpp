@@ -2,9 +2,11 @@
 // they stand on, and the most the record decoder holds allocated per byte of input.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -48,7 +50,7 @@ void check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
 }
 
-// ---- save: the store against write temporary, flush, rename ----
+// ---- save: the store against the bare calls of a crash-safe replace ----
 
 void BM_StoreSave(benchmark::State& state) {
   DataFolder data(folder().path);
@@ -59,16 +61,26 @@ void BM_StoreSave(benchmark::State& state) {
 }
 
 void BM_BareReplace(benchmark::State& state) {
+  // The same calls as the store's replace: open the folder, look at the target, create a
+  // temporary file exclusively, write, flush, close, rename, flush the folder.
   const std::string bytes = format::encode({"Player_data", {{"coins", "150"}}});
-  const std::string path = folder().path + "/Bare1.fun";
-  const std::string temp = path + ".partial";
+  const std::string& root = folder().path;
   for (auto _ : state) {
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    check(dir >= 0, "open folder");
+    struct stat st {};
+    check(::fstatat(dir, "Bare1.fun", &st, AT_SYMLINK_NOFOLLOW) == 0 || errno == ENOENT, "fstatat");
+    const int fd = ::openat(dir, ".bare.partial", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     check(fd >= 0, "open");
-    check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
+    check(::write(fd, bytes.data(), bytes.size() / 2) == static_cast<ssize_t>(bytes.size() / 2), "write");
+    check(::write(fd, bytes.data() + bytes.size() / 2, bytes.size() - bytes.size() / 2) ==
+              static_cast<ssize_t>(bytes.size() - bytes.size() / 2),
+          "write");
     check(::fsync(fd) == 0, "fsync");
     check(::close(fd) == 0, "close");
-    check(::rename(temp.c_str(), path.c_str()) == 0, "rename");
+    check(::renameat(dir, ".bare.partial", dir, "Bare1.fun") == 0, "rename");
+    check(::fsync(dir) == 0, "fsync folder");
+    check(::close(dir) == 0, "close folder");
   }
 }
 

@@ -1,6 +1,7 @@
 #include "storage/save_folder_tool.hpp"
 
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -74,9 +75,19 @@ Outcome list(const std::string& folder_path) {
     return o;
   }
   const DataFolder folder(absolute(folder_path));
+  std::map<std::string, DataFolder::EntryKind> present;
+  try {
+    for (const DataFolder::Entry& e : folder.list(folder.path())) present.emplace("/" + e.name, e.kind);
+  } catch (const IoError& e) {
+    o.err.push_back(e.what());
+    o.exit_code = 2;
+    return o;
+  }
   for (const Record_file& f : record_files()) {
     const std::string path = folder.file(f.name);
-    if (!folder.exists(path)) continue;
+    const auto it = present.find(std::string(f.name));
+    if (it == present.end()) continue;
+    // A link, folder or device at a record name is shown, with the reason the game cannot read it.
     bool ok = false;
     o.out.push_back(describe(folder, path, std::string(f.name), f.name, ok));
     if (!ok) o.exit_code = 1;

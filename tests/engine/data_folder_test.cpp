@@ -4,8 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/engine/data_folder.hpp"
 #include "platform/engine/errors.hpp"
@@ -16,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Stage = DataFolder::ReplaceStage;
-constexpr Stage kStages[] = {Stage::opened, Stage::half_written, Stage::written, Stage::synced};
+constexpr Stage kStages[] = {Stage::opened, Stage::half_written, Stage::written, Stage::synced, Stage::renamed};
 
 const char* name_of(Stage s) {
   switch (s) {
@@ -24,6 +27,7 @@ const char* name_of(Stage s) {
     case Stage::half_written: return "half_written";
     case Stage::written: return "written";
     case Stage::synced: return "synced";
+    case Stage::renamed: return "renamed";
   }
   return "?";
 }
@@ -33,18 +37,36 @@ std::string slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Files of the folder, by name.
-std::vector<std::string> listing(const std::string& folder) {
+bool is_temporary(const std::string& name) { return name.rfind(".glintvale-", 0) == 0; }
+
+// Files of the folder, by name; a replace's own temporary files apart.
+std::vector<std::string> listing(const std::string& folder, std::size_t* temporaries = nullptr) {
   std::vector<std::string> out;
-  for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
+  if (temporaries) *temporaries = 0;
+  for (const auto& e : fs::directory_iterator(folder)) {
+    const std::string name = e.path().filename().string();
+    if (!is_temporary(name))
+      out.push_back(name);
+    else if (temporaries)
+      ++*temporaries;
+  }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+std::string error_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const IoError& e) {
+    return e.what();
+  }
+  return "no error";
 }
 
 const std::string kOld = "old content, long enough to be cut in half";
 const std::string kNew = "NEW CONTENT, of another length altogether, to be cut in half too";
 
-TEST(Replace, AFailureAtAnyStageLeavesTheOldContentAndNoTemporaryFile) {
+TEST(Replace, AFailureAtAnyStageLeavesTheOldContentOrTheWholeNewAndNoTemporaryFile) {
   for (bool had_file : {true, false}) {
     for (Stage stage : kStages) {
       SCOPED_TRACE(std::string(name_of(stage)) + (had_file ? ", over an old file" : ", no old file"));
@@ -56,11 +78,15 @@ TEST(Replace, AFailureAtAnyStageLeavesTheOldContentAndNoTemporaryFile) {
         if (s == stage) throw IoError("disk gone");
       });
       EXPECT_THROW(data.replace(path, kNew), IoError);
-      EXPECT_EQ(data.exists(path), had_file);
-      if (had_file) {
-        EXPECT_EQ(data.read(path), kOld);
+      // Only a failure after the rename (the folder flush) leaves the new content.
+      const bool renamed = stage == Stage::renamed;
+      EXPECT_EQ(data.exists(path), had_file || renamed);
+      if (had_file || renamed) {
+        EXPECT_EQ(data.read(path), renamed ? kNew : kOld);
       }
-      EXPECT_EQ(listing(folder.path()), had_file ? std::vector<std::string>{"Level1.fun"} : std::vector<std::string>{});
+      std::size_t temporaries = 0;
+      EXPECT_EQ(listing(folder.path(), &temporaries), (had_file || renamed) ? std::vector<std::string>{"Level1.fun"} : std::vector<std::string>{});
+      EXPECT_EQ(temporaries, 0u);
       data.set_fault_hook(nullptr);
       data.replace(path, kNew);  // the next write goes through
       EXPECT_EQ(data.read(path), kNew);
@@ -89,12 +115,99 @@ TEST(Replace, AProcessKilledAtAnyStageLeavesOldOrNewNeverAMix) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 3);
-    EXPECT_EQ(slurp(path), kOld);  // every stage comes before the rename
-    // A leftover temporary file does not stop the next replace.
-    data.replace(path, kNew);
-    EXPECT_EQ(slurp(path), kNew);
-    EXPECT_EQ(listing(folder.path()), std::vector<std::string>{"LevelName.fun"});
+    EXPECT_EQ(slurp(path), stage == Stage::renamed ? kNew : kOld);
+    // The killed write's temporary file stays (no later write deletes what it did not create)
+    // and does not stop the next replace.
+    data.replace(path, "third");
+    EXPECT_EQ(slurp(path), "third");
+    std::size_t temporaries = 0;
+    EXPECT_EQ(listing(folder.path(), &temporaries), std::vector<std::string>{"LevelName.fun"});
+    EXPECT_EQ(temporaries, stage == Stage::renamed ? 0u : 1u);
   }
+}
+
+TEST(DataFolder, LinksAndFilesThatAreNotRegularAreNeitherFollowedNorReplacedNorDeleted) {
+  testing::TempFolder parent;
+  const std::string root = parent.path() + "/data";
+  const std::string outside = parent.path() + "/outside";
+  fs::create_directories(root);
+  fs::create_directories(outside + "/dir");
+  std::ofstream(outside + "/secret") << "outside";
+  DataFolder data(root);
+  const std::string record = data.file("/Level1.fun");
+
+  struct Case {
+    const char* what;
+    std::function<void()> lay;  // puts the hostile thing in the folder
+    std::string path;           // the path the game uses
+    const char* reason;         // in every refusal
+  };
+  const Case cases[] = {
+      {"a link to a file outside", [&] { fs::create_symlink(outside + "/secret", record); }, record, "a link"},
+      {"a link to a file inside", [&] { std::ofstream(root + "/real"); fs::create_symlink("real", record); }, record, "a link"},
+      {"a folder at the record name", [&] { fs::create_directories(record + "/keep"); }, record, "a folder"},
+      {"a pipe at the record name", [&] { ASSERT_EQ(::mkfifo(record.c_str(), 0644), 0); }, record, "a pipe"},
+      {"a link to a folder outside, as a folder",
+       [&] { fs::create_directory_symlink(outside + "/dir", root + "/Star1"); }, data.file("/Star1/shot.png"), "link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::clear_folder(root);
+    c.lay();
+    const auto kind = fs::symlink_status(root + "/" + fs::path(c.path).lexically_relative(root).begin()->string()).type();
+    EXPECT_FALSE(data.exists(c.path));
+    for (const std::string& error : {error_of([&] { data.read(c.path); }), error_of([&] { data.replace(c.path, "x"); }),
+                                     error_of([&] { data.remove(c.path); })})
+      EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    // Whatever was there is there still, and nothing outside changed.
+    EXPECT_EQ(fs::symlink_status(root + "/" + fs::path(c.path).lexically_relative(root).begin()->string()).type(), kind);
+    EXPECT_EQ(listing(root, nullptr).size(), fs::exists(root + "/real") ? 2u : 1u);
+    EXPECT_EQ(slurp(outside + "/secret"), "outside");
+    EXPECT_TRUE(fs::is_empty(outside + "/dir"));
+  }
+  testing::clear_folder(root);
+  fs::create_directory_symlink(outside + "/dir", root + "/Star1");
+  EXPECT_FALSE(data.folder_exists(data.file("/Star1")));
+  EXPECT_NE(error_of([&] { data.make_folder(data.file("/Star1/deeper")); }).find("link"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(outside + "/dir"));
+}
+
+TEST(DataFolder, RefusesAFileAboveTheReadLimitBeforeReadingIt) {
+  testing::TempFolder folder;
+  DataFolder data(folder.path());
+  const std::string path = data.file("/Level1.fun");
+  // Sparse: three gigabytes that take no room on disk, and must take none in memory either.
+  {
+    std::ofstream(path).put('x');
+    fs::resize_file(path, 3ull << 30);
+  }
+  EXPECT_NE(error_of([&] { data.read(path); }).find("too large to be read: 3221225472 bytes, more than 262144"), std::string::npos);
+  fs::resize_file(path, DataFolder::kMaxReadBytes);
+  EXPECT_EQ(data.read(path).size(), DataFolder::kMaxReadBytes);
+  EXPECT_THROW(data.read(path, 10), IoError);
+}
+
+TEST(DataFolder, MakesTestsAndListsFoldersInside) {
+  testing::TempFolder folder;
+  DataFolder data(folder.path());
+  EXPECT_TRUE(data.folder_exists(data.path()));
+  EXPECT_FALSE(data.folder_exists(data.file("/Star1")));
+  data.make_folder(data.file("/Star1/2026"));
+  EXPECT_TRUE(data.folder_exists(data.file("/Star1")));
+  EXPECT_TRUE(data.folder_exists(data.file("/Star1/2026")));
+  data.replace(data.file("/Star1/2026/shot.png"), "png");
+  data.replace(data.file("/Level1.fun"), "record");
+  ::mkfifo((folder.path() + "/pipe").c_str(), 0644);
+  fs::create_symlink("/", folder.path() + "/root");
+  EXPECT_FALSE(data.folder_exists(data.file("/Level1.fun")));
+  EXPECT_THROW(data.make_folder(data.file("/Level1.fun/x")), IoError);
+
+  using K = DataFolder::EntryKind;
+  EXPECT_EQ(data.list(data.path()), (std::vector<DataFolder::Entry>{
+                                        {"Level1.fun", K::file}, {"Star1", K::folder}, {"pipe", K::other}, {"root", K::other}}));
+  EXPECT_EQ(data.files(), (std::vector<std::string>{"/Level1.fun", "/Star1/2026/shot.png"}));
+  EXPECT_THROW(data.list(data.file("/root")), IoError);
+  EXPECT_THROW(data.list(data.file("/../")), IoError);
 }
 
 TEST(DataFolder, RefusesEveryPathOutsideTheFolder) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -111,6 +113,33 @@ TEST(SavesTool, PutWritesThroughTheStoreAndRefusesUnknownNamesAndWrongCounts) {
     EXPECT_NE(o.err[0].find(c.name), std::string::npos) << o.err[0];
     EXPECT_EQ(file_count(dir.path()), 1u);
   }
+}
+
+TEST(SavesTool, RefusesWhatIsNotARegularFileWithoutWaitingOnItOrReadingIt) {
+  testing::TempFolder dir;
+  const std::string d = dir.path();
+  ASSERT_EQ(::mkfifo((d + "/Level1.fun").c_str(), 0644), 0);  // nobody ever writes to it
+  fs::create_directory(d + "/Level2.fun");
+  fs::create_symlink("/dev/zero", d + "/Level3.fun");
+  struct Case {
+    std::string path;
+    const char* reason;
+  };
+  for (const Case& c : {Case{d + "/Level1.fun", "is a pipe"}, Case{"/dev/zero", "is a device"},
+                        Case{d + "/Level2.fun", "is a folder"}, Case{d + "/Level3.fun", "is a link"}}) {
+    SCOPED_TRACE(c.path);
+    const saves::Outcome o = saves::dump(c.path);
+    ASSERT_EQ(o.out.size(), 1u);
+    EXPECT_NE(o.out[0].find(c.reason), std::string::npos) << o.out[0];
+    EXPECT_EQ(o.exit_code, 1);
+  }
+  const saves::Outcome listed = saves::list(d);
+  ASSERT_EQ(listed.out.size(), 3u);
+  EXPECT_EQ(listed.exit_code, 1);
+  const saves::Outcome put = saves::put(d, "/Level2.fun", {"150"});
+  EXPECT_EQ(put.exit_code, 1);
+  EXPECT_TRUE(fs::is_directory(d + "/Level2.fun"));
+  EXPECT_EQ(file_count(d), 3u);
 }
 
 }  // namespace

@@ -1,34 +1,35 @@
 #include "platform/engine/data_folder.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <random>
 #include <utility>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/engine/errors.hpp"
+#include "platform/engine/log.hpp"
 
 namespace gv {
-namespace fs = std::filesystem;
 
 namespace {
-std::string sys_error(const std::string& what, const std::string& path) {
-  return what + " \"" + path + "\": " + std::strerror(errno);
-}
 
 class Fd {
  public:
-  explicit Fd(int fd) : fd_(fd) {}
+  explicit Fd(int fd = -1) : fd_(fd) {}
   ~Fd() {
     if (fd_ >= 0) ::close(fd_);
   }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
   int get() const { return fd_; }
   int release() { return std::exchange(fd_, -1); }
 
@@ -36,103 +37,263 @@ class Fd {
   int fd_;
 };
 
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Deep enough for any folder the game makes; it bounds the open folders of a listing.
+constexpr int kMaxListDepth = 32;
+
+std::string because(int error) {
+  if (error == ELOOP) return "it leads through a link, which the data folder does not follow";
+  return std::strerror(error);
+}
+
+[[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
+  throw IoError(what + " " + quoted(path) + ": " + because(error));
+}
+
+std::string kind_of(mode_t mode) {
+  if (S_ISLNK(mode)) return "a link";
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// The file's type, not following a link; nullopt when nothing is there.
+std::optional<struct stat> look(int dir, const std::string& name, const std::string& path) {
+  struct stat st {};
+  if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return st;
+  if (errno == ENOENT) return std::nullopt;
+  fail("cannot look at", path, errno);
+}
+
+void require_regular(const struct stat& st, const std::string& path) {
+  if (!S_ISREG(st.st_mode))
+    throw IoError(quoted(path) + " is " + kind_of(st.st_mode) + "; only regular files are read and written");
+}
+
 void write_all(int fd, std::string_view bytes, const std::string& path) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw IoError(sys_error("cannot write", path));
+      fail("cannot write", path, errno);
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
 }
+
+// A name no other write uses: the process id and 64 random bits. Forked processes share the
+// generator's state, hence the process id; creating the file exclusively settles the rest.
+std::string temporary_name() {
+  thread_local std::mt19937_64 random{(static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
+  char name[64];
+  std::snprintf(name, sizeof name, ".glintvale-%ld-%016llx.partial", static_cast<long>(::getpid()),
+                static_cast<unsigned long long>(random()));
+  return name;
+}
+
+// The folder that holds segment `count` of the path (the folder itself for 0), opened one
+// segment at a time without following links; missing folders are made when `create` is set.
+// A failure leaves -1 and errno.
+Fd open_folder(const std::string& root, const std::vector<std::string>& segments, std::size_t count, bool create) {
+  Fd dir(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  for (std::size_t k = 0; k < count && dir.get() >= 0; ++k) {
+    const char* name = segments[k].c_str();
+    int next = ::openat(dir.get(), name, kFolderFlags);
+    if (next < 0 && errno == ENOENT && create) {
+      if (::mkdirat(dir.get(), name, 0755) != 0 && errno != EEXIST) return Fd();
+      next = ::openat(dir.get(), name, kFolderFlags);
+    }
+    struct stat st {};
+    if (next < 0 && errno == ENOTDIR && ::fstatat(dir.get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+      errno = ELOOP;  // say why: the folder on the way is a link
+    const int error = errno;
+    dir = Fd(next);  // closes the folder above
+    errno = error;
+  }
+  return dir;
+}
+
 }  // namespace
 
 DataFolder::DataFolder(std::string root) : root_(std::move(root)) {
   while (root_.size() > 1 && root_.back() == '/') root_.pop_back();
 }
 
-void DataFolder::check_inside(const std::string& path) const {
-  // Inside means: the folder path, then "/" and a relative name with no ".." segment. Checked on
-  // the text, since a file that does not exist yet cannot be resolved.
-  const bool prefixed = path.size() > root_.size() && path.compare(0, root_.size(), root_) == 0 &&
-                        path[root_.size()] == '/';
-  // Walk the segments after the folder: ".." may go back up, but never above the folder.
-  bool climbs = false;
-  int depth = 0;
-  for (std::size_t start = root_.size(); start < path.size() && !climbs;) {
+std::vector<std::string> DataFolder::segments(const std::string& path) const {
+  // The folder path, then "/" and a relative name; ".." may go back up, but never above the
+  // folder. Since no segment is followed through a link, the text says where the path leads.
+  const std::size_t base = root_ == "/" ? 0 : root_.size();
+  const bool prefixed = path.size() >= root_.size() && path.compare(0, root_.size(), root_) == 0 &&
+                        (path.size() == root_.size() || path[base] == '/');
+  std::vector<std::string> out;
+  bool climbs = !prefixed;
+  for (std::size_t start = base; start < path.size() && !climbs;) {
     const std::size_t end = std::min(path.find('/', start), path.size());
-    const std::string_view segment(path.data() + start, end - start);
-    if (segment == "..")
-      climbs = --depth < 0;
-    else if (!segment.empty() && segment != ".")
-      ++depth;
+    const std::string segment = path.substr(start, end - start);
+    if (segment == "..") {
+      climbs = out.empty();
+      if (!climbs) out.pop_back();
+    } else if (!segment.empty() && segment != ".") {
+      out.push_back(segment);
+    }
     start = end + 1;
   }
-  if (!prefixed || climbs) throw IoError("path \"" + path + "\" is outside the data folder");
+  if (climbs) throw IoError("path " + quoted(path) + " is outside the data folder");
+  return out;
 }
 
 bool DataFolder::exists(const std::string& path) const {
-  check_inside(path);
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
+  const auto segs = segments(path);
+  if (segs.empty()) return false;
+  const Fd dir = open_folder(root_, segs, segs.size() - 1, false);
+  struct stat st {};
+  return dir.get() >= 0 && ::fstatat(dir.get(), segs.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DataFolder::folder_exists(const std::string& path) const {
+  const auto segs = segments(path);
+  return open_folder(root_, segs, segs.size(), false).get() >= 0;
 }
 
 bool DataFolder::remove(const std::string& path) const {
-  check_inside(path);
-  std::error_code ec;
-  const bool removed = fs::remove(path, ec);
-  if (ec) throw IoError("cannot delete \"" + path + "\": " + ec.message());
-  return removed;
+  const auto segs = segments(path);
+  if (segs.empty()) throw IoError("cannot delete the data folder itself");
+  const Fd dir = open_folder(root_, segs, segs.size() - 1, false);
+  if (dir.get() < 0) {
+    if (errno == ENOENT) return false;
+    fail("cannot delete", path, errno);
+  }
+  const auto st = look(dir.get(), segs.back(), path);
+  if (!st) return false;
+  require_regular(*st, path);
+  if (::unlinkat(dir.get(), segs.back().c_str(), 0) != 0) {
+    if (errno == ENOENT) return false;
+    fail("cannot delete", path, errno);
+  }
+  // As for a replace: a deletion reported as done survives a power cut.
+  if (::fsync(dir.get()) != 0) fail("deleted, but cannot flush the folder of", path, errno);
+  return true;
 }
 
 void DataFolder::make_folder(const std::string& path) const {
-  check_inside(path);
-  std::error_code ec;
-  fs::create_directories(path, ec);
-  if (ec) throw IoError("cannot make folder \"" + path + "\": " + ec.message());
+  const auto segs = segments(path);
+  if (open_folder(root_, segs, segs.size(), true).get() < 0) fail("cannot make folder", path, errno);
 }
 
-std::string DataFolder::read(const std::string& path) const {
-  check_inside(path);
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) throw IoError(sys_error("cannot open", path));
-  std::string out;
-  char buf[4096];
+std::vector<DataFolder::Entry> DataFolder::list(const std::string& folder) const {
+  const auto segs = segments(folder);
+  Fd dir = open_folder(root_, segs, segs.size(), false);
+  if (dir.get() < 0) fail("cannot list", folder, errno);
+  DIR* stream = ::fdopendir(dir.get());
+  if (stream == nullptr) fail("cannot list", folder, errno);
+  dir.release();  // the stream owns it now
+  std::vector<Entry> out;
+  while (const dirent* e = ::readdir(stream)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st {};
+    EntryKind kind = EntryKind::other;
+    if (::fstatat(::dirfd(stream), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+      kind = S_ISREG(st.st_mode) ? EntryKind::file : S_ISDIR(st.st_mode) ? EntryKind::folder : EntryKind::other;
+    out.push_back({name, kind});
+  }
+  ::closedir(stream);
+  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  return out;
+}
+
+std::vector<std::string> DataFolder::files() const {
+  std::vector<std::string> out;
+  const auto walk = [&](const auto& self, const std::string& below, int depth) -> void {
+    if (depth > kMaxListDepth) throw IoError("folders nested deeper than " + std::to_string(kMaxListDepth) + " levels in " + quoted(root_));
+    for (const Entry& e : list(root_ + below)) {
+      if (e.kind == EntryKind::file) out.push_back(below + "/" + e.name);
+      if (e.kind == EntryKind::folder) self(self, below + "/" + e.name, depth + 1);
+    }
+  };
+  walk(walk, "", 0);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string DataFolder::read(const std::string& path, std::size_t max_bytes) const {
+  const auto segs = segments(path);
+  if (segs.empty()) throw IoError(quoted(path) + " is the data folder, not a file in it");
+  const Fd dir = open_folder(root_, segs, segs.size() - 1, false);
+  if (dir.get() < 0) fail("cannot open", path, errno);
+  // Looked at before opening, so that opening never touches a device or waits on a pipe.
+  const auto before = look(dir.get(), segs.back(), path);
+  if (!before) fail("cannot open", path, ENOENT);
+  require_regular(*before, path);
+  const Fd fd(::openat(dir.get(), segs.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) fail("cannot open", path, errno);
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) fail("cannot look at", path, errno);
+  require_regular(st, path);  // it may have been swapped since
+  const auto too_large = [&](std::uint64_t size) {
+    return IoError(quoted(path) + " is too large to be read: " + std::to_string(size) + " bytes, more than " +
+                   std::to_string(max_bytes));
+  };
+  if (static_cast<std::uint64_t>(st.st_size) > max_bytes) throw too_large(static_cast<std::uint64_t>(st.st_size));
+  std::string out(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), max_bytes) + 1, '\0');
+  std::size_t got = 0;
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    if (got == out.size()) {  // grew while being read
+      if (got > max_bytes) throw too_large(got);
+      out.resize(std::min(out.size() * 2, max_bytes + 1));
+    }
+    const ssize_t n = ::read(fd.get(), out.data() + got, out.size() - got);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw IoError(sys_error("cannot read", path));
+      fail("cannot read", path, errno);
     }
     if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
+    got += static_cast<std::size_t>(n);
   }
+  out.resize(got);
   return out;
 }
 
 void DataFolder::replace(const std::string& path, std::string_view bytes) const {
-  check_inside(path);
-  const std::string temp = path + ".partial";
+  const auto segs = segments(path);
+  if (segs.empty()) throw IoError(quoted(path) + " is the data folder, not a file in it");
+  const std::string& name = segs.back();
+  const Fd dir = open_folder(root_, segs, segs.size() - 1, false);
+  if (dir.get() < 0) fail("cannot replace", path, errno);
+  if (const auto st = look(dir.get(), name, path)) require_regular(*st, path);
+
+  // A file of this write alone: exclusive creation never opens what is there, link or not.
+  std::string temp;
+  Fd fd;
+  for (int attempt = 0; fd.get() < 0; ++attempt) {
+    temp = temporary_name();
+    fd = Fd(::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (fd.get() < 0 && (errno != EEXIST || attempt == 100)) fail("cannot create a temporary file for", path, errno);
+  }
   auto stage = [&](ReplaceStage s) {
     if (fault_) fault_(s);
   };
+  bool renamed = false;
   try {
-    Fd fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-    if (fd.get() < 0) throw IoError(sys_error("cannot create", temp));
     stage(ReplaceStage::opened);
-    write_all(fd.get(), bytes.substr(0, bytes.size() / 2), temp);
+    write_all(fd.get(), bytes.substr(0, bytes.size() / 2), path);
     stage(ReplaceStage::half_written);
-    write_all(fd.get(), bytes.substr(bytes.size() / 2), temp);
+    write_all(fd.get(), bytes.substr(bytes.size() / 2), path);
     stage(ReplaceStage::written);
-    if (::fsync(fd.get()) != 0) throw IoError(sys_error("cannot flush", temp));
-    if (::close(fd.release()) != 0) throw IoError(sys_error("cannot close", temp));
+    if (::fsync(fd.get()) != 0) fail("cannot flush", path, errno);
+    if (::close(fd.release()) != 0) fail("cannot close", path, errno);
     stage(ReplaceStage::synced);
     // The rename is atomic: whatever happens after this line, the file holds old or new content.
-    if (::rename(temp.c_str(), path.c_str()) != 0) throw IoError(sys_error("cannot replace", path));
+    if (::renameat(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0) fail("cannot replace", path, errno);
+    renamed = true;
+    stage(ReplaceStage::renamed);
+    // The rename itself lives in the folder: without this a power cut can bring the old file back.
+    if (::fsync(dir.get()) != 0) fail("replaced, but cannot flush the folder of", path, errno);
   } catch (...) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
+    // Only the file this write created, and only while it still has the temporary name.
+    if (!renamed) ::unlinkat(dir.get(), temp.c_str(), 0);
     throw;
   }
 }

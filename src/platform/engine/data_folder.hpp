@@ -1,18 +1,34 @@
 #pragma once
 // The persistent data folder of one run. Paths are the folder path with a file name appended
-// unchanged (the game's file names begin with "/"). Every operation refuses a path that would
-// leave the folder, so a run never touches another folder than the one it was given.
+// unchanged (the game's file names begin with "/"). Every operation stays inside the folder by
+// what the file system resolves, not only by the path's text: it opens one segment at a time
+// from the folder and never follows a link, so a link or a renamed folder inside cannot lead a
+// read or a write elsewhere. Reads and writes take regular files only.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gv {
 
 class DataFolder {
  public:
   // Points at which a whole-file replace can be interrupted; tests inject a failure at each.
-  enum class ReplaceStage { opened, half_written, written, synced };
+  enum class ReplaceStage { opened, half_written, written, synced, renamed };
   using FaultHook = std::function<void(ReplaceStage)>;
+
+  // The most `read` takes by default. Record files hold a few short texts (the largest real one
+  // is well under 1 KB); anything this size is not a record file, and refusing it before reading
+  // keeps a stray large file from costing memory.
+  static constexpr std::size_t kMaxReadBytes = 256 * 1024;
+
+  enum class EntryKind { file, folder, other };
+  struct Entry {
+    std::string name;  // without a leading "/"
+    EntryKind kind;    // links, devices and pipes are `other`
+    bool operator==(const Entry&) const = default;
+  };
 
   explicit DataFolder(std::string root);
 
@@ -21,19 +37,32 @@ class DataFolder {
   // The folder path followed by `name`, unchanged.
   std::string file(std::string_view name) const { return root_ + std::string(name); }
 
+  // A regular file is there (a link, folder or device at the name is not a file of the folder).
   bool exists(const std::string& path) const;
-  // Deletes a file; false when there was none.
+  // A folder is there (the data folder itself included).
+  bool folder_exists(const std::string& path) const;
+  // Deletes a regular file; false when there was none.
   bool remove(const std::string& path) const;
+  // Makes the folder and any missing folders above it inside the data folder.
   void make_folder(const std::string& path) const;
-  std::string read(const std::string& path) const;
-  // Crash-safe replace: a temporary file in the same folder, flushed to disk, renamed over the
-  // old one. An interruption at any moment leaves the old content or the new, never a mix.
+  // The entries of one folder, sorted by name.
+  std::vector<Entry> list(const std::string& folder) const;
+  // Every regular file below the data folder, as the game names them ("/Level1.fun",
+  // "/Star1/shot.png"), sorted. Links are not followed.
+  std::vector<std::string> files() const;
+  // The whole content of a regular file of at most `max_bytes` bytes.
+  std::string read(const std::string& path, std::size_t max_bytes = kMaxReadBytes) const;
+  // Crash-safe replace: a temporary file of this write alone, created beside the target, flushed
+  // to disk, renamed over the target, then the folder flushed. An interruption at any moment
+  // leaves the old content or the new, never a mix; concurrent writers each put a whole file.
   void replace(const std::string& path, std::string_view bytes) const;
 
   void set_fault_hook(FaultHook hook) { fault_ = std::move(hook); }
 
  private:
-  void check_inside(const std::string& path) const;
+  // The segments of `path` below the folder, with "." and ".." resolved; throws IoError when
+  // the path is outside the folder.
+  std::vector<std::string> segments(const std::string& path) const;
   std::string root_;
   FaultHook fault_;
 };
