@@ -9,6 +9,7 @@ void register_storage(Registry& r);
 void register_collectibles(Registry& r);
 void register_progression(Registry& r);
 void register_shop(Registry& r);
+void register_media(Registry& r);
 
 const Registry& game_registry() {
   static const Registry registry = [] {
@@ -19,6 +20,7 @@ const Registry& game_registry() {
     register_collectibles(r);
     register_progression(r);
     register_shop(r);
+    register_media(r);
     r.finish();
     return r;
   }();

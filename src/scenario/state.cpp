@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/engine/parts.hpp"
+#include "platform/phone/android.hpp"
 
 namespace gv::scenario {
 
@@ -83,7 +84,8 @@ json game_state(Game& game) {
                 {"scenes_entered", game.scenes_entered()},
                 {"cursor", {{"visible", game.cursor().visible}, {"lock", lock_name(game.cursor().lock)}}},
                 {"objects", std::move(objects)},
-                {"data_files", data_files(game.data().path())}};
+                {"data_files", data_files(game.data().path())},
+                {"phone", phone::Android(game).hand_offs_json()}};
   tidy_floats(state);
   return state;
 }

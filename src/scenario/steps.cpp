@@ -214,6 +214,7 @@ const StepTable& default_steps() {
     add_time_steps(t);
     add_event_steps(t);
     add_expectation_steps(t);
+    add_media_steps(t);
     return t;
   }();
   return table;

@@ -153,5 +153,7 @@ const StepTable& default_steps();
 void add_time_steps(StepTable& table);
 void add_event_steps(StepTable& table);
 void add_expectation_steps(StepTable& table);
+// The phone's hand-offs and the saved pictures.
+void add_media_steps(StepTable& table);
 
 }  // namespace gv::scenario
