@@ -85,6 +85,19 @@ class Phases : public Component {
   void say(const std::string& what) { game().log().info(what); }
 };
 
+// In its awake, destroys or hides its own object, or disables itself; says whether it goes on.
+class Quitter : public Component {
+ public:
+  std::string how;
+  void awake() override {
+    if (how == "destroy") object().destroy();
+    if (how == "deactivate") object().set_active(false);
+    if (how == "disable") set_enabled(false);
+  }
+  void start() override { game().log().info(object().name() + " start"); }
+  void update() override { game().log().info(object().name() + " update"); }
+};
+
 // Says when it starts: shown just before a frame, it starts in that frame's start-up phase.
 class Starter : public Component {
  public:
@@ -103,6 +116,7 @@ const Registry& test_registry() {
     r.add<Recorder>("EarlyRecorder", [] { return std::make_unique<Recorder>(); }).order(-10).field("id", &Recorder::id);
     r.add<Phases>("Phases").routine("Arm", &Phases::Arm).routine("Poke", &Phases::Poke);
     r.add<Starter>("Starter");
+    r.add<Quitter>("Quitter").field("how", &Quitter::how);
     r.add<Waiter>("Waiter").field("id", &Waiter::id).routine("Begin", &Waiter::Begin).routine("Hide", &Waiter::Hide);
     r.finish();
     return r;
@@ -213,6 +227,32 @@ TEST(Lifecycle, ALaterLoadRequestWinsAndASceneChangeEndsAPendingBackgroundLoad) 
     g.frames(10);
     EXPECT_EQ(g.game().scenes_entered(), c.entered);
   }
+}
+
+TEST(Lifecycle, AnObjectGoneOrHiddenInItsAwakeNeitherStartsNorUpdates) {
+  // Each object's second component is the one that would run on; only "Kept" does.
+  TestGame g({R"({"name": "Q", "objects": [
+    {"name": "Destroyed", "components": [{"type": "Quitter", "fields": {"how": "destroy"}}, {"type": "Quitter"}]},
+    {"name": "Hidden", "components": [{"type": "Quitter", "fields": {"how": "deactivate"}}, {"type": "Quitter"}]},
+    {"name": "Child", "parent": "Destroyed", "components": [{"type": "Quitter"}]},
+    {"name": "Disabled", "components": [{"type": "Quitter", "fields": {"how": "disable"}}]},
+    {"name": "Kept", "components": [{"type": "Quitter"}]}]})"},
+             test_registry());
+  g.start("Q");
+  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"Kept start", "Kept update"}));
+  EXPECT_EQ(g.game().find("Destroyed"), nullptr);
+  EXPECT_EQ(g.game().find("Child"), nullptr);
+}
+
+TEST(Lifecycle, ObjectsFoundByTagAreASnapshotThatCanBeHiddenWhileWalked) {
+  TestGame g({R"({"name": "E", "objects": [{"name": "E1", "tag": "Enemy"}, {"name": "E2", "tag": "Enemy"},
+                                           {"name": "E3", "tag": "Enemy"}, {"name": "E4", "tag": "Enemy"}]})"},
+             test_registry());
+  g.start("E");
+  const auto& found = g.game().objects_with_tag("Enemy");
+  for (std::size_t i = 0; i < found.size(); ++i) found[i]->set_active(false);
+  EXPECT_EQ(found.size(), 4u);
+  EXPECT_TRUE(g.game().objects_with_tag("Enemy").empty());
 }
 
 TEST(Lifecycle, TagIndexFollowsActivationAndTagChanges) {

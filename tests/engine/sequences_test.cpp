@@ -23,6 +23,10 @@ class Steps : public Component {
     start_sequence("real", real());
   }
   void SelfDestruct() { start_sequence("self", self_destruct()); }
+  void BothThenSay() {
+    Both();
+    say("after");
+  }
   void Zero() {
     start_sequence("zero scaled", zero(wait_seconds(0), "zero scaled"));
     start_sequence("zero real", zero(wait_real_seconds(0), "zero real"));
@@ -82,7 +86,8 @@ const Registry& registry() {
         .routine("Both", &Steps::Both)
         .routine("Every", &Steps::Every)
         .routine("SelfDestruct", &Steps::SelfDestruct)
-        .routine("Zero", &Steps::Zero);
+        .routine("Zero", &Steps::Zero)
+        .routine("BothThenSay", &Steps::BothThenSay);
     r.add<Counter>("Counter");
     r.finish();
     return r;
@@ -105,6 +110,18 @@ TEST(Sequences, TwoSequencesOfOneComponentRunSideBySide) {
   EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"a slow 2"}));
   g.seconds(0.5);
   EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"a fast 3"}));
+  EXPECT_EQ(g.game().scheduler().waiting(), 0u);
+}
+
+TEST(Sequences, ASequenceAskedForOnAnInactiveObjectIsAnErrorAndTheRoutineGoesOn) {
+  TestGame g({kScene}, registry());
+  g.start("S");
+  g.object("A").set_active(false);
+  g.call("Child", "Steps", "BothThenSay");
+  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{
+                               "error: Steps on 'Child', slow: cannot start a sequence on an inactive object",
+                               "error: Steps on 'Child', fast: cannot start a sequence on an inactive object",
+                               "child after"}));
   EXPECT_EQ(g.game().scheduler().waiting(), 0u);
 }
 

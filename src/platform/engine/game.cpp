@@ -25,6 +25,11 @@ Game& Component::game() const { return object_->game(); }
 const std::string& Component::type_name() const { return type_->name; }
 void Component::set_enabled(bool on) { game().set_enabled(*this, on); }
 void Component::start_sequence(const char* name, Sequence sequence) {
+  if (!object_->active_in_hierarchy()) {
+    // It would end at once, unseen: say so, and let the routine that asked go on.
+    game().report(*this, name, GameError("cannot start a sequence on an inactive object"));
+    return;
+  }
   auto h = sequence.release();
   auto& p = h.promise();
   p.game = &game();
@@ -292,6 +297,7 @@ GameObject& Game::create_object(std::string name, GameObject* parent) {
   // Made at run time, an object is at once as active as its parent.
   GameObject& made = *objects_.back();
   made.active_in_hierarchy_ = !parent || parent->active_in_hierarchy_;
+  made.doomed_ = parent && parent->doomed_;
   tag_index_set(made, made.active_in_hierarchy_);
   return made;
 }
@@ -332,10 +338,9 @@ GameObject* Game::find(std::string_view name) const {
   return nullptr;
 }
 
-const std::vector<GameObject*>& Game::objects_with_tag(const std::string& tag) const {
-  static const std::vector<GameObject*> none;
+std::vector<GameObject*> Game::objects_with_tag(const std::string& tag) const {
   auto it = tags_.find(tag);
-  return it == tags_.end() ? none : it->second;
+  return it == tags_.end() ? std::vector<GameObject*>{} : it->second;
 }
 
 void Game::tag_index_set(GameObject& o, bool member) {
@@ -413,7 +418,7 @@ void Game::refresh(Component& c) {
   const TypeInfo& t = *c.type_;
   if (t.ticks()) {
     if (!c.started_) {
-      starts_.set(c, live);
+      starts_.set(c, live && !c.object_->doomed_);
     } else {
       updates_.set(c, live && t.has_update);
       lates_.set(c, live && t.has_late);
@@ -508,6 +513,15 @@ void Game::keep_alive(GameObject& o) {
 void Game::mark_destroy(GameObject& o) {
   if (o.destroying_) return;
   to_destroy_.push_back(&o);
+  // What has not started yet never will: an object destroyed in its awake leaves no trace.
+  std::vector<GameObject*> stack{&o};
+  while (!stack.empty()) {
+    GameObject* d = stack.back();
+    stack.pop_back();
+    d->doomed_ = true;
+    for (const auto& c : d->components_) refresh(*c);
+    stack.insert(stack.end(), d->children_.begin(), d->children_.end());
+  }
 }
 
 void Game::destroy_pending() {

@@ -104,8 +104,9 @@ class Game {
   Component* component(Handle h) const { return components_table_.get(h); }
   // The first object with that name (objects kept alive come first, then scene order).
   GameObject* find(std::string_view name) const;
-  // Active objects carrying the tag; cost proportional to the result.
-  const std::vector<GameObject*>& objects_with_tag(const std::string& tag) const;
+  // Active objects carrying the tag, as a snapshot: hiding or destroying them while walking the
+  // result visits every one. Cost proportional to the result.
+  std::vector<GameObject*> objects_with_tag(const std::string& tag) const;
   // The first enabled component of kind T on an active object.
   template <class T>
   T* find_first_active() const {

@@ -105,6 +105,7 @@ class GameObject {
   std::uint32_t epoch_ = 0;
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;
+  bool doomed_ = false;  // destroyed at the end of this frame: it no longer starts
   bool destroying_ = false;
   bool kept_alive_ = false;
 };
