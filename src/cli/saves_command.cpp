@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/commands.hpp"
+#include "platform/engine/log.hpp"
 #include "storage/save_folder_tool.hpp"
 
 namespace gv::cli {
@@ -38,7 +39,7 @@ Runner add_saves_command(CLI::App& app) {
     else if (*put)
       r = saves::put(o->folder, o->name, o->texts);
     for (const auto& line : r.out) std::cout << line << "\n";
-    for (const auto& line : r.err) std::cerr << "glintvale saves: " << line << "\n";
+    for (const auto& line : r.err) std::cerr << "glintvale saves: " << escape_controls(line) << "\n";
     return r.exit_code;
   };
 }

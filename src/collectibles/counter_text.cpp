@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/engine/log.hpp"
+
 namespace gv {
 namespace {
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
@@ -9,7 +11,7 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 
 std::int32_t parse_counter(std::string_view text) {
   const auto fail = [&]() -> std::int32_t {
-    throw FormatError("input string \"" + std::string(text) + "\" was not in a correct format");
+    throw FormatError("input string " + quoted_text(text) + " was not in a correct format");
   };
   std::size_t i = 0, end = text.size();
   while (i < end && is_space(text[i])) ++i;
@@ -23,12 +25,12 @@ std::int32_t parse_counter(std::string_view text) {
     if (c < '0' || c > '9') return fail();
     value = value * 10 + (c - '0');
     if (value > std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1) {
-      throw FormatError("value \"" + std::string(text) + "\" was either too large or too small for a 32-bit integer");
+      throw FormatError("value " + quoted_text(text) + " was either too large or too small for a 32-bit integer");
     }
   }
   if (negative) value = -value;
   if (value > std::numeric_limits<std::int32_t>::max())
-    throw FormatError("value \"" + std::string(text) + "\" was either too large or too small for a 32-bit integer");
+    throw FormatError("value " + quoted_text(text) + " was either too large or too small for a 32-bit integer");
   return static_cast<std::int32_t>(value);
 }
 

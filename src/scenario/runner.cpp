@@ -6,6 +6,7 @@
 
 #include "platform/engine/errors.hpp"
 #include "platform/engine/json_file.hpp"
+#include "platform/engine/log.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario/state.hpp"
 #include "scenario/steps.hpp"
@@ -181,11 +182,13 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
     } catch (const ExpectationFailed& e) {
       code = exit_failed;
       report = file + ": " + step_name(i + 1, step.kind) + " failed at frame " + std::to_string(game.frame_count()) + "\n";
-      if (!step.note.empty()) report += "  note:     " + step.note + "\n";
-      report += "  what:     " + e.subject + "\n  expected: " + e.expected + "\n  found:    " + e.found + "\n";
+      // Each part escaped, so a text with a line break cannot pass for a line of its own.
+      if (!step.note.empty()) report += "  note:     " + escape_controls(step.note) + "\n";
+      report += "  what:     " + escape_controls(e.subject) + "\n  expected: " + escape_controls(e.expected) +
+                "\n  found:    " + escape_controls(e.found) + "\n";
     } catch (const std::exception& e) {
       code = exit_malformed;
-      report = file + ": " + step_name(i + 1, step.kind) + " at frame " + std::to_string(game.frame_count()) + ": " + e.what() + "\n";
+      report = file + ": " + step_name(i + 1, step.kind) + " at frame " + std::to_string(game.frame_count()) + ": " + escape_controls(e.what()) + "\n";
     }
   }
   out.flush();
@@ -195,7 +198,7 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
     try {
       write_state(game, *o.state);
     } catch (const std::exception& e) {
-      err << "glintvale run: cannot write the state to \"" << *o.state << "\": " << e.what() << "\n";
+      err << "glintvale run: cannot write the state to " << quoted_text(*o.state) << ": " << escape_controls(e.what()) << "\n";
       code = exit_malformed;
     }
   }
@@ -210,10 +213,10 @@ int run(const Registry& registry, const StepTable& steps, const Options& options
     return play(registry, steps, options, out, err);
   } catch (const Malformed& e) {
     out.flush();
-    err << "glintvale run: " << e.what() << "\n";
+    err << "glintvale run: " << escape_controls(e.what()) << "\n";
   } catch (const std::exception& e) {
     out.flush();
-    err << "glintvale run: unexpected failure: " << e.what() << "\n";
+    err << "glintvale run: unexpected failure: " << escape_controls(e.what()) << "\n";
   } catch (...) {
     out.flush();
     err << "glintvale run: unexpected failure\n";

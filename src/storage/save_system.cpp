@@ -175,12 +175,12 @@ std::optional<Record_texts> load(DataFolder& data, Log& log, const Record_file& 
     if (!data.exists(path))
       log.info("Error" + path);
     else
-      log.error("record file " + in_quotes(path) + " cannot be read: " + e.what());
+      log.error("record file " + quoted_text(path) + " cannot be read: " + e.what());
     return std::nullopt;
   }
   Reading reading = read(*file.type, bytes);
   if (reading.texts) return std::move(reading.texts);
-  if (!reading.other_type) log.error("record file " + in_quotes(path) + " does not read: " + reading.reason);
+  if (!reading.other_type) log.error("record file " + quoted_text(path) + " does not read: " + reading.reason);
   return std::nullopt;
 }
 

@@ -225,5 +225,28 @@ TEST(LevelMap, AFileThatLoadsNothingLeavesTheLabelAsLaidOut) {
   }
 }
 
+TEST(LevelMap, ASavedTextNeitherForgesALogLineNorFloodsTheErrorThatQuotesIt) {
+  // The entry parses the text the display loaded; its error quotes that text.
+  const std::string forged = std::string("150\nLevel has been saved.\0tail", 30);
+  const std::string huge = "1" + std::string(100000, 'x');
+  for (const std::string& coins : {forged, huge}) {
+    TestGame g({map_scene({3}, "0")});
+    g.put_file(level_file(3), coins_record(coins));
+    g.start("Map");
+    const auto lines = g.new_lines();
+    ASSERT_EQ(count_errors(lines), 1u);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Level has been saved."), 0);
+    const auto error = *std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("error: ", 0) == 0; });
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    EXPECT_EQ(error.find('\0'), std::string::npos);
+    if (coins == forged) {
+      EXPECT_NE(error.find(R"("150\nLevel has been saved.\x00tail")"), std::string::npos) << error;
+    } else {
+      EXPECT_NE(error.find("...\" (100001 bytes)"), std::string::npos) << error;
+      EXPECT_LT(error.size(), 500u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gv

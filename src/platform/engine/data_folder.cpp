@@ -47,7 +47,7 @@ std::string because(int error) {
 }
 
 [[noreturn]] void fail(const std::string& what, const std::string& path, int error) {
-  throw IoError(what + " " + quoted(path) + ": " + because(error));
+  throw IoError(what + " " + quoted_text(path) + ": " + because(error));
 }
 
 std::string kind_of(mode_t mode) {
@@ -69,7 +69,7 @@ std::optional<struct stat> look(int dir, const std::string& name, const std::str
 
 void require_regular(const struct stat& st, const std::string& path) {
   if (!S_ISREG(st.st_mode))
-    throw IoError(quoted(path) + " is " + kind_of(st.st_mode) + "; only regular files are read and written");
+    throw IoError(quoted_text(path) + " is " + kind_of(st.st_mode) + "; only regular files are read and written");
 }
 
 void write_all(int fd, std::string_view bytes, const std::string& path) {
@@ -140,7 +140,7 @@ std::vector<std::string> DataFolder::segments(const std::string& path) const {
     }
     start = end + 1;
   }
-  if (climbs) throw IoError("path " + quoted(path) + " is outside the data folder");
+  if (climbs) throw IoError("path " + quoted_text(path) + " is outside the data folder");
   return out;
 }
 
@@ -207,7 +207,7 @@ std::vector<DataFolder::Entry> DataFolder::list(const std::string& folder) const
 std::vector<std::string> DataFolder::files() const {
   std::vector<std::string> out;
   const auto walk = [&](const auto& self, const std::string& below, int depth) -> void {
-    if (depth > kMaxListDepth) throw IoError("folders nested deeper than " + std::to_string(kMaxListDepth) + " levels in " + quoted(root_));
+    if (depth > kMaxListDepth) throw IoError("folders nested deeper than " + std::to_string(kMaxListDepth) + " levels in " + quoted_text(root_));
     for (const Entry& e : list(root_ + below)) {
       if (e.kind == EntryKind::file) out.push_back(below + "/" + e.name);
       if (e.kind == EntryKind::folder) self(self, below + "/" + e.name, depth + 1);
@@ -220,7 +220,7 @@ std::vector<std::string> DataFolder::files() const {
 
 std::string DataFolder::read(const std::string& path, std::size_t max_bytes) const {
   const auto segs = segments(path);
-  if (segs.empty()) throw IoError(quoted(path) + " is the data folder, not a file in it");
+  if (segs.empty()) throw IoError(quoted_text(path) + " is the data folder, not a file in it");
   const Fd dir = open_folder(root_, segs, segs.size() - 1, false);
   if (dir.get() < 0) fail("cannot open", path, errno);
   // Looked at before opening, so that opening never touches a device or waits on a pipe.
@@ -233,7 +233,7 @@ std::string DataFolder::read(const std::string& path, std::size_t max_bytes) con
   if (::fstat(fd.get(), &st) != 0) fail("cannot look at", path, errno);
   require_regular(st, path);  // it may have been swapped since
   const auto too_large = [&](std::uint64_t size) {
-    return IoError(quoted(path) + " is too large to be read: " + std::to_string(size) + " bytes, more than " +
+    return IoError(quoted_text(path) + " is too large to be read: " + std::to_string(size) + " bytes, more than " +
                    std::to_string(max_bytes));
   };
   if (static_cast<std::uint64_t>(st.st_size) > max_bytes) throw too_large(static_cast<std::uint64_t>(st.st_size));
@@ -258,7 +258,7 @@ std::string DataFolder::read(const std::string& path, std::size_t max_bytes) con
 
 void DataFolder::replace(const std::string& path, std::string_view bytes) const {
   const auto segs = segments(path);
-  if (segs.empty()) throw IoError(quoted(path) + " is the data folder, not a file in it");
+  if (segs.empty()) throw IoError(quoted_text(path) + " is the data folder, not a file in it");
   const std::string& name = segs.back();
   const Fd dir = open_folder(root_, segs, segs.size() - 1, false);
   if (dir.get() < 0) fail("cannot replace", path, errno);

@@ -25,7 +25,7 @@ std::string escape_controls(std::string_view text) {
   return out;
 }
 
-std::string quoted(std::string_view text) {
+std::string quoted_text(std::string_view text) {
   if (text.size() <= kQuotedBytes) return "\"" + escape_controls(text) + "\"";
   std::size_t cut = kQuotedBytes;
   // Back up over UTF-8 continuation bytes, so no character is shown half.

@@ -27,7 +27,7 @@ std::string escape_controls(std::string_view text);
 constexpr std::size_t kQuotedBytes = 200;
 // `text` in double quotes for a message: control characters escaped, and cut after kQuotedBytes
 // bytes (at a character boundary) with its full length noted: "abc..." (123456 bytes).
-std::string quoted(std::string_view text);
+std::string quoted_text(std::string_view text);
 
 class Log {
  public:
