@@ -81,6 +81,7 @@ json game_state(Game& game) {
                 {"frame", game.frame_count()},
                 {"time", game.time()},
                 {"real_time", game.real_time()},
+                {"local_time", game.clock().now().text()},
                 {"scenes_entered", game.scenes_entered()},
                 {"cursor", {{"visible", game.cursor().visible}, {"lock", lock_name(game.cursor().lock)}}},
                 {"objects", std::move(objects)},

@@ -1,4 +1,4 @@
-// Steps that run frames on the virtual clock, and the clock's settings.
+// Steps that run frames on the virtual clock, the clock's settings, and the local clock.
 #include "scenario/steps.hpp"
 
 namespace gv::scenario {
@@ -31,6 +31,17 @@ void add_time_steps(StepTable& t) {
   t.add(run_seconds("real_seconds", Run::Clock::real));
   t.add(setting("frame_step", "seconds", 0, false, [](Game& g, double v) { g.set_frame_step(v); }));
   t.add(setting("time_scale", "scale", 0, true, [](Game& g, double v) { g.set_time_scale(v); }));
+  t.add({"local_time", Timing::now, [](StepArgs& a) -> Action {
+           const std::string text = a.text("time");
+           const bool advancing = a.optional_boolean("advancing").value_or(true);
+           LocalTime time;
+           try {
+             time = LocalTime::parse(text);
+           } catch (const GameError& e) {
+             a.fail(std::string("\"time\": ") + e.what());
+           }
+           return [time, advancing](Run& run) { run.game().clock().set(time, advancing); };
+         }});
   t.add({"async_frames", Timing::now, [](StepArgs& a) -> Action {
            const auto n = static_cast<int>(a.integer("count", 1, 1'000'000));
            return [n](Run& run) { run.game().set_async_frames(n); };

@@ -473,5 +473,25 @@ TEST_F(Scenarios, AnimatorWritesOfTheLatestWritingFrameAreCheckedInOrder) {
   }
 }
 
+TEST_F(Scenarios, TheLocalClockIsSetByAStepAndShownInTheState) {
+  const std::string state = folder_.path() + "/state.json";
+  const auto local_time = [&](const std::string& steps) {
+    const Result r = play(write(R"({"build": "BUILD", "scene": "Menu", "steps": [)" + steps + "]}"), folder_.path() + "/data", state);
+    EXPECT_EQ(r.code, 0) << r.err;
+    return json::parse(read(state))["local_time"];
+  };
+  EXPECT_EQ(local_time(R"({"do": "frames", "count": 90})"), "2025-01-01 00:00:01.500");
+  EXPECT_EQ(local_time(R"({"do": "frames", "count": 3}, {"do": "local_time", "time": "2024-02-29 23:59:59.000"},
+                          {"do": "frame_step", "seconds": 0.25}, {"do": "frames", "count": 5})"),
+            "2024-03-01 00:00:00.250");
+  EXPECT_EQ(local_time(R"({"do": "local_time", "time": "2024-02-29 23:59:59", "advancing": false}, {"do": "frames", "count": 500})"),
+            "2024-02-29 23:59:59.000");
+
+  const std::string bad = write(R"({"build": "BUILD", "scene": "Menu", "steps": [{"do": "local_time", "time": "2023-02-29 10:00:00"}]})");
+  const Result r = play(bad, folder_.path() + "/data");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "glintvale run: " + bad + R"(: step 1 (local_time): "time": "2023-02-29 10:00:00" is not a local time "YYYY-MM-DD HH:MM:SS[.mmm]": no such date)" "\n");
+}
+
 }  // namespace
 }  // namespace gv

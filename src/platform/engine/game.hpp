@@ -27,6 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine/clock.hpp"
 #include "platform/engine/data_folder.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/object.hpp"
@@ -141,6 +142,7 @@ class Game {
   Screen& screen() { return screen_; }
   Cursor& cursor() { return cursor_; }
   Scheduler& scheduler() { return scheduler_; }
+  LocalClock& clock() { return clock_; }
 
   // Class-level values of the running game (the running coin sum, static instance references).
   template <class T>
@@ -216,6 +218,7 @@ class Game {
   Screen screen_;
   Cursor cursor_;
   Scheduler scheduler_;
+  LocalClock clock_{[this] { return real_time_; }};
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   SlotTable<GameObject> objects_table_;
