@@ -215,6 +215,7 @@ const StepTable& default_steps() {
     add_event_steps(t);
     add_expectation_steps(t);
     add_media_steps(t);
+    add_character_steps(t);
     return t;
   }();
   return table;

@@ -155,5 +155,7 @@ void add_event_steps(StepTable& table);
 void add_expectation_steps(StepTable& table);
 // The phone's hand-offs and the saved pictures.
 void add_media_steps(StepTable& table);
+// Setting and expecting the character framework's values.
+void add_character_steps(StepTable& table);
 
 }  // namespace gv::scenario
