@@ -28,8 +28,12 @@ class Steps : public Component {
     say("after");
   }
   void Zero() {
-    start_sequence("zero scaled", zero(wait_seconds(0), "zero scaled"));
-    start_sequence("zero real", zero(wait_real_seconds(0), "zero real"));
+    start_sequence("zero scaled", after(wait_seconds(0), "zero scaled"));
+    start_sequence("zero real", after(wait_real_seconds(0), "zero real"));
+  }
+  void Three() {
+    start_sequence("three scaled", after(wait_seconds(3), "three scaled"));
+    start_sequence("three real", after(wait_real_seconds(3), "three real"));
   }
 
   Sequence slow() {
@@ -56,7 +60,7 @@ class Steps : public Component {
     co_await wait_real_seconds(0.1);
     say("real");
   }
-  Sequence zero(Wait w, std::string what) {
+  Sequence after(Wait w, std::string what) {
     co_await w;
     say(what);
   }
@@ -87,6 +91,7 @@ const Registry& registry() {
         .routine("Every", &Steps::Every)
         .routine("SelfDestruct", &Steps::SelfDestruct)
         .routine("Zero", &Steps::Zero)
+        .routine("Three", &Steps::Three)
         .routine("BothThenSay", &Steps::BothThenSay);
     r.add<Counter>("Counter");
     r.finish();
@@ -160,6 +165,33 @@ TEST(Sequences, AWaitBegunDuringAFrameEndsInTheNextOneEvenAWaitOfNoTime) {
   g.frames(1);
   EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"a frame", "a zero scaled", "a zero real"}));
   EXPECT_EQ(log.back().frame, called + 1);
+}
+
+TEST(Sequences, TimeKeepsExactOverADayOfFramesAndWaitsEndOnTheirFrame) {
+  // A day of 1/60 s frames: a third at each time scale, then back to 1.
+  TestGame g({kScene}, registry());
+  g.start("S");
+  Game& game = g.game();
+  const std::uint64_t third = 8 * 3600 * 60;
+  struct Stretch {
+    double scale, scaled_after, real_after;
+  };
+  for (const Stretch& s : {Stretch{1, 28800, 28800}, Stretch{0.5, 43200, 57600}, Stretch{0, 43200, 86400}}) {
+    SCOPED_TRACE(s.scale);
+    game.set_time_scale(s.scale);
+    g.frames(static_cast<int>(third - (s.scale == 1 ? 1 : 0)));  // the first frame ran in start()
+    EXPECT_NEAR(game.time(), s.scaled_after, 1e-9);
+    EXPECT_NEAR(game.real_time(), s.real_after, 1e-9);
+  }
+  game.set_time_scale(1);
+  Steps& a = g.component<Steps>("A");
+  game.queue_call(a, *a.type().routine("Three"), json::array());
+  g.frames(1);
+  g.new_lines();
+  g.frames(179);
+  EXPECT_TRUE(g.new_lines().empty());
+  g.frames(1);
+  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"a three scaled", "a three real"}));
 }
 
 TEST(Sequences, ASequenceThatDestroysItsObjectFinishesItsStepOnly) {

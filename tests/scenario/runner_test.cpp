@@ -323,8 +323,8 @@ TEST_F(Scenarios, MissingFilesAndMalformedScenesExitTwo) {
 }
 
 TEST_F(Scenarios, SecondsStepsRunWholeFramesOnTheSummedClock) {
-  // 1/60 s summed frame by frame misses a whole second by a rounding error: each step of one
-  // second is still exactly 60 frames.
+  // 1/60 s has no exact binary form, so sixty of them miss a whole second by a rounding error:
+  // each step of one second is still exactly 60 frames.
   const std::string file = write(R"({"build": "BUILD", "scene": "Menu", "steps": [
     {"do": "frames", "count": 1},
     {"do": "seconds", "seconds": 1}, {"do": "seconds", "seconds": 1}, {"do": "real_seconds", "seconds": 1}]})");

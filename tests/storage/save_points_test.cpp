@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "platform/engine/errors.hpp"
@@ -147,6 +148,21 @@ TEST(SavePoints, SaveLevelNumbersRewritesLevnameEveryTimeItsSceneLoads) {
   }
   g.frames(3);  // once per load, not per frame
   EXPECT_TRUE(g.new_lines().empty());
+}
+
+TEST(SavePoints, ASaveThatFailsOnTheLevelsSaveButtonEndsThePress) {
+  // The sample level's save button saves the coins, then the level name and total.
+  std::ifstream in(std::string(GLINTVALE_GAME_DIR) + "/scenes/level1.json");
+  TestGame g({std::string(std::istreambuf_iterator<char>(in), {})});
+  g.start("Level1");
+  g.object("ResultPanel").set_active(true);
+  g.new_lines();
+  g.data().set_fault_hook([](DataFolder::ReplaceStage s) {
+    if (s == DataFolder::ReplaceStage::written) throw IoError("disk full");
+  });
+  g.press("SaveButton");
+  EXPECT_EQ(g.new_lines(), Lines{"error: Save_Player on 'LevelManager', Saveplayer: disk full"});
+  EXPECT_EQ(testing::files_in(g.folder()), std::set<std::string>{"/Levname.fun"});
 }
 
 // ---- shop purchases ----

@@ -50,7 +50,7 @@ void Sequence::promise_type::unhandled_exception() {
 
 void Wait::await_suspend(Sequence::handle_type h) const {
   Game& g = *h.promise().game;
-  g.scheduler_.wait(h, kind, seconds, g.scaled_time_, g.real_time_, g.frame_);
+  g.scheduler_.wait(h, kind, seconds, g.time(), g.real_time(), g.frame_count());
 }
 
 GameObject* RefBase::object_target() const { return game_ ? game_->object(target_) : nullptr; }
@@ -146,10 +146,8 @@ void Game::step() {
     std::lock_guard lock(posted_mutex_);
     posted.swap(posted_);
   }
-  ++frame_;
-  log_.set_frame(frame_);
-  scaled_time_ += frame_step_ * time_scale_;
-  real_time_ += frame_step_;
+  time_.advance();
+  log_.set_frame(time_.frame());
   for (auto& work : posted) work(*this);
 
   if (async_ && --async_->frames_left <= 0) {
@@ -171,7 +169,7 @@ void Game::step() {
       c.game().report(c, "update", e);
     }
   });
-  scheduler_.resume_due(scaled_time_, real_time_, frame_);
+  scheduler_.resume_due(time(), real_time(), frame_count());
   lates_.flush();
   lates_.for_each([](Component& c) {
     // As for update: the object is only reached when the call fails.
@@ -488,8 +486,8 @@ void Game::queue_press(GameObject& button_object) {
   calls_.push_back({button_object.handle(), nullptr, json()});
 }
 
-void Game::call_now(Component& target, const RoutineDesc& routine, const json& args) {
-  guarded(target, routine.name.c_str(), [&] { routine.call(target, args); });
+bool Game::call_now(Component& target, const RoutineDesc& routine, const json& args) {
+  return guarded(target, routine.name.c_str(), [&] { routine.call(target, args); });
 }
 
 void Game::deliver_calls() {

@@ -29,6 +29,7 @@
 
 #include "platform/engine/clock.hpp"
 #include "platform/engine/data_folder.hpp"
+#include "platform/engine/frame_time.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/object.hpp"
 #include "platform/engine/registry.hpp"
@@ -77,14 +78,14 @@ class Game {
   // ---- frame loop and time ----
   void step();
   void run_frames(int n);
-  void set_frame_step(double seconds) { frame_step_ = seconds; }
-  double frame_step() const { return frame_step_; }
-  void set_time_scale(double s) { time_scale_ = s; }
-  double time_scale() const { return time_scale_; }
-  double time() const { return scaled_time_; }            // scaled seconds since the game began
-  double real_time() const { return real_time_; }         // real seconds since the game began
-  double delta_time() const { return frame_step_ * time_scale_; }
-  std::uint64_t frame_count() const { return frame_; }
+  void set_frame_step(double seconds) { time_.set_step(seconds); }
+  double frame_step() const { return time_.step(); }
+  void set_time_scale(double s) { time_.set_scale(s); }
+  double time_scale() const { return time_.scale(); }
+  double time() const { return time_.scaled(); }     // scaled seconds since the game began
+  double real_time() const { return time_.real(); }  // real seconds since the game began
+  double delta_time() const { return time_.delta(); }
+  std::uint64_t frame_count() const { return time_.frame(); }
 
   // ---- scenes ----
   const Build& build() const { return build_; }
@@ -156,16 +157,19 @@ class Game {
   void post(std::function<void(Game&)> work);
 
   // The dispatch boundary: runs f, and turns a failure into an error entry of the debug log
-  // naming the component, its object and what was running.
+  // naming the component, its object and what was running. False when f failed.
   template <class F>
-  void guarded(const Component& c, const char* what, F&& f) {
+  bool guarded(const Component& c, const char* what, F&& f) {
     try {
       f();
+      return true;
     } catch (const std::exception& e) {
       report(c, what, e);
+      return false;
     }
   }
-  void call_now(Component& target, const RoutineDesc& routine, const json& args);
+  // Calls a public routine now, guarded; false when it failed.
+  bool call_now(Component& target, const RoutineDesc& routine, const json& args);
   // Writes a failure of `what` in component `c` to the debug log.
   void report(const Component& c, const char* what, const std::exception& e);
 
@@ -218,7 +222,7 @@ class Game {
   Screen screen_;
   Cursor cursor_;
   Scheduler scheduler_;
-  LocalClock clock_{[this] { return real_time_; }};
+  LocalClock clock_{[this] { return time_.real(); }};
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   SlotTable<GameObject> objects_table_;
@@ -233,10 +237,7 @@ class Game {
   std::mutex posted_mutex_;
   std::vector<std::function<void(Game&)>> posted_;
 
-  double frame_step_ = 1.0 / 60.0;
-  double time_scale_ = 1.0;
-  double scaled_time_ = 0, real_time_ = 0;
-  std::uint64_t frame_ = 0;
+  FrameTime time_;
   std::uint64_t creation_ = 0;
 
   std::string scene_name_;

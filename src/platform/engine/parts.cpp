@@ -12,14 +12,17 @@ bool Button::pressable() const { return interactable && enabled() && object().ac
 
 void Button::press() {
   if (!pressable()) return;
+  // A press is one event: a bound routine that fails ends it, and the ones after it do not run.
   for (const BoundCall& call : on_click) {
+    bool done = false;
     game().guarded(*this, "press", [&] {
       Component* c = call.target->component_named(call.component);
       if (!c) throw MissingComponent("'" + call.target->name() + "' has no " + call.component);
       const RoutineDesc* r = c->type().routine(call.routine);
       if (!r) throw GameError(call.component + " has no routine " + call.routine);
-      c->game().call_now(*c, *r, json(call.args));
+      done = c->game().call_now(*c, *r, json(call.args));
     });
+    if (!done) return;
   }
 }
 

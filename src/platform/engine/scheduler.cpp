@@ -6,8 +6,8 @@
 
 namespace gv {
 namespace {
-// Time is summed frame step by frame step; a wait of exactly 3 s must not miss its frame by a
-// rounding error.
+// A frame step such as 1/60 s is not exact in binary; a wait of exactly 3 s must not miss its
+// frame by a rounding error.
 constexpr double kTimeEpsilon = 1e-9;
 
 bool owner_alive(const Sequence::promise_type& p) {
