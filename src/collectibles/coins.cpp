@@ -34,7 +34,7 @@ void Coin_Respawn::on_trigger_enter_2d(const Collider2D& other) {
   set_spikes_trigger(false);
 }
 
-void Coin_Respawn::set_spikes_trigger(bool trigger) { spikes->require<BoxCollider2D>("BoxCollider2D").is_trigger = trigger; }
+void Coin_Respawn::set_spikes_trigger(bool trigger) { spikes->require<BoxCollider2D>("BoxCollider2D").set_is_trigger(trigger); }
 
 Sequence Coin_Respawn::coin() {
   co_await wait_real_seconds(respawn_seconds);

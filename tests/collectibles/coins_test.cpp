@@ -165,7 +165,7 @@ TEST(CoinRespawn, EachEntryBringsTheCoinsBackThreeRealSecondsLater) {
   g.trigger("Respawn", "Hero");
   const double first = g.game().real_time();
   EXPECT_EQ(g.new_lines(), std::vector<std::string>{"This on"});
-  EXPECT_FALSE(spikes.is_trigger);
+  EXPECT_FALSE(spikes.is_trigger());
 
   g.seconds(1 - step);
   g.trigger("Respawn", "Hero");
@@ -174,16 +174,16 @@ TEST(CoinRespawn, EachEntryBringsTheCoinsBackThreeRealSecondsLater) {
 
   EXPECT_NEAR(real_time_when(g, [&] { return g.active("CoinA"); }) - first, 3, 1e-9);
   EXPECT_TRUE(g.active("CoinB"));
-  EXPECT_TRUE(spikes.is_trigger);
+  EXPECT_TRUE(spikes.is_trigger());
 
   // Taken again before the second entry's sequence is due: it brings them back at 4 s, and sets
   // the spikes back to a trigger once more.
   g.object("CoinA").set_active(false);
   g.object("CoinB").set_active(false);
-  spikes.is_trigger = false;
+  spikes.set_is_trigger(false);
   EXPECT_NEAR(real_time_when(g, [&] { return g.active("CoinA"); }) - first, 4, 1e-9);
   EXPECT_TRUE(g.active("CoinB"));
-  EXPECT_TRUE(spikes.is_trigger);
+  EXPECT_TRUE(spikes.is_trigger());
 
   // A coin brought back counts again.
   g.trigger("CoinA", "Hero");
@@ -202,7 +202,7 @@ TEST(CoinRespawn, IgnoresEveryoneButTheHero) {
   g.new_lines();
   g.trigger("Respawn", "Enemy");
   g.trigger("Respawn", "Thing");
-  EXPECT_TRUE(g.component<BoxCollider2D>("Spikes").is_trigger);
+  EXPECT_TRUE(g.component<BoxCollider2D>("Spikes").is_trigger());
   g.seconds(4);
   EXPECT_FALSE(g.active("CoinA"));
   EXPECT_TRUE(g.new_lines().empty());

@@ -102,18 +102,18 @@ Vec3 Transform::position() const {
 }
 void Transform::set_position(Vec3 world) {
   if (!owner_.parent_) {
-    local_position_ = world;
+    set_local_position(world);
     return;
   }
   const Transform& p = owner_.parent_->transform_;
-  local_position_ = p.rotation().inverse() * (world - p.position());
+  set_local_position(p.rotation().inverse() * (world - p.position()));
 }
 Quat Transform::rotation() const {
   if (!owner_.parent_) return local_rotation_;
   return owner_.parent_->transform_.rotation() * local_rotation_;
 }
 void Transform::set_rotation(Quat world) {
-  local_rotation_ = owner_.parent_ ? owner_.parent_->transform_.rotation().inverse() * world : world;
+  set_local_rotation(owner_.parent_ ? owner_.parent_->transform_.rotation().inverse() * world : world);
 }
 
 // ---------------------------------------------------------------- game
@@ -159,6 +159,7 @@ void Game::step() {
   }
 
   run_starts();
+  physics_.frame();
   deliver_contacts();
   deliver_calls();
   updates_.flush();
@@ -456,24 +457,28 @@ void Game::deliver_contacts() {
   for (const Contact& ct : contacts) {
     GameObject* r = object(ct.receiver);
     GameObject* o = object(ct.other);
-    if (!r || !o || !r->active_in_hierarchy_) continue;
-    const Collider2D other{*o};
-    std::vector<Handle> targets;
-    for (const auto& c : r->components_) targets.push_back(c->handle());
-    for (Handle h : targets) {
-      Component* c = component(h);
-      if (!c || !c->object_->active_in_hierarchy_) continue;
-      switch (ct.kind) {
-        case ContactKind::trigger_enter:
-          guarded(*c, "trigger enter", [&] { c->on_trigger_enter_2d(other); });
-          break;
-        case ContactKind::trigger_exit:
-          guarded(*c, "trigger exit", [&] { c->on_trigger_exit_2d(other); });
-          break;
-        case ContactKind::collision_enter:
-          guarded(*c, "collision enter", [&] { c->on_collision_enter_2d(other); });
-          break;
-      }
+    if (r && o) deliver_contact(ct.kind, *r, *o);
+  }
+}
+
+void Game::deliver_contact(ContactKind kind, GameObject& r, GameObject& o) {
+  if (!r.active_in_hierarchy_) return;
+  const Collider2D other{o};
+  std::vector<Handle> targets;
+  for (const auto& c : r.components_) targets.push_back(c->handle());
+  for (Handle h : targets) {
+    Component* c = component(h);
+    if (!c || !c->object_->active_in_hierarchy_) continue;
+    switch (kind) {
+      case ContactKind::trigger_enter:
+        guarded(*c, "trigger enter", [&] { c->on_trigger_enter_2d(other); });
+        break;
+      case ContactKind::trigger_exit:
+        guarded(*c, "trigger exit", [&] { c->on_trigger_exit_2d(other); });
+        break;
+      case ContactKind::collision_enter:
+        guarded(*c, "collision enter", [&] { c->on_collision_enter_2d(other); });
+        break;
     }
   }
 }

@@ -8,7 +8,8 @@
 //   2. hand-off queue        work posted by other threads
 //   3. scene change          a pending load by name, or a background load that just completed
 //   4. start-ups             start() of components enabled and active and not yet started
-//   5. contacts              queued 2D trigger enter/exit and collision enter calls
+//   5. contacts              the 2D world's step (physics/world.hpp), then the queued 2D trigger
+//                            enter/exit and collision enter calls
 //   6. calls                 queued button presses and routine calls
 //   7. per-frame             update()
 //   8. due sequences         one-frame waits, then scaled waits, then real-time waits
@@ -32,6 +33,7 @@
 #include "platform/engine/frame_time.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/object.hpp"
+#include "platform/engine/physics/world.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/engine/scene_data.hpp"
 #include "platform/engine/scheduler.hpp"
@@ -132,6 +134,8 @@ class Game {
   // ---- events from outside, delivered in the next frame ----
   enum class ContactKind { trigger_enter, trigger_exit, collision_enter };
   void queue_contact(ContactKind kind, GameObject& receiver, GameObject& other);
+  // Tells a contact at once to every component of `receiver`, if it is active.
+  void deliver_contact(ContactKind kind, GameObject& receiver, GameObject& other);
   void queue_call(Component& target, const RoutineDesc& routine, json args);
   void queue_press(GameObject& button_object);
 
@@ -144,6 +148,7 @@ class Game {
   Cursor& cursor() { return cursor_; }
   Scheduler& scheduler() { return scheduler_; }
   LocalClock& clock() { return clock_; }
+  Physics2D& physics() { return physics_; }
 
   // Class-level values of the running game (the running coin sum, static instance references).
   template <class T>
@@ -223,6 +228,7 @@ class Game {
   Cursor cursor_;
   Scheduler scheduler_;
   LocalClock clock_{[this] { return time_.real(); }};
+  Physics2D physics_{*this};
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   SlotTable<GameObject> objects_table_;

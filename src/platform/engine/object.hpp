@@ -22,11 +22,17 @@ class Transform {
   // The same, or a MissingReference naming the object when it has no parent.
   Transform& require_parent() const;
   Vec3 local_position() const { return local_position_; }
-  void set_local_position(Vec3 p) { local_position_ = p; }
+  void set_local_position(Vec3 p) {
+    local_position_ = p;
+    changed();
+  }
   Quat local_rotation() const { return local_rotation_; }
-  void set_local_rotation(Quat q) { local_rotation_ = q; }
+  void set_local_rotation(Quat q) {
+    local_rotation_ = q;
+    changed();
+  }
   Vec3 local_euler_angles() const { return local_rotation_.euler_angles(); }
-  void set_local_euler_angles(Vec3 degrees) { local_rotation_ = Quat::euler(degrees); }
+  void set_local_euler_angles(Vec3 degrees) { set_local_rotation(Quat::euler(degrees)); }
 
   Vec3 position() const;
   void set_position(Vec3 world);
@@ -36,6 +42,8 @@ class Transform {
   void set_euler_angles(Vec3 degrees) { set_rotation(Quat::euler(degrees)); }
 
  private:
+  // Tells the 2D world that this object and its children moved (physics/world.cpp).
+  void changed();
   GameObject& owner_;
   Vec3 local_position_;
   Quat local_rotation_;

@@ -70,7 +70,7 @@ void register_parts(Registry& r) {
       .field("play_on_awake", &AudioSource::play_on_awake)
       .field("loop", &AudioSource::loop)
       .field("clip", &AudioSource::clip);
-  r.add<BoxCollider2D>("BoxCollider2D").field("is_trigger", &BoxCollider2D::is_trigger).field("size", &BoxCollider2D::size);
+  register_physics(r);
   void register_particles(Registry& r);  // particles.hpp
   register_particles(r);
 }

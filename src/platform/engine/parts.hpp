@@ -1,6 +1,6 @@
 #pragma once
 // The engine's own components that the game's components drive: labels, buttons, sliders,
-// animators, audio sources and 2D box colliders. Each reports its run-time state for dumps.
+// animators and audio sources (the 2D colliders are in physics/). Each reports its run-time state for dumps.
 #include <map>
 #include <string>
 #include <vector>
@@ -98,13 +98,9 @@ class AudioSource : public Part {
   int play_count_ = 0;
 };
 
-class BoxCollider2D : public Part {
- public:
-  static constexpr const char* class_name = "BoxCollider2D";
-  bool is_trigger = false;  // a trigger reports contacts; a solid collider blocks
-  Vec3 size{1, 1, 0};
-};
-
 void register_parts(Registry& r);
 
 }  // namespace gv
+
+// Colliders and bodies are parts too; they live in the physics room.
+#include "platform/engine/physics/colliders.hpp"

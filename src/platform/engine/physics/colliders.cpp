@@ -1,0 +1,96 @@
+#include "platform/engine/physics/colliders.hpp"
+
+#include "platform/engine/game.hpp"
+#include "platform/engine/registry.hpp"
+
+namespace gv {
+
+template <class Self>
+InWorld<Self>::~InWorld() {
+  if (world_) world_->forget(self(), false);
+}
+template <class Self>
+void InWorld<Self>::on_enable() {
+  game().physics().attach(self());
+}
+template <class Self>
+void InWorld<Self>::on_disable() {
+  if (world_) world_->detach(self());
+}
+// The object goes: its contacts end now, told to the other side.
+template <class Self>
+void InWorld<Self>::on_destroy() {
+  if (world_) world_->forget(self(), true);
+}
+template class InWorld<ColliderPart>;
+template class InWorld<Rigidbody2D>;
+
+void ColliderPart::reshape() {
+  if (world_) world_->reshape(*this);
+}
+void ColliderPart::set_is_trigger(bool trigger) {
+  if (is_trigger_ == trigger) return;
+  is_trigger_ = trigger;
+  reshape();
+}
+void ColliderPart::set_offset(Vec3 offset) {
+  offset_ = offset;
+  reshape();
+}
+void BoxCollider2D::set_size(Vec3 size) {
+  size_ = size;
+  reshape();
+}
+void CircleCollider2D::set_radius(float radius) {
+  radius_ = radius;
+  reshape();
+}
+
+void Rigidbody2D::settings_changed() {
+  if (world_) world_->body_changed(*this);
+}
+void Rigidbody2D::set_body_type(BodyType type) {
+  body_type_ = type;
+  settings_changed();
+}
+void Rigidbody2D::set_gravity_scale(float scale) {
+  gravity_scale_ = scale;
+  settings_changed();
+}
+void Rigidbody2D::set_fixed_rotation(bool fixed) {
+  fixed_rotation_ = fixed;
+  settings_changed();
+}
+void Rigidbody2D::set_velocity(Vec3 velocity) {
+  velocity_ = velocity;
+  settings_changed();
+}
+
+void register_physics(Registry& r) {
+  r.add<BoxCollider2D>("BoxCollider2D")
+      .doc("a 2D box collider: a trigger reports contacts, a solid one blocks")
+      .field("is_trigger", &BoxCollider2D::is_trigger_)
+      .field("size", &BoxCollider2D::size_, "width and height (z unused)")
+      .field("offset", &BoxCollider2D::offset_, "centre relative to the object (z unused)")
+      .routine("set_is_trigger", &BoxCollider2D::set_is_trigger)
+      .routine("set_size", &BoxCollider2D::set_size)
+      .routine("set_offset", &BoxCollider2D::set_offset);
+  r.add<CircleCollider2D>("CircleCollider2D")
+      .doc("a 2D circle collider")
+      .field("is_trigger", &CircleCollider2D::is_trigger_)
+      .field("radius", &CircleCollider2D::radius_)
+      .field("offset", &CircleCollider2D::offset_, "centre relative to the object (z unused)")
+      .routine("set_is_trigger", &CircleCollider2D::set_is_trigger)
+      .routine("set_radius", &CircleCollider2D::set_radius)
+      .routine("set_offset", &CircleCollider2D::set_offset);
+  r.add<Rigidbody2D>("Rigidbody2D")
+      .doc("a 2D rigid body; without one an object's colliders are static")
+      .field("body_type", &Rigidbody2D::body_type_)
+      .field("gravity_scale", &Rigidbody2D::gravity_scale_)
+      .field("fixed_rotation", &Rigidbody2D::fixed_rotation_)
+      .field("velocity", &Rigidbody2D::velocity_, "linear velocity, world units per second (z unused)")
+      .routine("set_gravity_scale", &Rigidbody2D::set_gravity_scale)
+      .routine("set_velocity", &Rigidbody2D::set_velocity);
+}
+
+}  // namespace gv

@@ -1,0 +1,101 @@
+#pragma once
+// Inside the 2D world: Box2D, one node per object with colliders or a body, and the contact
+// listener. Only the physics room includes this.
+#include <box2d/box2d.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine/game.hpp"
+#include "platform/engine/physics/colliders.hpp"
+#include "platform/engine/physics/world.hpp"
+
+namespace gv {
+
+struct Node;
+
+// One collider in the world. Its serial (the order it first joined the world) orders contacts.
+struct Shape {
+  ColliderPart* part = nullptr;
+  Node* node = nullptr;
+  std::uint64_t serial = 0;
+  b2Fixture* fixture = nullptr;
+  b2Fixture* probe = nullptr;  // its sensor copy on the node's probe body
+  bool live = false;           // wanted in the world (enabled, awake, object active)
+  bool dirty = false;          // to be rebuilt in the next frame
+  bool built_trigger = false;  // whether the built fixture is a trigger
+  bool leaving = false;        // its fixtures are going: its own object is not told the exits
+};
+
+// One object with colliders or a body. Box2D pairs a kinematic body only with dynamic ones, yet
+// a kinematic collider must meet static and kinematic triggers too: a kinematic node carries a
+// probe, a dynamic body without gravity holding trigger copies of its colliders, kept on the
+// kinematic body's pose and paired (by the filter) only with static colliders and other probes.
+struct Node {
+  const GameObject* object = nullptr;
+  Handle handle;
+  b2Body* body = nullptr;
+  b2Body* probe = nullptr;
+  BodyType built = BodyType::Static;
+  Rigidbody2D* rb = nullptr;
+  bool rb_live = false;
+  bool settings_dirty = false;
+  bool queued = false;         // in the rebuild list
+  std::vector<Shape*> shapes;  // in the order they joined
+};
+
+// A contact that began or ended, between the colliders `a` and `b` (a joined the world first).
+struct ContactEvent {
+  Game::ContactKind kind;
+  Handle a, b;
+  std::uint64_t serial_a, serial_b;
+  bool tell_a, tell_b;
+  int step;
+  std::uint32_t seq;
+};
+
+struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
+  explicit Impl(Vec3 gravity);
+
+  b2World world;
+  std::unordered_map<const GameObject*, std::unique_ptr<Node>> nodes;  // looked up, never walked
+  std::unordered_map<const ColliderPart*, std::unique_ptr<Shape>> shapes;
+  std::vector<Node*> rebuild;  // nodes changed since the last frame, in the order they changed
+  std::vector<Node*> moving;   // dynamic and kinematic nodes, in the order they were built
+  std::vector<Handle> moved;   // objects whose transform was set since the last frame
+  std::vector<ContactEvent> events;
+  std::uint64_t next_serial = 1;
+  int step = 0;
+  std::uint32_t seq = 0;
+
+  Node& node_of(const GameObject& o);
+  void queue(Node& n);
+  void build(Node& n);
+  void place(Node& n);
+  void read_back(Node& n);
+  void drop_node_if_empty(Node& n);
+  void sorted_events(std::vector<ContactEvent>& out);
+  void destroy_fixtures(Shape& s);
+
+  // b2ContactListener, b2ContactFilter
+  void BeginContact(b2Contact* c) override { record(c, true); }
+  void EndContact(b2Contact* c) override { record(c, false); }
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override;
+
+ private:
+  void record(b2Contact* c, bool begin);
+  void destroy_bodies(Node& n);
+  void create_bodies(Node& n, BodyType type);
+  void create_fixtures(Node& n, Shape& s);
+  void apply_settings(Node& n);
+};
+
+// The pose of an object in the plane: world position and rotation about Z (radians).
+struct Pose {
+  b2Vec2 position;
+  float angle;
+};
+Pose pose_of(const GameObject& o);
+
+}  // namespace gv

@@ -1,0 +1,251 @@
+// Building the world's bodies and fixtures from the parts, and taking them down again.
+// Changes wait in the rebuild list until the next frame, so a collider switched several times
+// within a frame is built once, and contacts change from the next step.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/physics/impl.hpp"
+
+namespace gv {
+
+namespace {
+
+b2BodyType b2_type(BodyType t) {
+  switch (t) {
+    case BodyType::Dynamic: return b2_dynamicBody;
+    case BodyType::Kinematic: return b2_kinematicBody;
+    case BodyType::Static: return b2_staticBody;
+  }
+  return b2_staticBody;
+}
+
+// Box2D needs shapes with an area; a zero or negative size in a scene becomes a sliver.
+constexpr float min_extent = 1e-3f;
+float extent(float v) { return std::max(std::fabs(v), min_extent); }
+
+}  // namespace
+
+Pose pose_of(const GameObject& o) {
+  const Vec3 p = o.transform().position();
+  const Vec3 x = o.transform().rotation() * Vec3{1, 0, 0};
+  return {{p.x, p.y}, std::atan2(x.y, x.x)};
+}
+
+Node& Physics2D::Impl::node_of(const GameObject& o) {
+  auto& slot = nodes[&o];
+  if (!slot) {
+    slot = std::make_unique<Node>();
+    slot->object = &o;
+    slot->handle = o.handle();
+  }
+  return *slot;
+}
+
+void Physics2D::Impl::queue(Node& n) {
+  if (n.queued) return;
+  n.queued = true;
+  rebuild.push_back(&n);
+}
+
+void Physics2D::Impl::build(Node& n) {
+  n.queued = false;
+  const bool any_live = std::any_of(n.shapes.begin(), n.shapes.end(), [](Shape* s) { return s->live; });
+  const bool want_body = any_live || n.rb_live;
+  const BodyType type = n.rb_live ? n.rb->body_type() : BodyType::Static;
+  if (n.body && (!want_body || type != n.built)) destroy_bodies(n);
+  for (Shape* s : n.shapes)
+    if (s->dirty && s->fixture) destroy_fixtures(*s);
+  if (want_body && !n.body) {
+    create_bodies(n, type);
+  } else if (n.body) {
+    for (Shape* s : n.shapes)
+      if (s->live && !s->fixture) create_fixtures(n, *s);
+    if (n.settings_dirty) apply_settings(n);
+  }
+  for (Shape* s : n.shapes) s->dirty = false;
+  n.settings_dirty = false;
+}
+
+// Ends every contact of the node's colliders; those of colliders no longer wanted are told only
+// to the other side.
+void Physics2D::Impl::destroy_bodies(Node& n) {
+  for (Shape* s : n.shapes) s->leaving = !s->live;
+  std::erase(moving, &n);
+  if (n.probe) world.DestroyBody(n.probe);
+  world.DestroyBody(n.body);
+  n.body = n.probe = nullptr;
+  for (Shape* s : n.shapes) {
+    s->fixture = s->probe = nullptr;
+    s->leaving = false;
+  }
+}
+
+void Physics2D::Impl::destroy_fixtures(Shape& s) {
+  s.leaving = !s.live;
+  if (s.probe) s.node->probe->DestroyFixture(s.probe);
+  s.node->body->DestroyFixture(s.fixture);
+  s.fixture = s.probe = nullptr;
+  s.leaving = false;
+}
+
+void Physics2D::Impl::create_bodies(Node& n, BodyType type) {
+  const Pose pose = pose_of(*n.object);
+  b2BodyDef def;
+  def.type = b2_type(type);
+  def.position = pose.position;
+  def.angle = pose.angle;
+  // Contacts must follow what is moved by hand, so nothing sleeps.
+  def.allowSleep = false;
+  def.userData.pointer = reinterpret_cast<std::uintptr_t>(&n);
+  n.body = world.CreateBody(&def);
+  n.built = type;
+  if (type == BodyType::Kinematic) {
+    b2BodyDef probe;
+    probe.type = b2_dynamicBody;
+    probe.position = pose.position;
+    probe.angle = pose.angle;
+    probe.gravityScale = 0;
+    probe.fixedRotation = true;
+    probe.allowSleep = false;
+    probe.userData.pointer = reinterpret_cast<std::uintptr_t>(&n);
+    n.probe = world.CreateBody(&probe);
+  }
+  for (Shape* s : n.shapes)
+    if (s->live) create_fixtures(n, *s);
+  if (type != BodyType::Static) {
+    moving.push_back(&n);
+    apply_settings(n);
+  }
+}
+
+void Physics2D::Impl::create_fixtures(Node& n, Shape& s) {
+  const ColliderPart& part = *s.part;
+  b2PolygonShape box;
+  b2CircleShape circle;
+  b2Shape* shape = nullptr;
+  const b2Vec2 center{part.offset().x, part.offset().y};
+  if (const auto* b = dynamic_cast<const BoxCollider2D*>(&part)) {
+    box.SetAsBox(extent(b->size().x) / 2, extent(b->size().y) / 2, center, 0);
+    shape = &box;
+  } else {
+    circle.m_radius = extent(static_cast<const CircleCollider2D&>(part).radius());
+    circle.m_p = center;
+    shape = &circle;
+  }
+  b2FixtureDef def;
+  def.shape = shape;
+  def.isSensor = part.is_trigger();
+  def.density = 1;
+  def.userData.pointer = reinterpret_cast<std::uintptr_t>(&s);
+  s.fixture = n.body->CreateFixture(&def);
+  s.built_trigger = part.is_trigger();
+  if (n.probe) {
+    def.isSensor = true;
+    def.density = 0;
+    s.probe = n.probe->CreateFixture(&def);
+  }
+}
+
+void Physics2D::Impl::apply_settings(Node& n) {
+  if (!n.rb || !n.body || n.built == BodyType::Static) return;
+  const Rigidbody2D& rb = *n.rb;
+  n.body->SetGravityScale(rb.gravity_scale());
+  n.body->SetFixedRotation(rb.fixed_rotation());
+  n.body->SetLinearVelocity({rb.velocity().x, rb.velocity().y});
+}
+
+void Physics2D::Impl::drop_node_if_empty(Node& n) {
+  if (!n.shapes.empty() || n.rb) return;
+  if (n.body) destroy_bodies(n);
+  std::erase(rebuild, &n);
+  nodes.erase(n.object);
+}
+
+// ---------------------------------------------------------------- what the parts tell
+
+void Physics2D::attach(ColliderPart& c) {
+  auto& slot = impl_->shapes[&c];
+  if (!slot) {
+    Node& n = impl_->node_of(c.object());
+    slot = std::make_unique<Shape>();
+    slot->part = &c;
+    slot->node = &n;
+    slot->serial = impl_->next_serial++;
+    n.shapes.push_back(slot.get());
+  }
+  c.world_ = this;
+  slot->live = true;
+  slot->dirty = true;
+  impl_->queue(*slot->node);
+}
+
+void Physics2D::detach(ColliderPart& c) {
+  auto it = impl_->shapes.find(&c);
+  if (it == impl_->shapes.end()) return;
+  it->second->live = false;
+  it->second->dirty = true;
+  impl_->queue(*it->second->node);
+}
+
+void Physics2D::reshape(ColliderPart& c) {
+  auto it = impl_->shapes.find(&c);
+  if (it == impl_->shapes.end() || !it->second->live) return;
+  it->second->dirty = true;
+  impl_->queue(*it->second->node);
+}
+
+void Physics2D::forget(ColliderPart& c, bool tell) {
+  c.world_ = nullptr;
+  auto it = impl_->shapes.find(&c);
+  if (it == impl_->shapes.end()) return;
+  Shape& s = *it->second;
+  Node& n = *s.node;
+  std::vector<ContactEvent> ended;
+  if (s.fixture) {
+    s.live = false;
+    impl_->step = 0;
+    impl_->destroy_fixtures(s);
+    impl_->sorted_events(ended);
+  }
+  std::erase(n.shapes, &s);
+  impl_->shapes.erase(it);
+  impl_->drop_node_if_empty(n);
+  if (tell) tell_now(ended);
+}
+
+void Physics2D::attach(Rigidbody2D& b) {
+  Node& n = impl_->node_of(b.object());
+  b.world_ = this;
+  n.rb = &b;
+  n.rb_live = true;
+  n.settings_dirty = true;
+  impl_->queue(n);
+}
+
+void Physics2D::detach(Rigidbody2D& b) {
+  auto it = impl_->nodes.find(&b.object());
+  if (it == impl_->nodes.end() || it->second->rb != &b) return;
+  it->second->rb_live = false;
+  impl_->queue(*it->second);
+}
+
+void Physics2D::body_changed(Rigidbody2D& b) {
+  auto it = impl_->nodes.find(&b.object());
+  if (it == impl_->nodes.end() || it->second->rb != &b) return;
+  it->second->settings_dirty = true;
+  impl_->queue(*it->second);
+}
+
+// The body goes at the next frame's rebuild; until then nothing steps the world.
+void Physics2D::forget(Rigidbody2D& b, bool) {
+  b.world_ = nullptr;
+  auto it = impl_->nodes.find(&b.object());
+  if (it == impl_->nodes.end() || it->second->rb != &b) return;
+  Node& n = *it->second;
+  n.rb = nullptr;
+  n.rb_live = false;
+  impl_->queue(n);
+  impl_->drop_node_if_empty(n);
+}
+
+}  // namespace gv

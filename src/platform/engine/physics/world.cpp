@@ -1,0 +1,196 @@
+// The world's frame: rebuild, write transforms, step, read back, queue the contacts.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/physics/impl.hpp"
+
+namespace gv {
+
+namespace {
+
+constexpr int velocity_iterations = 8;
+constexpr int position_iterations = 3;
+
+Shape& shape_of(b2Fixture* f) { return *reinterpret_cast<Shape*>(f->GetUserData().pointer); }
+bool on_probe(b2Fixture* f) { return f->GetBody() == shape_of(f).node->probe; }
+
+const char* contact_kind_text(Game::ContactKind k) {
+  switch (k) {
+    case Game::ContactKind::trigger_enter: return "trigger_enter";
+    case Game::ContactKind::trigger_exit: return "trigger_exit";
+    case Game::ContactKind::collision_enter: return "collision_enter";
+  }
+  return "";
+}
+
+bool same_pose(const b2Transform& xf, const Pose& p) {
+  return xf.p.x == p.position.x && xf.p.y == p.position.y && std::fabs(xf.q.GetAngle() - p.angle) < 1e-6f;
+}
+
+}  // namespace
+
+Physics2D::Impl::Impl(Vec3 gravity) : world({gravity.x, gravity.y}) {
+  world.SetContactListener(this);
+  world.SetContactFilter(this);
+}
+
+Physics2D::Physics2D(Game& game) : game_(game), impl_(std::make_unique<Impl>(gravity_)) {}
+Physics2D::~Physics2D() = default;
+
+void Physics2D::set_fixed_step(double seconds) {
+  if (!(seconds > 0)) throw GameError("the fixed step must be above 0 seconds");
+  fixed_step_ = seconds;
+}
+
+void Physics2D::set_gravity(Vec3 g) {
+  gravity_ = g;
+  impl_->world.SetGravity({g.x, g.y});
+}
+
+// Box2D has already refused pairs of two non-dynamic bodies; a probe pairs only with static
+// colliders and other probes (its kinematic body meets the dynamic ones), and only where one of
+// the two is a trigger.
+bool Physics2D::Impl::ShouldCollide(b2Fixture* a, b2Fixture* b) {
+  const bool pa = on_probe(a), pb = on_probe(b);
+  if (!pa && !pb) return true;
+  auto partner_ok = [](b2Fixture* f, bool probe) { return probe || f->GetBody()->GetType() == b2_staticBody; };
+  if (!partner_ok(a, pa) || !partner_ok(b, pb)) return false;
+  return shape_of(a).built_trigger || shape_of(b).built_trigger;
+}
+
+void Physics2D::Impl::record(b2Contact* c, bool begin) {
+  b2Fixture* fa = c->GetFixtureA();
+  b2Fixture* fb = c->GetFixtureB();
+  const bool trigger = fa->IsSensor() || fb->IsSensor();
+  if (!begin && !trigger) return;  // solids tell only that they met
+  const Shape* a = &shape_of(fa);
+  const Shape* b = &shape_of(fb);
+  if (a->serial > b->serial) std::swap(a, b);
+  const auto kind = !trigger ? Game::ContactKind::collision_enter
+                    : begin  ? Game::ContactKind::trigger_enter
+                             : Game::ContactKind::trigger_exit;
+  events.push_back({kind, a->node->handle, b->node->handle, a->serial, b->serial, !a->leaving, !b->leaving, step, seq++});
+}
+
+void Physics2D::Impl::sorted_events(std::vector<ContactEvent>& out) {
+  out.swap(events);
+  events.clear();
+  std::sort(out.begin(), out.end(), [](const ContactEvent& x, const ContactEvent& y) {
+    if (x.step != y.step) return x.step < y.step;
+    if (x.serial_a != y.serial_a) return x.serial_a < y.serial_a;
+    if (x.serial_b != y.serial_b) return x.serial_b < y.serial_b;
+    return x.seq < y.seq;
+  });
+}
+
+void Physics2D::Impl::place(Node& n) {
+  if (!n.body) return;
+  const Pose pose = pose_of(*n.object);
+  if (!same_pose(n.body->GetTransform(), pose)) n.body->SetTransform(pose.position, pose.angle);
+}
+
+void Physics2D::Impl::read_back(Node& n) {
+  GameObject& o = const_cast<GameObject&>(*n.object);
+  const b2Transform& xf = n.body->GetTransform();
+  const Pose pose = pose_of(o);
+  if (!same_pose(xf, pose)) {
+    const Vec3 p = o.transform().position();
+    o.transform().set_position({xf.p.x, xf.p.y, p.z});
+    if (std::fabs(xf.q.GetAngle() - pose.angle) >= 1e-6f) {
+      Vec3 e = o.transform().euler_angles();
+      e.z = xf.q.GetAngle() * 180.0f / b2_pi;
+      o.transform().set_euler_angles(e);
+    }
+  }
+  if (n.rb) {
+    const b2Vec2 v = n.body->GetLinearVelocity();
+    n.rb->velocity_ = {v.x, v.y, 0};
+  }
+}
+
+void Physics2D::frame() {
+  Impl& w = *impl_;
+  last_contacts_.clear();
+  w.step = 0;
+  // 1. rebuilds (a node may leave the list while another is built, so take it first)
+  std::vector<Node*> rebuild;
+  rebuild.swap(w.rebuild);
+  for (Node* n : rebuild) w.build(*n);
+  // 2. transforms set since the last frame, with the colliders of their children
+  std::vector<Handle> moved;
+  moved.swap(w.moved);
+  std::vector<const GameObject*> stack;
+  for (Handle h : moved) {
+    const GameObject* o = game_.object(h);
+    if (!o) continue;
+    stack.push_back(o);
+    while (!stack.empty()) {
+      const GameObject* top = stack.back();
+      stack.pop_back();
+      if (auto it = w.nodes.find(top); it != w.nodes.end()) w.place(*it->second);
+      for (const GameObject* c : top->children()) stack.push_back(c);
+    }
+  }
+  // 3. fixed steps of scaled time
+  accumulated_ += game_.delta_time();
+  int steps = 0;
+  while (accumulated_ + 1e-9 >= fixed_step_ && steps < max_steps) {
+    ++steps;
+    w.step = steps;
+    for (Node* n : w.moving)
+      if (n->probe) {
+        if (!same_pose(n->probe->GetTransform(), {n->body->GetPosition(), n->body->GetAngle()}))
+          n->probe->SetTransform(n->body->GetPosition(), n->body->GetAngle());
+        n->probe->SetLinearVelocity(n->body->GetLinearVelocity());
+      }
+    w.world.Step(static_cast<float>(fixed_step_), velocity_iterations, position_iterations);
+    accumulated_ -= fixed_step_;
+  }
+  if (steps == max_steps) accumulated_ = std::min(accumulated_, fixed_step_);
+  // 4. bodies that moved themselves
+  if (steps > 0)
+    for (Node* n : w.moving) w.read_back(*n);
+  // 5. the frame's contacts, for the contacts phase that follows
+  std::vector<ContactEvent> events;
+  w.sorted_events(events);
+  queue(events);
+}
+
+// Each contact is told to both objects, the one whose collider joined the world first first.
+void Physics2D::queue(const std::vector<ContactEvent>& events) {
+  for (const ContactEvent& e : events) {
+    GameObject* a = game_.object(e.a);
+    GameObject* b = game_.object(e.b);
+    if (!a || !b) continue;
+    if (e.tell_a) {
+      game_.queue_contact(e.kind, *a, *b);
+      last_contacts_.push_back({contact_kind_text(e.kind), a->name(), b->name()});
+    }
+    if (e.tell_b) {
+      game_.queue_contact(e.kind, *b, *a);
+      last_contacts_.push_back({contact_kind_text(e.kind), b->name(), a->name()});
+    }
+  }
+}
+
+// Exits of a collider that goes with its object: told now, while the object still exists.
+void Physics2D::tell_now(const std::vector<ContactEvent>& events) {
+  for (const ContactEvent& e : events) {
+    GameObject* a = game_.object(e.a);
+    GameObject* b = game_.object(e.b);
+    if (!a || !b) continue;
+    for (auto [receiver, other, tell] : {std::tuple{a, b, e.tell_a}, std::tuple{b, a, e.tell_b}}) {
+      if (!tell || !receiver->active_in_hierarchy()) continue;
+      last_contacts_.push_back({contact_kind_text(e.kind), receiver->name(), other->name()});
+      game_.deliver_contact(e.kind, *receiver, *other);
+    }
+  }
+}
+
+void Physics2D::moved(const GameObject& o) {
+  if (!impl_->nodes.empty()) impl_->moved.push_back(o.handle());
+}
+
+void Transform::changed() { owner_.game().physics().moved(owner_); }
+
+}  // namespace gv

@@ -1,0 +1,251 @@
+// Contacts from geometry: colliders and bodies in the 2D world, what they tell and when.
+#include <gtest/gtest.h>
+
+#include "collectibles/coins.hpp"
+#include "support/test_game.hpp"
+
+namespace gv {
+
+void register_collectibles(Registry& r);
+
+namespace {
+
+using testing::TestGame;
+
+// Writes every contact its object is told into the log.
+class Told : public Component {
+ public:
+  void on_trigger_enter_2d(const Collider2D& o) override { say("enter", o); }
+  void on_trigger_exit_2d(const Collider2D& o) override { say("exit", o); }
+  void on_collision_enter_2d(const Collider2D& o) override { say("hit", o); }
+  void say(const char* what, const Collider2D& o) { game().log().info(object().name() + " " + what + " " + o.object.name()); }
+};
+
+const Registry& physics_registry() {
+  static const Registry r = [] {
+    Registry r;
+    register_parts(r);
+    register_collectibles(r);
+    r.add<Told>("Told");
+    r.finish();
+    return r;
+  }();
+  return r;
+}
+
+std::string scene(const std::string& objects) { return R"({"name": "S", "objects": [)" + objects + "]}"; }
+
+// A kinematic hero moved by its transform, waiting far off, and static triggers; all of them log.
+const char* kHero =
+    R"({"name": "Hero", "tag": "Player", "position": [-50, 0, 0], "components": [{"type": "BoxCollider2D"}, {"type": "Told"},
+        {"type": "Rigidbody2D", "fields": {"body_type": "Kinematic"}}]})";
+std::string trigger(const std::string& name, float x, float y = 0, const std::string& extra = "") {
+  return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " + std::to_string(y) +
+         R"(, 0], "components": [{"type": "BoxCollider2D", "fields": {"is_trigger": true}}, {"type": "Told"})" + extra + "]}";
+}
+
+struct World {
+  TestGame g;
+  explicit World(const std::string& objects) : g({scene(objects)}, physics_registry()) { g.start("S"); }
+  GameObject& at(const std::string& name, float x, float y = 0) {
+    GameObject& o = g.object(name);
+    o.transform().set_position({x, y, 0});
+    return o;
+  }
+  // Moves the object by `step` along x each frame until it reaches `x`.
+  void walk(const std::string& name, float x, float step = 0.25f) {
+    Transform& t = g.object(name).transform();
+    while (t.position().x < x) {
+      t.set_position(move_towards(t.position(), {x, t.position().y, 0}, step));
+      g.frames(1);
+    }
+    g.frames(1);
+  }
+};
+
+TEST(Physics, HeroWalkingThroughTenCoinsAddsOneHundredOnceEach) {
+  std::string objects = std::string(kHero) + R"(, {"name": "CoinText", "components": [{"type": "Label", "fields": {"text": "0"}}]})";
+  for (int i = 1; i <= 10; ++i)
+    objects += ", " + trigger("Coin" + std::to_string(i), 3.0f * static_cast<float>(i), 0,
+                              R"(, {"type": "coinsaddition", "fields": {"cointext": "CoinText"}})");
+  World w(objects);
+  w.at("Hero", 0);
+  w.walk("Hero", 32);
+  EXPECT_EQ(coinsaddition::cointsum(w.g.game()), 100);
+  std::vector<std::string> expected;
+  for (int i = 1; i <= 10; ++i) {
+    const std::string c = "Coin" + std::to_string(i);
+    // The hero joined the world first, so it is told first.
+    for (const char* kind : {"enter", "exit"}) {
+      expected.push_back("Hero " + std::string(kind) + " " + c);
+      expected.push_back(c + " " + kind + " Hero");
+    }
+  }
+  EXPECT_EQ(w.g.new_lines(), expected);
+}
+
+TEST(Physics, LeavingAndComingBackIsASecondEnter) {
+  World w(std::string(kHero) + ", " + trigger("Zone", 3));
+  w.at("Hero", 3);
+  w.g.frames(1);
+  w.at("Hero", 6);
+  w.g.frames(1);
+  w.at("Hero", 3);
+  w.g.frames(1);
+  EXPECT_EQ(w.g.new_lines(), (std::vector<std::string>{"Hero enter Zone", "Zone enter Hero", "Hero exit Zone",
+                                                        "Zone exit Hero", "Hero enter Zone", "Zone enter Hero"}));
+  w.g.frames(3);
+  EXPECT_TRUE(w.g.new_lines().empty()) << "staying inside tells nothing more";
+}
+
+TEST(Physics, ARotatedBoxCoversWhereItsLengthNowLies) {
+  // A 6 x 0.2 bar at the origin; the hero waits 2 above it, where the bar reaches only upright.
+  const std::string bar = R"({"name": "Bar", "components": [{"type": "BoxCollider2D", "fields": {"is_trigger": true, "size": [6, 0.2, 0]}}]})";
+  for (float degrees : {0.0f, 90.0f}) {
+    World w(std::string(kHero) + ", " + bar);
+    w.g.object("Bar").transform().set_euler_angles({0, 0, degrees});
+    w.at("Hero", 0, 2);
+    w.g.frames(1);
+    const std::vector<std::string> told = w.g.new_lines();
+    if (degrees == 0)
+      EXPECT_TRUE(told.empty());
+    else
+      EXPECT_EQ(told, std::vector<std::string>{"Hero enter Bar"});
+  }
+}
+
+// A collider that stops being in the world while it touches a trigger: the trigger is told the
+// exit, the side that went is not.
+TEST(Physics, AColliderThatGoesEndsItsContactsWithAnExitToTheOtherSide) {
+  const std::vector<std::pair<const char*, std::function<void(GameObject&)>>> ways = {
+      {"collider disabled", [](GameObject& hero) { hero.get_component<BoxCollider2D>()->set_enabled(false); }},
+      {"object deactivated", [](GameObject& hero) { hero.set_active(false); }},
+      {"object destroyed", [](GameObject& hero) { hero.destroy(); }},
+  };
+  for (const auto& [how, go] : ways) {
+    SCOPED_TRACE(how);
+    World w(std::string(kHero) + ", " + trigger("Zone", 0));
+    w.at("Hero", 0);
+    w.g.frames(1);
+    EXPECT_EQ(w.g.new_lines(), (std::vector<std::string>{"Hero enter Zone", "Zone enter Hero"}));
+    go(w.g.object("Hero"));
+    w.g.frames(2);
+    EXPECT_EQ(w.g.new_lines(), std::vector<std::string>{"Zone exit Hero"});
+  }
+}
+
+TEST(Physics, ATriggerTurnedSolidChangesItsContactsFromTheNextStep) {
+  World w(std::string(kHero) + ", " + trigger("Zone", 0));
+  w.at("Hero", 0);
+  w.g.frames(1);
+  w.g.new_lines();
+  w.g.component<BoxCollider2D>("Zone").set_is_trigger(false);
+  w.g.frames(1);
+  EXPECT_EQ(w.g.new_lines(), (std::vector<std::string>{"Hero exit Zone", "Zone exit Hero"}))
+      << "a kinematic hero and a static solid do not meet";
+  w.g.component<BoxCollider2D>("Zone").set_is_trigger(true);
+  w.g.frames(1);
+  EXPECT_EQ(w.g.new_lines(), (std::vector<std::string>{"Hero enter Zone", "Zone enter Hero"}));
+}
+
+// The coin respawn turns its spikes solid when the hero takes the coin: a hero walking on into
+// them is stopped; with the spikes a trigger it walks through.
+TEST(Physics, SpikesTurningSolidStopAWalkingHero) {
+  const std::string hero =
+      R"({"name": "Hero", "tag": "Player", "components": [{"type": "BoxCollider2D"}, {"type": "Told"},
+          {"type": "Rigidbody2D", "fields": {"gravity_scale": 0, "fixed_rotation": true, "velocity": [5, 0, 0]}}]})";
+  const std::string spikes = R"({"name": "Spikes", "position": [6, 0, 0], "components": [
+      {"type": "BoxCollider2D", "fields": {"is_trigger": true}}, {"type": "Told"}]})";
+  for (bool take_coin : {false, true}) {
+    SCOPED_TRACE(take_coin ? "coin taken" : "coin left");
+    const std::string coin = trigger("Coin", take_coin ? 2.0f : -20.0f, 0, R"(, {"type": "Coin_Respawn", "fields": {"spikes": "Spikes"}})");
+    World w(hero + ", " + spikes + ", " + coin);
+    w.g.frames(90);  // 1.5 s at 5 units a second
+    const float x = w.g.object("Hero").transform().position().x;
+    const std::vector<std::string> told = w.g.new_lines();
+    if (take_coin) {
+      EXPECT_NEAR(x, 5.0f, 0.05f) << "stopped against the spikes' face";
+      EXPECT_NE(std::find(told.begin(), told.end(), "Spikes hit Hero"), told.end());
+      EXPECT_EQ(std::find(told.begin(), told.end(), "Spikes enter Hero"), told.end());
+    } else {
+      EXPECT_GT(x, 7.0f);
+      EXPECT_NE(std::find(told.begin(), told.end(), "Spikes exit Hero"), told.end());
+    }
+  }
+}
+
+// Two heroes reach one trigger in the same step; who is told first follows the order the
+// colliders joined the world, run after run.
+TEST(Physics, TwoEnteringOneTriggerInOneStepAreToldInJoinOrder) {
+  const std::string second = R"({"name": "Second", "components": [{"type": "CircleCollider2D"}, {"type": "Told"},
+      {"type": "Rigidbody2D", "fields": {"body_type": "Kinematic"}}]})";
+  std::vector<std::string> first_run;
+  for (int run = 0; run < 2; ++run) {
+    World w(trigger("Zone", 0) + ", " + kHero + ", " + second);
+    w.at("Hero", 5);
+    w.at("Second", -5);
+    w.g.frames(1);
+    w.g.new_lines();
+    w.at("Hero", 0.5f);
+    w.at("Second", -0.5f);
+    w.g.frames(1);
+    const std::vector<std::string> told = w.g.new_lines();
+    EXPECT_EQ(told, (std::vector<std::string>{"Zone enter Hero", "Hero enter Zone", "Zone enter Second", "Second enter Zone"}));
+    if (run == 0) first_run = told;
+    EXPECT_EQ(told, first_run);
+  }
+}
+
+// Only a pair with a body that can move meets: static colliders moved onto one another do not.
+TEST(Physics, PairsMeetWhenOneOfThemHasAMovingBody) {
+  struct Case {
+    const char* hero_body;  // the body on the hero, or none
+    bool hero_trigger;
+    bool zone_trigger;
+    std::vector<std::string> told;
+  };
+  const std::vector<Case> cases = {
+      {"", false, true, {}},
+      {"Kinematic", false, true, {"Hero enter Zone", "Zone enter Hero"}},
+      {"Kinematic", true, false, {"Hero enter Zone", "Zone enter Hero"}},
+      {"Kinematic", false, false, {}},
+      {"Dynamic", false, false, {"Hero hit Zone", "Zone hit Hero"}},
+      {"Dynamic", true, true, {"Hero enter Zone", "Zone enter Hero"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.hero_body) + (c.hero_trigger ? " trigger" : " solid") + (c.zone_trigger ? " / trigger" : " / solid"));
+    std::string hero = R"({"name": "Hero", "position": [9, 0, 0], "components": [{"type": "Told"}, {"type": "BoxCollider2D", "fields": {"is_trigger": )" +
+                       std::string(c.hero_trigger ? "true" : "false") + "}}";
+    if (*c.hero_body) hero += R"(, {"type": "Rigidbody2D", "fields": {"body_type": ")" + std::string(c.hero_body) + R"(", "gravity_scale": 0}})";
+    hero += "]}";
+    const std::string zone = R"({"name": "Zone", "components": [{"type": "Told"}, {"type": "BoxCollider2D", "fields": {"is_trigger": )" +
+                             std::string(c.zone_trigger ? "true" : "false") + "}}]}";
+    World w(hero + ", " + zone);
+    w.at("Hero", 0.5f);
+    w.g.frames(1);
+    EXPECT_EQ(w.g.new_lines(), c.told);
+  }
+}
+
+TEST(Physics, ADynamicBodyFallsOntoTheFloorAndRestsThere) {
+  World w(R"({"name": "Ball", "position": [0, 3, 0], "components": [{"type": "CircleCollider2D", "fields": {"radius": 0.5}},
+              {"type": "Rigidbody2D"}, {"type": "Told"}]},
+             {"name": "Floor", "components": [{"type": "BoxCollider2D", "fields": {"size": [10, 1, 0]}}, {"type": "Told"}]})");
+  w.g.frames(120);
+  EXPECT_NEAR(w.g.object("Ball").transform().position().y, 1.0f, 0.02f);
+  EXPECT_NEAR(w.g.component<Rigidbody2D>("Ball").velocity().y, 0.0f, 0.05f);
+  EXPECT_EQ(w.g.new_lines(), (std::vector<std::string>{"Ball hit Floor", "Floor hit Ball"}));
+}
+
+TEST(Physics, ChildCollidersFollowTheirParent) {
+  World w(R"({"name": "Boss", "components": [{"type": "Rigidbody2D", "fields": {"body_type": "Kinematic"}}]},
+             {"name": "Claw", "parent": "Boss", "position": [0, 2, 0], "components": [
+               {"type": "Rigidbody2D", "fields": {"body_type": "Kinematic"}}, {"type": "BoxCollider2D"}, {"type": "Told"}]},)" +
+          trigger("Sleep", 10, 2));
+  w.at("Boss", 10, 0);
+  w.g.frames(1);
+  EXPECT_EQ(w.g.new_lines(), (std::vector<std::string>{"Claw enter Sleep", "Sleep enter Claw"}));
+}
+
+}  // namespace
+}  // namespace gv
