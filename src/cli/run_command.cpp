@@ -17,6 +17,7 @@ Runner add_run_command(CLI::App& app) {
   auto* state_opt = cmd->add_option("--state", *state, "write the final state of the game to this JSON file");
   cmd->add_flag("--quiet", o->quiet, "print no log lines");
   cmd->add_flag("--frames", o->frames, "print each log line behind its frame number");
+  cmd->add_flag("--keep-going", o->keep_going, "go on after a failed expectation and report each (the exit code is still 1)");
   cmd->add_flag("--summary", o->summary,
                 "end with a short summary on stderr: scenes visited, coins, stars per level, record files written");
   return [o, data, state, data_opt, state_opt] {

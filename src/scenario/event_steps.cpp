@@ -1,5 +1,6 @@
 // Steps that feed the game from outside: contacts, routine calls, presses, input, scene loads, and
-// setting a label for a case. All but set_label are delivered in the next frame.
+// setting a label for a case. All but set_label are delivered in the next frame; contacts, calls
+// and presses may instead be delivered at once (the runner's "delivery": "now").
 #include <algorithm>
 #include <array>
 #include <cfloat>
@@ -50,13 +51,15 @@ std::string routine_list(const TypeInfo& type) {
 }
 
 StepKind contact(const char* name, Game::ContactKind kind) {
-  return {name, Timing::queued, [kind](StepArgs& a) -> Action {
+  return {name, Timing::queued,
+          [kind](StepArgs& a) -> Action {
             const std::string receiver = a.text("object");
             const std::string other = a.text("other");
             return [kind, receiver, other](Run& run) {
               run.game().queue_contact(kind, run.object(receiver), run.object(other));
             };
-          }};
+          },
+          Phase::contacts, true};
 }
 
 Action call(StepArgs& a) {
@@ -155,11 +158,11 @@ void add_event_steps(StepTable& t) {
   t.add(contact("trigger_enter", Game::ContactKind::trigger_enter));
   t.add(contact("trigger_exit", Game::ContactKind::trigger_exit));
   t.add(contact("collision_enter", Game::ContactKind::collision_enter));
-  t.add({"call", Timing::queued, call});
-  t.add({"press", Timing::queued, press});
-  t.add({"keys", Timing::queued, keys});
-  t.add({"pointer", Timing::queued, pointer});
-  t.add({"load_scene", Timing::queued, load_scene});
+  t.add({"call", Timing::queued, call, Phase::calls, true});
+  t.add({"press", Timing::queued, press, Phase::calls, true});
+  t.add({"keys", Timing::queued, keys, Phase::input});
+  t.add({"pointer", Timing::queued, pointer, Phase::input});
+  t.add({"load_scene", Timing::queued, load_scene, Phase::scene_change});
   t.add({"set_label", Timing::now, set_label});
 }
 

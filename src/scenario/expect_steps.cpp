@@ -1,25 +1,20 @@
-// Expectations: each looks at one thing of the running game and compares it with what the step
-// says. The first one that does not hold ends the run with exit code 1.
-#include <algorithm>
+// Expectations about the objects of the running game: each looks at one thing and compares it
+// with what the step says. The data folder's are in file_steps.cpp, the log's in log_steps.cpp.
 
 #include "platform/engine/parts.hpp"
 #include "scenario/steps.hpp"
-#include "storage/save_folder_tool.hpp"
+#include "scenario/state.hpp"
 
 namespace gv::scenario {
 
 namespace {
-
-void expect(const std::string& subject, const json& expected, const json& found) {
-  if (expected != found) throw ExpectationFailed(subject, show(expected), show(found));
-}
 
 std::string quoted(const std::string& s) { return show(json(s)); }
 
 Action expect_label(StepArgs& a) {
   const std::string object = a.text("object");
   const std::string text = a.text("text");
-  return [object, text](Run& run) { expect("text of label " + quoted(object), text, run.part<Label>(object).text); };
+  return [object, text](Run& run) { expect_value("text of label " + quoted(object), text, run.part<Label>(object).text); };
 }
 
 Action expect_active(StepArgs& a) {
@@ -30,9 +25,9 @@ Action expect_active(StepArgs& a) {
   return [object, in_hierarchy, self](Run& run) {
     const GameObject& o = run.object(object);
     if (in_hierarchy)
-      expect("object " + quoted(object) + " active in the hierarchy", *in_hierarchy, o.active_in_hierarchy());
+      expect_value("object " + quoted(object) + " active in the hierarchy", *in_hierarchy, o.active_in_hierarchy());
     else
-      expect("object " + quoted(object) + " active itself", *self, o.active_self());
+      expect_value("object " + quoted(object) + " active itself", *self, o.active_self());
   };
 }
 
@@ -40,7 +35,7 @@ Action expect_exists(StepArgs& a) {
   const std::string object = a.text("object");
   const bool exists = a.boolean("exists");
   return [object, exists](Run& run) {
-    expect("object " + quoted(object) + " exists", exists, run.game().find(object) != nullptr);
+    expect_value("object " + quoted(object) + " exists", exists, run.game().find(object) != nullptr);
   };
 }
 
@@ -50,7 +45,7 @@ Action expect_enabled(StepArgs& a) {
   const bool enabled = a.boolean("enabled");
   if (!a.registry().find(component)) a.fail("no component type named \"" + component + "\"");
   return [object, component, enabled](Run& run) {
-    expect(component + " on " + quoted(object) + " enabled", enabled, run.component(run.object(object), component).enabled());
+    expect_value(component + " on " + quoted(object) + " enabled", enabled, run.component(run.object(object), component).enabled());
   };
 }
 
@@ -77,7 +72,7 @@ Action expect_animator(StepArgs& a) {
   }
   if (!parameter || !value) a.fail("give \"parameter\" and \"value\" together");
   return [object, parameter = *parameter, value = *value](Run& run) {
-    expect("animator parameter " + quoted(parameter) + " of " + quoted(object), value,
+    expect_value("animator parameter " + quoted(parameter) + " of " + quoted(object), value,
            run.part<Animator>(object).get_bool(parameter));
   };
 }
@@ -94,75 +89,62 @@ Action expect_audio(StepArgs& a) {
     const json all = {{"enabled", s.enabled()}, {"playing", s.playing()}, {"play_count", s.play_count()}};
     json found = json::object();
     for (const auto& [key, value] : expected.items()) found[key] = all[key];
-    expect("audio source " + quoted(object), expected, found);
+    expect_value("audio source " + quoted(object), expected, found);
   };
 }
 
+// `pressable` is what a press needs (interactable, enabled, active); `interactable` the flag alone.
 Action expect_button(StepArgs& a) {
   const std::string object = a.text("object");
-  const bool pressable = a.boolean("pressable");
-  return [object, pressable](Run& run) {
-    expect("button " + quoted(object) + " pressable", pressable, run.part<Button>(object).pressable());
+  const auto pressable = a.optional_boolean("pressable");
+  const auto interactable = a.optional_boolean("interactable");
+  if (!pressable && !interactable) a.fail("give \"pressable\" and/or \"interactable\"");
+  return [object, pressable, interactable](Run& run) {
+    const Button& b = run.part<Button>(object);
+    if (pressable) expect_value("button " + quoted(object) + " pressable", *pressable, b.pressable());
+    if (interactable) expect_value("button " + quoted(object) + " interactable", *interactable, b.interactable);
+  };
+}
+
+// Any registered field, by its scene-file name, as the state file shows it (references as object
+// names, floats in their shortest form).
+Action expect_field(StepArgs& a) {
+  const std::string object = a.text("object");
+  const std::string component = a.text("component");
+  const std::string field = a.text("field");
+  if (!a.has("value")) a.fail("missing \"value\"");
+  const json value = *a.optional_value("value");
+  const TypeInfo* type = a.registry().find(component);
+  if (!type) a.fail("no component type named \"" + component + "\"");
+  if (!type->field(field)) {
+    std::string names;
+    for (const FieldDesc& f : type->fields) names += (names.empty() ? "" : ", ") + f.name;
+    a.fail(component + " has no field \"" + field + "\" (" + (names.empty() ? "it has none" : "its fields: " + names) + ")");
+  }
+  return [object, component, field, value](Run& run) {
+    const Component& c = run.component(run.object(object), component);
+    json found = c.type().field(field)->write(c);
+    tidy_floats(found);
+    expect_value(component + "." + field + " on " + quoted(object), value, found);
   };
 }
 
 Action expect_scene(StepArgs& a) {
   const int index = a.scene("scene");
   const std::string name = a.build().scenes[static_cast<std::size_t>(index)].name;
-  return [name](Run& run) { expect("current scene", name, run.game().scene_name()); };
+  return [name](Run& run) { expect_value("current scene", name, run.game().scene_name()); };
 }
 
-Action expect_file(StepArgs& a) {
+// A snapshot of the state file at this point; the path is taken as --state takes it.
+Action write_state_step(StepArgs& a) {
   const std::string file = a.text("file");
-  if (file.empty() || file[0] != '/') a.fail("\"file\" is a name in the data folder beginning with \"/\", such as \"/Level1.fun\"");
-  const auto present = a.optional_boolean("present");
-  const auto members = a.optional_texts("members");
-  if (present.has_value() == members.has_value()) a.fail("give one of \"present\" or \"members\"");
-  return [file, present, members](Run& run) {
-    const DataFolder& data = run.game().data();
-    const std::string path = data.file(file);
-    const bool exists = data.exists(path);
-    const std::string subject = "record file " + quoted(file);
-    if (present) {
-      expect(subject, *present ? "present" : "absent", exists ? "present" : "absent");
-      return;
+  if (file.empty()) a.fail("\"file\" must name the file to write");
+  return [file](Run& run) {
+    try {
+      write_state(run.game(), file);
+    } catch (const std::exception& e) {
+      throw ScenarioError("cannot write the state to \"" + file + "\": " + e.what());
     }
-    if (!exists) throw ExpectationFailed(subject, "members " + show(*members), "no such file");
-    const Save_System::Reading r = saves::read(file, data.read(path));
-    if (!r.texts) throw ExpectationFailed(subject, "members " + show(*members), "unreadable: " + r.reason);
-    const json texts = *r.texts;
-    if (texts != json(*members))
-      throw ExpectationFailed(subject, "members " + show(*members), r.record->class_name + " with members " + show(texts));
-  };
-}
-
-// The log since the previous log expectation: the exact lines, or lines it contains (in this
-// order, others may come between) and lines it does not contain.
-Action expect_log(StepArgs& a) {
-  const auto exact = a.has("lines") ? std::optional(a.texts("lines", true)) : std::nullopt;
-  const auto contains = a.optional_texts("contains");
-  const auto lacks = a.optional_texts("not_contains");
-  if (exact && (contains || lacks)) a.fail("\"lines\" lists every line; it does not go with \"contains\" or \"not_contains\"");
-  if (!exact && !contains && !lacks) a.fail("give \"lines\", or \"contains\" and/or \"not_contains\"");
-  return [exact, contains, lacks](Run& run) {
-    const std::string subject = run.log_mark_description();
-    const std::vector<std::string> lines = run.take_log_lines();
-    if (exact) expect(subject, *exact, lines);
-    if (contains) {
-      std::size_t at = 0;
-      for (std::size_t k = 0; k < contains->size(); ++k) {
-        const std::string& want = (*contains)[k];
-        while (at < lines.size() && lines[at] != want) ++at;
-        if (at == lines.size())
-          throw ExpectationFailed(subject, "the lines " + show(*contains) + " in this order",
-                                  show(lines) + ", without " + quoted(want) + (k == 0 ? "" : " after the lines before it"));
-        ++at;
-      }
-    }
-    if (lacks)
-      for (const std::string& unwanted : *lacks)
-        if (std::find(lines.begin(), lines.end(), unwanted) != lines.end())
-          throw ExpectationFailed(subject, "none of " + show(*lacks), show(lines) + ", with " + quoted(unwanted));
   };
 }
 
@@ -177,8 +159,8 @@ void add_expectation_steps(StepTable& t) {
   t.add({"expect_audio", Timing::expects, expect_audio});
   t.add({"expect_button", Timing::expects, expect_button});
   t.add({"expect_scene", Timing::expects, expect_scene});
-  t.add({"expect_file", Timing::expects, expect_file});
-  t.add({"expect_log", Timing::expects, expect_log});
+  t.add({"expect_field", Timing::expects, expect_field});
+  t.add({"write_state", Timing::expects, write_state_step});
 }
 
 }  // namespace gv::scenario

@@ -6,7 +6,8 @@
 //   o.scenario = "level1.json";
 //   int code = gv::scenario::run(gv::game_registry(), o, std::cout, std::cerr);
 //
-// Exit codes: 0 every expectation held, 1 the first failed expectation (reported on `err`),
+// Exit codes: 0 every expectation held, 1 a failed expectation (reported on `err`; the run stops
+// there unless `keep_going`),
 // 2 a malformed scenario or scene, a missing file, or a step the running game cannot carry out.
 #include <iosfwd>
 #include <optional>
@@ -27,6 +28,7 @@ struct Options {
   bool quiet = false;                // no log lines
   bool frames = false;               // each log line behind its frame number: "[12] text"
   bool summary = false;              // a short human summary on `err` at the end (summary.hpp)
+  bool keep_going = false;           // go on after a failed expectation and report each (exit code still 1)
 };
 
 inline constexpr int exit_passed = 0;

@@ -14,8 +14,9 @@ namespace gv::scenario {
 
 namespace {
 
-// Engine values are floats; a float widened to double prints as 0.10000000149011612. Numbers that
-// are exactly a float are written as that float's shortest form (0.1) instead.
+}  // namespace
+
+// Engine values are floats; a float widened to double prints as 0.10000000149011612.
 void tidy_floats(json& j) {
   if (j.is_number_float()) {
     const double d = j.get<double>();
@@ -29,6 +30,8 @@ void tidy_floats(json& j) {
     for (auto& e : j) tidy_floats(e);
   }
 }
+
+namespace {
 
 const char* lock_name(CursorLock l) {
   switch (l) {
@@ -89,6 +92,12 @@ json game_state(Game& game) {
                 {"phone", phone::Android(game).hand_offs_json()}};
   tidy_floats(state);
   return state;
+}
+
+void write_state(Game& game, const std::string& path) {
+  const std::string full = std::filesystem::absolute(path).lexically_normal().string();
+  const std::string text = game_state(game).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  DataFolder(std::filesystem::path(full).parent_path().string()).replace(full, text);
 }
 
 }  // namespace gv::scenario

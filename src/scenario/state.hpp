@@ -7,5 +7,11 @@
 namespace gv::scenario {
 
 json game_state(Game& game);
+// Writes it crash-safe: a temporary file beside `path`, renamed over it.
+void write_state(Game& game, const std::string& path);
+
+// Numbers that are exactly a float written as that float's shortest form (0.1, not
+// 0.10000000149011612), in place, all through `j`.
+void tidy_floats(json& j);
 
 }  // namespace gv::scenario

@@ -1,5 +1,6 @@
 #include "scenario/steps.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace gv::scenario {
@@ -24,6 +25,10 @@ ExpectationFailed::ExpectationFailed(std::string s, std::string e, std::string f
       subject(std::move(s)),
       expected(std::move(e)),
       found(std::move(f)) {}
+
+void expect_value(const std::string& subject, const json& expected, const json& found) {
+  if (expected != found) throw ExpectationFailed(subject, show(expected), show(found));
+}
 
 // ---------------------------------------------------------------- step keys
 
@@ -175,13 +180,14 @@ void Run::seconds(Clock clock, double s) {
   }
 }
 
-std::vector<std::string> Run::take_log_lines() {
+std::vector<LogEntry> Run::log_since_mark() const {
   const auto& entries = game_.log().entries();
-  std::vector<std::string> out;
-  for (std::size_t i = log_mark_; i < entries.size(); ++i) out.push_back(log_line(entries[i]));
-  log_mark_ = entries.size();
+  return {entries.begin() + static_cast<std::ptrdiff_t>(std::min(log_mark_, entries.size())), entries.end()};
+}
+
+void Run::move_log_mark() {
+  log_mark_ = game_.log().entries().size();
   log_mark_step_ = step_;
-  return out;
 }
 
 std::string Run::log_mark_description() const {
@@ -216,6 +222,8 @@ const StepTable& default_steps() {
     add_expectation_steps(t);
     add_media_steps(t);
     add_character_steps(t);
+    add_file_steps(t);
+    add_log_steps(t);
     return t;
   }();
   return table;

@@ -35,13 +35,26 @@ struct ExpectationFailed : std::runtime_error {
   std::string subject, expected, found;
 };
 
+// Throws ExpectationFailed showing both values as JSON when they differ.
+void expect_value(const std::string& subject, const json& expected, const json& found);
+
 // When a step takes effect. Checked before anything runs: an expectation may not look at the game
 // while events queued for the next frame are still waiting, and a scenario may not end that way.
 enum class Timing {
-  now,      // at once (settings, set_label)
+  now,      // at once (settings, set_label, mark_log)
   queued,   // in the next frame (contacts, calls, presses, input, scene loads)
   frames,   // runs frames, delivering what was queued
   expects,  // looks at the game
+};
+
+// Where a queued event lands in the next frame, in the engine's frame order. Within one frame the
+// engine delivers by phase, so a scenario that writes them in another order is refused.
+enum class Phase {
+  none,          // not an event
+  scene_change,  // load_scene: first in the frame; drops what was queued in the old scene
+  contacts,
+  calls,         // routine calls and button presses, in the order written
+  input,         // keys and pointer: held state that the frame's routines read
 };
 
 // The keys of one step, read by type. Every getter names the key in its error; finish() refuses
@@ -106,9 +119,10 @@ class Run {
   // Runs frames until `s` seconds of the clock have passed.
   void seconds(Clock clock, double s);
 
-  // The log lines written since the previous log expectation (errors as "error: ..."), and where
-  // that was; taking them moves the mark to the end.
-  std::vector<std::string> take_log_lines();
+    // The log entries written since the mark: the start, or where the last log check or mark_log
+  // left it.
+  std::vector<LogEntry> log_since_mark() const;
+  void move_log_mark();
   std::string log_mark_description() const;
 
   // The runner tells which step is running.
@@ -135,6 +149,8 @@ struct StepKind {
   std::string name;
   Timing timing = Timing::now;
   std::function<Action(StepArgs&)> parse;
+  Phase phase = Phase::none;  // for queued steps
+  bool at_once = false;       // a queued step that may instead be delivered at once ("delivery": "now")
 };
 
 class StepTable {
@@ -157,5 +173,7 @@ void add_expectation_steps(StepTable& table);
 void add_media_steps(StepTable& table);
 // Setting and expecting the character framework's values.
 void add_character_steps(StepTable& table);
+void add_file_steps(StepTable& table);
+void add_log_steps(StepTable& table);
 
 }  // namespace gv::scenario

@@ -1,5 +1,6 @@
 #include "storage/save_folder_tool.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -22,12 +23,6 @@ std::string line_of(const ordered_json& j) { return j.dump(-1, ' ', false, order
 std::string in_quotes(std::string_view s) { return std::string("\"").append(s).append("\""); }
 
 std::string absolute(const std::string& path) { return fs::absolute(fs::path(path)).lexically_normal().string(); }
-
-const Record_type* type_named(std::string_view class_name) {
-  for (const Record_type& t : record_types())
-    if (t.name == class_name) return &t;
-  return nullptr;
-}
 
 std::string describe(const DataFolder& folder, const std::string& path, const std::string& shown, std::string_view name,
                      bool& ok) {
@@ -62,7 +57,7 @@ Save_System::Reading read(std::string_view name, std::string_view bytes) {
   if (const Record_file* f = find_record_file(name)) return Save_System::read(*f->type, bytes);
   const format::DecodeResult decoded = format::decode(bytes);
   if (!decoded.record) return {std::nullopt, std::nullopt, decoded.error};
-  if (const Record_type* t = type_named(decoded.record->class_name)) return Save_System::read(*t, bytes);
+  if (const Record_type* t = find_record_type(decoded.record->class_name)) return Save_System::read(*t, bytes);
   return {decoded.record, std::nullopt, "holds " + decoded.record->class_name + ", which is no record type of the game"};
 }
 
@@ -105,7 +100,34 @@ Outcome dump(const std::string& path) {
   return o;
 }
 
-Outcome put(const std::string& folder_path, std::string_view name, const Record_texts& texts) {
+namespace {
+
+// Empty when the texts fit their forms, otherwise why not.
+std::string misfit(const Record_texts& texts, const std::vector<format::MemberForm>& forms) {
+  using Kind = format::MemberForm::Kind;
+  if (forms.empty()) return {};
+  if (forms.size() != texts.size())
+    return std::to_string(forms.size()) + " member forms for " + std::to_string(texts.size()) + " members";
+  for (std::size_t k = 0; k < forms.size(); ++k) {
+    const std::string member = "member " + std::to_string(k + 1);
+    if (forms[k].kind == Kind::null && !texts[k].empty()) return member + " is written as null, which reads as \"\"; give it \"\"";
+    if (forms[k].kind != Kind::reference) continue;
+    const std::size_t t = forms[k].target;
+    if (t >= k || forms[t].kind != Kind::text)
+      return member + " refers to member " + std::to_string(t + 1) + ", which is not an earlier member written as text";
+    if (texts[k] != texts[t]) return member + " refers to member " + std::to_string(t + 1) + ", so its text is " + in_quotes(texts[t]);
+  }
+  return {};
+}
+
+bool all_text(const std::vector<format::MemberForm>& forms) {
+  return std::all_of(forms.begin(), forms.end(), [](const auto& f) { return f.kind == format::MemberForm::Kind::text; });
+}
+
+}  // namespace
+
+Outcome put(const std::string& folder_path, std::string_view name, const Record_texts& texts,
+            const std::vector<format::MemberForm>& forms) {
   Outcome o;
   const Record_file* file = find_record_file(name);
   if (file == nullptr) {
@@ -124,6 +146,11 @@ Outcome put(const std::string& folder_path, std::string_view name, const Record_
     o.exit_code = 2;
     return o;
   }
+  if (const std::string why = misfit(texts, forms); !why.empty()) {
+    o.err.push_back(std::string(name) + ": " + why);
+    o.exit_code = 2;
+    return o;
+  }
   std::error_code ec;
   if (!fs::is_directory(folder_path, ec)) {
     o.err.push_back(in_quotes(folder_path) + " is not a folder");
@@ -133,7 +160,13 @@ Outcome put(const std::string& folder_path, std::string_view name, const Record_
   DataFolder folder(absolute(folder_path));
   Log log;
   try {
-    Save_System::save(folder, log, *file, texts);
+    if (all_text(forms)) {
+      Save_System::save(folder, log, *file, texts);
+    } else {
+      format::Record record{std::string(file->type->name), {}};
+      for (std::size_t k = 0; k < members.size(); ++k) record.members.emplace_back(members[k], texts[k]);
+      folder.replace(folder.file(file->name), format::encode(record, forms));
+    }
   } catch (const std::exception& e) {
     o.err.push_back(std::string("cannot save ") + std::string(name) + ": " + e.what());
     o.exit_code = 1;

@@ -29,8 +29,13 @@ Save_System::Reading read(std::string_view name, std::string_view bytes);
 Outcome list(const std::string& folder);
 // The same line for one file given by path; exit code 1 when it does not read.
 Outcome dump(const std::string& path);
-// Writes the record file `name` through the store with the given member texts and prints its line.
-// An unknown name or a wrong number of texts is a usage error (exit code 2) and writes nothing.
-Outcome put(const std::string& folder, std::string_view name, const Record_texts& texts);
+// Writes the record file `name` with the given member texts and prints its line: through the store
+// when every member is its own text, directly in the forms given otherwise (`forms`: none, or one
+// per member), to prepare the null members and member references that other writers leave. The
+// texts are what the game reads back: a null member's must be empty, a reference's that of the
+// member it points at. An unknown name, a wrong number of texts or forms, or texts that do not fit
+// their forms are a usage error (exit code 2) and write nothing.
+Outcome put(const std::string& folder, std::string_view name, const Record_texts& texts,
+            const std::vector<format::MemberForm>& forms = {});
 
 }  // namespace gv::saves

@@ -149,6 +149,11 @@ const Record_file* find_record_file(std::string_view name) {
   return it == files.end() ? nullptr : &*it;
 }
 
+const Record_type* find_record_type(std::string_view name) {
+  const auto it = std::find_if(types.begin(), types.end(), [&](const Record_type& t) { return t.name == name; });
+  return it == types.end() ? nullptr : &*it;
+}
+
 namespace Save_System {
 
 // ---- generic save and load ----

@@ -199,6 +199,8 @@ std::span<const Record_type> record_types();
 std::span<const Record_file> record_files();
 // Exact match, letter case included; nullptr for a name that is not a record file.
 const Record_file* find_record_file(std::string_view name);
+// By class name, exactly; nullptr for a name that is not a record type.
+const Record_type* find_record_type(std::string_view name);
 
 // Member texts of one record, in the record type's member order.
 using Record_texts = std::vector<std::string>;

@@ -4,149 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <map>
 
-#include "platform/engine/parts.hpp"
-#include "platform/engine/sequence.hpp"
-#include "scenario/scenario.hpp"
+#include "scenario_fixture.hpp"
 #include "storage/format/record_format.hpp"
-#include "storage/save_system.hpp"
-#include "support/test_game.hpp"
 
-namespace gv {
+namespace gv::scenario_test {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempFolder;
-
-const std::string kData = GLINTVALE_SCENARIO_DATA;
-
-// Reports what reaches it in the log, and offers routines for the scenario to call.
-class Probe : public Component {
- public:
-  std::string id;
-
-  void on_trigger_enter_2d(const Collider2D& o) override { say("enter " + o.tag()); }
-  void on_trigger_exit_2d(const Collider2D& o) override { say("exit " + o.tag()); }
-  void on_collision_enter_2d(const Collider2D& o) override { say("hit " + o.tag()); }
-  void update() override {
-    const Input& in = game().input();
-    for (const std::string& k : in.keys_down) say("key " + k);
-    if (in.axis("Mouse X") != 0)
-      say("pointer " + json(in.axis("Mouse X")).dump() + " at " + std::to_string(static_cast<int>(in.pointer_x)) + "," +
-          std::to_string(static_cast<int>(in.pointer_y)) + (in.button(0) ? " held" : ""));
-  }
-
-  void Say(std::string text) { game().log().info(std::move(text)); }
-  void Load(std::string scene) {
-    say("load " + scene);
-    game().load_scene(scene);
-  }
-  void LoadAsync(std::int32_t index) { game().load_scene_async(index); }
-  void Show(std::string object) { game().find(object)->set_active(true); }
-  void Open(std::string object) { game().find(object)->require<Animator>("Animator").set_bool("Chest", true); }
-  void Fail() { throw GameError("broken on purpose"); }
-  void Save(std::string file, std::string label) {
-    const std::string text = game().find(label)->require<Label>("Label").text;
-    game().data().replace(game().data().file(file), format::encode({"Player_data", {{"coins", text}}}));
-    say("saved " + file);
-  }
-  void Later() { start_sequence("later", later()); }
-  void LoadCoins(std::int32_t level) {
-    const auto r = Save_System::load_level_coins(game(), level);
-    say(r ? "coins " + r->coins : "no coins");
-  }
-
- private:
-  Sequence later() {
-    co_await wait_seconds(1);
-    say("one second later");
-  }
-  void say(const std::string& what) { game().log().info(id + ": " + what); }
-};
-
-// Writes "Patroltrue" false, then a parameter of its choice, on the animator of its own object.
-class Writer : public Component {
- public:
-  void Write(std::string parameter, bool value) {
-    Animator& a = object().require<Animator>("Animator");
-    a.set_bool("Patroltrue", false);
-    a.set_bool(parameter, value);
-  }
-};
-
-const Registry& registry() {
-  static const Registry r = [] {
-    Registry r;
-    register_parts(r);
-    r.add<Writer>("Writer").routine("Write", &Writer::Write);
-    r.add<Probe>("Probe")
-        .field("id", &Probe::id)
-        .routine("Say", &Probe::Say)
-        .routine("Load", &Probe::Load)
-        .routine("LoadAsync", &Probe::LoadAsync)
-        .routine("Show", &Probe::Show)
-        .routine("Open", &Probe::Open)
-        .routine("Fail", &Probe::Fail)
-        .routine("Save", &Probe::Save)
-        .routine("Later", &Probe::Later)
-        .routine("LoadCoins", &Probe::LoadCoins);
-    r.finish();
-    return r;
-  }();
-  return r;
-}
-
-struct Result {
-  int code;
-  std::string out, err;
-};
-
-Result play(scenario::Options o) {
-  std::ostringstream out, err;
-  const int code = scenario::run(registry(), o, out, err);
-  return {code, out.str(), err.str()};
-}
-
-Result play(const std::string& file, std::optional<std::string> data = std::nullopt, std::optional<std::string> state = std::nullopt) {
-  scenario::Options o;
-  o.scenario = file;
-  o.data = std::move(data);
-  o.state = std::move(state);
-  return play(o);
-}
-
-// A scenario file in a temporary folder; "BUILD" in the text stands for the test build.
-class Scenarios : public ::testing::Test {
- protected:
-  std::string write(const std::string& text, const std::string& name = "s.json") {
-    std::string t = text;
-    for (auto at = t.find("BUILD"); at != std::string::npos; at = t.find("BUILD")) t.replace(at, 5, kData + "/build.json");
-    const std::string path = folder_.path() + "/" + name;
-    std::ofstream(path) << t;
-    return path;
-  }
-  std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  // The fresh data folder a run without --data reports on its last line, removed after the test.
-  std::string fresh_folder(const Result& r) {
-    const std::string tag = "data folder: ";
-    const auto at = r.err.rfind(tag);
-    if (at == std::string::npos) return "";
-    std::string path = r.err.substr(at + tag.size());
-    path.pop_back();  // newline
-    made_.push_back(path);
-    return path;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    for (const auto& p : made_) fs::remove_all(p, ec);
-  }
-  TempFolder folder_;
-  std::vector<std::string> made_;
-};
 
 const char* kPassLog =
     "director: load Level\n"
@@ -222,9 +88,9 @@ TEST_F(Scenarios, FailureReportsOfTheOtherExpectationsShowWhatWasFound) {
       {R"({"do": "expect_audio", "object": "Music", "play_count": 2})", "audio source \"Music\"", R"({"play_count":2})",
        R"({"play_count":1})"},
       {R"({"do": "expect_scene", "scene": "Menu"})", "current scene", R"("Menu")", R"("Level")"},
-      {R"({"do": "expect_file", "file": "/Level1.fun", "members": ["1"]})", "record file \"/Level1.fun\"", R"(members ["1"])",
+      {R"({"do": "expect_file", "file": "/Level1.fun", "members": ["1"]})", "record file \"/Level1.fun\"", R"({"members":["1"]})",
        "no such file"},
-      {R"({"do": "expect_file", "file": "/Level1.fun", "present": true})", "record file \"/Level1.fun\"", R"("present")",
+      {R"({"do": "expect_file", "file": "/Level1.fun", "present": true})", "path \"/Level1.fun\" in the data folder", R"("present")",
        R"("absent")"},
   };
   for (const Case& c : cases) {
@@ -270,7 +136,7 @@ TEST_F(Scenarios, MalformedScenariosExitTwoNamingTheFileAndTheStep) {
       {"unknown component type", head + R"({"do": "expect_enabled", "object": "Title", "component": "Lable", "enabled": true}]})",
        "step 2 (expect_enabled): no component type named \"Lable\""},
       {"unknown routine", head + R"({"do": "call", "object": "Director", "component": "Probe", "routine": "Shout"}, {"do": "frames", "count": 1}]})",
-       "step 2 (call): Probe has no public routine \"Shout\" (its routines: Say, Load, LoadAsync, Show, Open, Fail, Save, Later, LoadCoins)"},
+       "step 2 (call): Probe has no public routine \"Shout\" (its routines: Say, Load, LoadAsync, Show, Open, Fail, Save, Later, LoadCoins, Zero)"},
       {"wrong arguments", head + R"({"do": "call", "object": "Director", "component": "Probe", "routine": "Say", "args": [1]}, {"do": "frames", "count": 1}]})",
        "step 2 (call): Probe.Say: expected a text, found 1"},
       {"two choices at once", head + R"({"do": "expect_active", "object": "Title", "active": true, "active_self": true}]})",
@@ -295,8 +161,8 @@ TEST_F(Scenarios, MalformedScenariosExitTwoNamingTheFileAndTheStep) {
        "step 2 (call) at frame 1: object \"Title\" has no component Probe"},
       {"time stands still", head + R"({"do": "time_scale", "scale": 0}, {"do": "seconds", "seconds": 1}]})",
        "step 3 (seconds) at frame 1: game time stands still (time scale 0), so scaled seconds never pass"},
-      {"file outside the data folder", head + R"({"do": "expect_file", "file": "/../x.fun", "present": false}]})",
-       "step 2 (expect_file) at frame 1: path"},
+      {"file outside the data folder", head + R"({"do": "expect_file", "file": "/a/../../x.fun", "present": false}]})",
+       "step 2 (expect_file): \"file\" is a name in the data folder: \"/\" and a path without \"..\""},
   };
   for (const Case& c : cases) {
     const std::string file = write(c.text);
@@ -366,7 +232,7 @@ TEST_F(Scenarios, StateShowsSceneObjectsComponentsPartsAndSceneLoads) {
   EXPECT_EQ(objects["Music"]["components"][0]["state"], json({{"playing", true}, {"play_count", 1}}));
   EXPECT_EQ(objects["Score"]["components"][0]["fields"]["text"], "0");
   const json& coin = objects["Coin"]["components"];
-  EXPECT_EQ(coin[1], json({{"type", "Probe"}, {"enabled", true}, {"fields", {{"id", "coin"}}}}));  // not a part: no "state"
+  EXPECT_EQ(coin[1], json({{"type", "Probe"}, {"enabled", true}, {"fields", {{"id", "coin"}, {"counter", ""}}}}));  // not a part: no "state"
 }
 
 TEST_F(Scenarios, AGivenDataFolderKeepsFilesBetweenRunsAndTheDefaultOneIsFresh) {
@@ -494,4 +360,4 @@ TEST_F(Scenarios, TheLocalClockIsSetByAStepAndShownInTheState) {
 }
 
 }  // namespace
-}  // namespace gv
+}  // namespace gv::scenario_test

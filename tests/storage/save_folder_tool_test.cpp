@@ -142,5 +142,33 @@ TEST(SavesTool, RefusesWhatIsNotARegularFileWithoutWaitingOnItOrReadingIt) {
   EXPECT_EQ(file_count(d), 3u);
 }
 
+TEST(SavesTool, PutWritesNullMembersAndReferencesThatTheGameReadsBack) {
+  using Kind = format::MemberForm::Kind;
+  testing::TempFolder dir;
+  const saves::Outcome ref = saves::put(dir.path(), "/LevelName.fun", {"Level1", "Level1"}, {{}, {Kind::reference, 0}});
+  EXPECT_EQ(ref.exit_code, 0) << (ref.err.empty() ? "" : ref.err[0]);
+  const saves::Outcome null = saves::put(dir.path(), "/Level1.fun", {""}, {{Kind::null}});
+  EXPECT_EQ(null.exit_code, 0);
+  std::ifstream in(dir.path() + "/LevelName.fun", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  EXPECT_EQ(bytes.substr(bytes.size() - 6), std::string("\x09\x03\x00\x00\x00\x0b", 6));  // a reference to string id 3
+  EXPECT_EQ(saves::list(dir.path()).out,
+            (Lines{R"({"file":"/Level1.fun","type":"Player_data","members":{"coins":""}})",
+                   R"({"file":"/LevelName.fun","type":"Level_Data","members":{"Levelname":"Level1","Totalcoins":"Level1"}})"}));
+
+  struct Case {
+    const char* name;
+    Record_texts texts;
+    std::vector<format::MemberForm> forms;
+  };
+  for (const Case& c : {Case{"/Level1.fun", {"x"}, {{Kind::null}}}, Case{"/LevelName.fun", {"a", "b"}, {{}, {Kind::reference, 0}}},
+                        Case{"/LevelName.fun", {"a", "a"}, {{Kind::reference, 1}, {}}}, Case{"/LevelName.fun", {"a", "a"}, {{}}}}) {
+    SCOPED_TRACE(c.texts[0]);
+    testing::TempFolder empty;
+    EXPECT_EQ(saves::put(empty.path(), c.name, c.texts, c.forms).exit_code, 2);
+    EXPECT_EQ(file_count(empty.path()), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace gv

@@ -491,6 +491,11 @@ void Game::queue_press(GameObject& button_object) {
   calls_.push_back({button_object.handle(), nullptr, json()});
 }
 
+void Game::deliver_events() {
+  deliver_contacts();
+  deliver_calls();
+}
+
 bool Game::call_now(Component& target, const RoutineDesc& routine, const json& args) {
   return guarded(target, routine.name.c_str(), [&] { routine.call(target, args); });
 }

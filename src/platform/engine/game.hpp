@@ -138,6 +138,10 @@ class Game {
   void deliver_contact(ContactKind kind, GameObject& receiver, GameObject& other);
   void queue_call(Component& target, const RoutineDesc& routine, json args);
   void queue_press(GameObject& button_object);
+  // Delivers what is queued now, between frames: contacts, then calls and presses, as the next
+  // frame would. No time passes and no per-frame routine runs; objects destroyed meanwhile go at
+  // the end of the next frame.
+  void deliver_events();
 
   // ---- services ----
   const Registry& registry() const { return registry_; }

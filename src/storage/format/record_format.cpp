@@ -244,10 +244,20 @@ Record parse(std::string_view bytes) {
 
 }  // namespace
 
-std::string encode(const Record& r) {
+std::string encode(const Record& r) { return encode(r, std::vector<MemberForm>(r.members.size())); }
+
+std::string encode(const Record& r, const std::vector<MemberForm>& forms) {
   if (r.members.empty() || r.members.size() > max_members) {
     throw std::invalid_argument("record " + r.class_name + " has " + std::to_string(r.members.size()) +
                                 " members; a record file holds 1 to " + std::to_string(max_members));
+  }
+  if (forms.size() != r.members.size())
+    throw std::invalid_argument(std::to_string(forms.size()) + " member forms for " + std::to_string(r.members.size()) + " members");
+  for (std::size_t k = 0; k < forms.size(); ++k) {
+    const MemberForm& f = forms[k];
+    if (f.kind == MemberForm::Kind::reference && (f.target >= k || forms[f.target].kind != MemberForm::Kind::text))
+      throw std::invalid_argument("member " + std::to_string(k + 1) + " refers to member " + std::to_string(f.target + 1) +
+                                  ", which is not an earlier member written as text");
   }
   std::string out;
 
@@ -269,11 +279,23 @@ std::string encode(const Record& r) {
   for (std::size_t i = 0; i < r.members.size(); ++i) put_byte(out, string_member_type);
   put_int32(out, library_id);
 
-  std::int32_t id = first_string_id;
-  for (const auto& member : r.members) {
-    put_record_type(out, RecordType::object_string);
-    put_int32(out, id++);
-    put_text(out, member.second);
+  // Member k's string object has id first_string_id + k, whatever the forms of the others.
+  for (std::size_t k = 0; k < r.members.size(); ++k) {
+    const auto id = static_cast<std::int32_t>(first_string_id + k);
+    switch (forms[k].kind) {
+      case MemberForm::Kind::text:
+        put_record_type(out, RecordType::object_string);
+        put_int32(out, id);
+        put_text(out, r.members[k].second);
+        break;
+      case MemberForm::Kind::null:
+        put_record_type(out, RecordType::object_null);
+        break;
+      case MemberForm::Kind::reference:
+        put_record_type(out, RecordType::member_reference);
+        put_int32(out, static_cast<std::int32_t>(first_string_id + forms[k].target));
+        break;
+    }
   }
 
   put_record_type(out, RecordType::message_end);

@@ -34,6 +34,19 @@ inline constexpr std::string_view library_name = "Assembly-CSharp, Version=0.0.0
 // for a text longer than the format can hold (2^31-1 bytes), so it never writes what decode() refuses.
 std::string encode(const Record& r);
 
+// How one member is written: as its own string object (the store's form), as a null object (read
+// as empty text), or as a reference to the string object of an earlier member, `target` (0-based).
+struct MemberForm {
+  enum class Kind { text, null, reference };
+  Kind kind = Kind::text;
+  std::size_t target = 0;
+};
+// The same stream with each member in the form given (one per member), for preparing files in the
+// other forms a reader accepts. The text of a null or reference member is not written. Throws
+// std::invalid_argument for a form count other than the member count, or a reference that does not
+// point at an earlier member written as text.
+std::string encode(const Record& r, const std::vector<MemberForm>& forms);
+
 // `error` is empty on success, otherwise a short reason with the byte offset, such as
 // "truncated at byte 57 (text length)".
 struct DecodeResult {

@@ -1,0 +1,37 @@
+#pragma once
+// Reading a scenario file, all of it before anything runs: the head (build, first scene, files to
+// lay, default delivery), every step through the step table, and the check of when each step
+// takes effect (see docs/scenarios.md, "When things happen").
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "scenario/files.hpp"
+#include "scenario/steps.hpp"
+
+namespace gv::scenario {
+
+// Ends the run with exit code 2; the message is complete (it names the file, and the step if any).
+struct Malformed : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+struct Step {
+  std::string kind;
+  std::string note;
+  Action action;
+};
+
+struct Scenario {
+  Build build;
+  int first_scene = 0;
+  std::vector<LaidFile> files;  // laid in the data folder before the first frame
+  std::vector<Step> steps;
+};
+
+Scenario read_scenario(const std::string& file, const StepTable& table, const Registry& registry);
+
+// "step 3 (frames)"
+std::string step_name(std::size_t number, const std::string& kind);
+
+}  // namespace gv::scenario

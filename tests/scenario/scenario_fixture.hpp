@@ -1,0 +1,43 @@
+#pragma once
+// The scenario runner's tests: a tiny build of engine parts and a probe component that reports what
+// reaches it in the log and offers routines for scenarios to call, and a fixture that writes
+// scenario files into a temporary folder and plays them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/engine/registry.hpp"
+#include "scenario/scenario.hpp"
+#include "support/test_game.hpp"
+
+namespace gv::scenario_test {
+
+// The folder of the test build (build.json, menu.json, level.json) and its scenarios.
+extern const std::string kData;
+
+const Registry& registry();
+
+struct Result {
+  int code;
+  std::string out, err;
+};
+
+Result play(scenario::Options o);
+Result play(const std::string& file, std::optional<std::string> data = std::nullopt, std::optional<std::string> state = std::nullopt);
+
+// A scenario file in a temporary folder; "BUILD" in the text stands for the test build.
+class Scenarios : public ::testing::Test {
+ protected:
+  std::string write(const std::string& text, const std::string& name = "s.json");
+  static std::string read(const std::string& path);
+  // The fresh data folder a run without --data reports on its last line, removed after the test.
+  std::string fresh_folder(const Result& r);
+  void TearDown() override;
+  testing::TempFolder folder_;
+  std::vector<std::string> made_;
+};
+
+}  // namespace gv::scenario_test
