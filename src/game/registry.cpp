@@ -10,6 +10,7 @@ void register_collectibles(Registry& r);
 void register_progression(Registry& r);
 void register_shop(Registry& r);
 void register_media(Registry& r);
+void register_ambience(Registry& r);
 
 const Registry& game_registry() {
   static const Registry registry = [] {
@@ -21,6 +22,7 @@ const Registry& game_registry() {
     register_progression(r);
     register_shop(r);
     register_media(r);
+    register_ambience(r);
     r.finish();
     return r;
   }();

@@ -1,4 +1,8 @@
-// Expectations about what the game handed to the phone.
+// Expectations about what the game handed to the phone, the settings of particle systems and
+// where objects are and how they are turned.
+#include <cmath>
+
+#include "platform/engine/particles.hpp"
 #include "platform/phone/android.hpp"
 #include "scenario/steps.hpp"
 
@@ -6,29 +10,114 @@ namespace gv::scenario {
 
 namespace {
 
-// Whether a recorded hand-off has every key the expected one names, with the same value.
-bool matches(const json& expected, const json& found) {
-  for (const auto& [key, value] : expected.items())
-    if (!found.contains(key) || found[key] != value) return false;
-  return true;
+// Whether `found` holds what `expected` says: objects by the keys the expected one names (others
+// are not compared), lists item by item, numbers to within the float precision engine values keep.
+bool holds(const json& expected, const json& found) {
+  if (expected.is_object()) {
+    if (!found.is_object()) return false;
+    for (const auto& [key, value] : expected.items())
+      if (!found.contains(key) || !holds(value, found[key])) return false;
+    return true;
+  }
+  if (expected.is_array()) {
+    if (!found.is_array() || found.size() != expected.size()) return false;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      if (!holds(expected[i], found[i])) return false;
+    return true;
+  }
+  if (expected.is_number() && found.is_number()) {
+    const double e = expected.get<double>(), f = found.get<double>();
+    return std::fabs(e - f) <= 1e-6 * std::fmax(1.0, std::fabs(e));
+  }
+  return expected == found;
+}
+
+json list_of_objects(StepArgs& a, const char* key) {
+  if (!a.has(key)) a.fail(std::string("missing \"") + key + "\"");
+  const json list = *a.optional_value(key);
+  if (!list.is_array()) a.fail(std::string("\"") + key + "\" must be a list of objects, found " + brief(list));
+  for (const json& e : list)
+    if (!e.is_object()) a.fail(std::string("\"") + key + "\" must be a list of objects, found " + brief(e) + " in it");
+  return list;
 }
 
 Action expect_phone(StepArgs& a) {
-  if (!a.has("hand_offs")) a.fail("missing \"hand_offs\"");
-  const json expected = *a.optional_value("hand_offs");
-  if (!expected.is_array()) a.fail("\"hand_offs\" must be a list of hand-offs (objects), found " + brief(expected));
-  for (const json& h : expected)
-    if (!h.is_object()) a.fail("\"hand_offs\" must be a list of objects, found " + brief(h) + " in it");
+  const json expected = list_of_objects(a, "hand_offs");
   return [expected](Run& run) {
     const json found = phone::Android(run.game()).hand_offs_json();
-    bool same = found.size() == expected.size();
-    for (std::size_t i = 0; same && i < found.size(); ++i) same = matches(expected[i], found[i]);
-    if (!same) throw ExpectationFailed("hand-offs to the phone", show(expected), show(found));
+    if (!holds(expected, found)) throw ExpectationFailed("hand-offs to the phone", show(expected), show(found));
+  };
+}
+
+json fields_of(const Component& c) {
+  json out = json::object();
+  for (const FieldDesc& f : c.type().fields) out[f.name] = f.write(c);
+  return out;
+}
+
+// Settings given as in scene files: {"main": {"max_particles": 38}, "shape": {"kind": "box"}}.
+Action expect_particles(StepArgs& a) {
+  const std::string object = a.text("object");
+  const auto system = a.optional_value("system");
+  const auto renderer = a.optional_value("renderer");
+  if (!system && !renderer) a.fail("give \"system\" and/or \"renderer\"");
+  for (const auto& part : {system, renderer})
+    if (part && !part->is_object()) a.fail("settings must be objects of field names, found " + brief(*part));
+  return [object, system, renderer](Run& run) {
+    if (system) {
+      const json found = fields_of(run.part<ParticleSystem>(object));
+      if (!holds(*system, found)) throw ExpectationFailed("particle system of " + show(json(object)), show(*system), show(found));
+    }
+    if (renderer) {
+      const json found = fields_of(run.part<ParticleSystemRenderer>(object));
+      if (!holds(*renderer, found))
+        throw ExpectationFailed("particle renderer of " + show(json(object)), show(*renderer), show(found));
+    }
+  };
+}
+
+json three_numbers(StepArgs& a, const char* key) {
+  const json v = *a.optional_value(key);
+  bool ok = v.is_array() && v.size() == 3;
+  for (std::size_t i = 0; ok && i < 3; ++i) ok = v[i].is_number();
+  if (!ok) a.fail(std::string("\"") + key + "\" must be three numbers [x, y, z], found " + brief(v));
+  return v;
+}
+
+// World position, and world rotation as Euler degrees each in [0, 360).
+Action expect_transform(StepArgs& a) {
+  const std::string object = a.text("object");
+  const json position = a.has("position") ? three_numbers(a, "position") : json();
+  const json rotation = a.has("rotation") ? three_numbers(a, "rotation") : json();
+  if (position.is_null() && rotation.is_null()) a.fail("give \"position\" and/or \"rotation\"");
+  return [object, position, rotation](Run& run) {
+    const Transform& t = run.object(object).transform();
+    // To within 1e-3, what float rotations give back; angles the same way round the circle.
+    auto check = [&](const char* what, const json& expected, Vec3 v, bool angles) {
+      auto shown = [](float f) {  // 4 decimals at most, whole numbers without a point
+        const double d = std::round(f * 1e4) / 1e4;
+        return d == std::trunc(d) ? json(static_cast<std::int64_t>(d)) : json(d);
+      };
+      const json found = {shown(v.x), shown(v.y), shown(v.z)};
+      bool same = true;
+      for (std::size_t i = 0; i < 3; ++i) {
+        double d = expected[i].get<double>() - found[i].get<double>();
+        if (angles) d = std::remainder(d, 360.0);
+        same = same && std::fabs(d) <= 1e-3;
+      }
+      if (!same) throw ExpectationFailed(std::string(what) + " of " + show(json(object)), show(expected), show(found));
+    };
+    if (!position.is_null()) check("world position", position, t.position(), false);
+    if (!rotation.is_null()) check("world rotation", rotation, t.euler_angles(), true);
   };
 }
 
 }  // namespace
 
-void add_media_steps(StepTable& t) { t.add({"expect_phone", Timing::expects, expect_phone}); }
+void add_media_steps(StepTable& t) {
+  t.add({"expect_phone", Timing::expects, expect_phone});
+  t.add({"expect_particles", Timing::expects, expect_particles});
+  t.add({"expect_transform", Timing::expects, expect_transform});
+}
 
 }  // namespace gv::scenario
