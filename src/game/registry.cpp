@@ -11,6 +11,7 @@ void register_progression(Registry& r);
 void register_shop(Registry& r);
 void register_media(Registry& r);
 void register_ambience(Registry& r);
+void register_ads(Registry& r);
 
 const Registry& game_registry() {
   static const Registry registry = [] {
@@ -23,6 +24,7 @@ const Registry& game_registry() {
     register_shop(r);
     register_media(r);
     register_ambience(r);
+    register_ads(r);
     r.finish();
     return r;
   }();

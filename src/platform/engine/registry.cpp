@@ -21,6 +21,21 @@ TypeInfo& Registry::insert(const std::string& name) {
   return *it->second;
 }
 
+void Registry::add_settings(const std::string& name, SettingsHook hook) {
+  if (!settings_.emplace(name, std::move(hook)).second) throw std::logic_error("settings \"" + name + "\" registered twice");
+}
+
+const Registry::SettingsHook* Registry::settings_hook(std::string_view name) const {
+  auto it = settings_.find(name);
+  return it == settings_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> Registry::settings_names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, hook] : settings_) out.push_back(name);
+  return out;
+}
+
 const TypeInfo* Registry::find(std::string_view name) const {
   auto it = types_.find(name);
   return it == types_.end() ? nullptr : it->second.get();

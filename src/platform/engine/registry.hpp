@@ -22,6 +22,8 @@
 
 namespace gv {
 
+struct Build;
+
 struct FieldDesc {
   std::string name;
   std::string kind;
@@ -151,6 +153,13 @@ class Registry {
     return TypeBuilder<T>(info);
   }
 
+  // A settings document that builds may name: the hook checks it (std::runtime_error with the
+  // reason) and may fill values of the build's scenes from it. Registering a name twice is an error.
+  using SettingsHook = std::function<void(const json& doc, Build& build)>;
+  void add_settings(const std::string& name, SettingsHook hook);
+  const SettingsHook* settings_hook(std::string_view name) const;
+  std::vector<std::string> settings_names() const;
+
   const TypeInfo* find(std::string_view name) const;
   // Creates a component of a registered type with its defaults and its references named.
   std::unique_ptr<Component> make(const TypeInfo& type) const;
@@ -162,6 +171,7 @@ class Registry {
  private:
   TypeInfo& insert(const std::string& name);
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
+  std::map<std::string, SettingsHook, std::less<>> settings_;
 };
 
 template <class T>

@@ -1,6 +1,7 @@
 #pragma once
 // A checked scene: what a scene file says, validated against the registry, ready to instantiate.
 // Loading a build checks every scene up front, so a scene change never meets a malformed file.
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,10 +35,11 @@ struct SceneData {
   std::vector<ObjectData> objects;
 };
 
-// A build: its scenes in build-index order.
+// A build: its scenes in build-index order, and the settings documents it names.
 struct Build {
   std::string name;
   std::vector<SceneData> scenes;
+  std::map<std::string, json, std::less<>> settings;  // by settings name, as read and checked
   int index_of(std::string_view scene) const {
     for (std::size_t i = 0; i < scenes.size(); ++i)
       if (scenes[i].name == scene) return static_cast<int>(i);
@@ -48,7 +50,9 @@ struct Build {
 // Parses and checks one scene document. Throws SceneFileError naming the file, the object, the
 // component and the field of the first problem.
 SceneData parse_scene(const Registry& registry, const json& doc, const std::string& file);
-// Reads a build file: {"name": ..., "scenes": ["menu.json", ...]} with scene paths relative to it.
+// Reads a build file: {"name": ..., "scenes": ["menu.json", ...], "settings": {"ads": "ads.json"}}
+// with paths relative to it. Each settings document goes to the hook registered under its name
+// (Registry::add_settings), which checks it and may fill scene values from it.
 Build load_build(const Registry& registry, const std::string& build_file);
 // A JSON Schema for scene files.
 json scene_schema(const Registry& registry);

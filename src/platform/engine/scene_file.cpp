@@ -198,6 +198,27 @@ Build load_build(const Registry& registry, const std::string& build_file) {
     if (!names.insert(scene.name).second) at.fail("two scenes are named \"" + scene.name + "\"");
     build.scenes.push_back(std::move(scene));
   }
+  if (doc.contains("settings")) {
+    const json& settings = doc["settings"];
+    if (!settings.is_object()) at.fail("\"settings\" maps settings names to files, found " + settings.dump());
+    for (const auto& [name, file] : settings.items()) {
+      const Registry::SettingsHook* hook = registry.settings_hook(name);
+      if (!hook) {
+        std::string known;
+        for (const std::string& n : registry.settings_names()) known += (known.empty() ? "" : ", ") + n;
+        at.fail("no settings named \"" + name + "\" (settings: " + (known.empty() ? "none" : known) + ")");
+      }
+      if (!file.is_string()) at.fail("settings \"" + name + "\" must name a file, found " + file.dump());
+      const std::string path = (base / file.get<std::string>()).string();
+      json d = read_json(path, "settings file");
+      try {
+        (*hook)(d, build);
+      } catch (const std::runtime_error& e) {
+        throw SceneFileError("settings file \"" + path + "\": " + e.what());
+      }
+      build.settings[name] = std::move(d);
+    }
+  }
   return build;
 }
 

@@ -1,0 +1,254 @@
+#include "platform/ads/host_ads.hpp"
+
+#include <stdexcept>
+
+#include "platform/engine/game.hpp"
+
+namespace gv::ads {
+
+const char* kind_name(AdKind kind) {
+  switch (kind) {
+    case AdKind::interstitial: return "interstitial";
+    case AdKind::rewarded: return "rewarded";
+    case AdKind::rewarded_interstitial: return "rewarded interstitial";
+  }
+  return "?";
+}
+
+const char* event_name(AdEvent event) {
+  switch (event) {
+    case AdEvent::loaded: return "loaded";
+    case AdEvent::failed_to_load: return "failed_to_load";
+    case AdEvent::opening: return "opening";
+    case AdEvent::failed_to_show: return "failed_to_show";
+    case AdEvent::earned_reward: return "earned_reward";
+    case AdEvent::closed: return "closed";
+    case AdEvent::leaving_application: return "leaving_application";
+    case AdEvent::presented: return "presented";
+    case AdEvent::failed_to_present: return "failed_to_present";
+    case AdEvent::dismissed: return "dismissed";
+    case AdEvent::paid: return "paid";
+  }
+  return "?";
+}
+
+const char* state_name(AdState state) {
+  switch (state) {
+    case AdState::idle: return "idle";
+    case AdState::loading: return "loading";
+    case AdState::loaded: return "loaded";
+    case AdState::failed: return "failed";
+    case AdState::showing: return "showing";
+    case AdState::spent: return "spent";
+  }
+  return "?";
+}
+
+// ---- ad objects
+
+HostAd::HostAd(HostAds& sdk, AdKind kind, std::string unit, std::uint64_t id)
+    : sdk_(sdk), kind_(kind), unit_(std::move(unit)), id_(id) {}
+
+void HostAd::subscribe(AdEvent event, Handler handler) { handlers_.emplace_back(event, std::move(handler)); }
+
+void HostAd::load(const AdRequest&) {
+  if (kind_ == AdKind::rewarded_interstitial) return;  // loaded through the SDK, with a completion
+  state_ = AdState::loading;
+  Command c{Command::Type::load};
+  c.ad = id_;
+  c.kind = kind_;
+  c.unit = unit_;
+  c.round = ++load_round_;
+  sdk_.send(std::move(c));
+}
+
+void HostAd::begin_showing() {
+  state_ = AdState::showing;
+  ++show_round_;
+  seen_.clear();
+  sdk_.shown_.push_back(weak_from_this());
+  Command c{Command::Type::show};
+  c.ad = id_;
+  c.round = show_round_;
+  sdk_.send(std::move(c));
+}
+
+void HostAd::show() {
+  if (kind_ == AdKind::rewarded_interstitial || state_ != AdState::loaded) return;
+  begin_showing();
+}
+
+void HostAd::show(EarnedReward earned) {
+  if (kind_ != AdKind::rewarded_interstitial) return;
+  if (state_ != AdState::loaded) {
+    // Shown once already: the SDK answers with a failed presentation, as for any showing.
+    Command c{Command::Type::refuse_show};
+    c.ad = id_;
+    sdk_.send(std::move(c));
+    return;
+  }
+  earned_ = std::move(earned);
+  begin_showing();
+}
+
+void HostAd::fire(AdEvent event, const EventData& data) {
+  const auto self = shared_from_this();  // a handler may drop the last other reference
+  for (std::size_t i = 0, n = handlers_.size(); i < n; ++i)
+    if (handlers_[i].first == event) {
+      const Handler h = handlers_[i].second;  // a handler may subscribe more
+      h(*this, data);
+    }
+}
+
+void HostAd::deliver(const Raised& r) {
+  if (r.event == AdEvent::loaded || r.event == AdEvent::failed_to_load) {
+    if (state_ != AdState::loading || r.round != load_round_) return;
+    const bool loaded = r.event == AdEvent::loaded;
+    state_ = loaded ? AdState::loaded : AdState::failed;
+    if (kind_ == AdKind::rewarded_interstitial) {
+      const LoadCompletion done = std::move(completion_);
+      completion_ = nullptr;
+      if (done) done(loaded ? shared_from_this() : nullptr, loaded ? std::nullopt : std::optional(r.data.message));
+      return;
+    }
+    fire(r.event, r.data);
+    return;
+  }
+  if (r.round == 0) {  // a refused showing
+    fire(r.event, r.data);
+    return;
+  }
+  if (r.round != show_round_ || !seen_.insert(r.event).second) return;
+  if (state_ != AdState::showing && !(r.event == AdEvent::paid && state_ == AdState::spent)) return;
+  if (r.event == AdEvent::closed || r.event == AdEvent::dismissed || r.event == AdEvent::failed_to_show ||
+      r.event == AdEvent::failed_to_present)
+    state_ = AdState::spent;
+  if (r.event == AdEvent::earned_reward && kind_ == AdKind::rewarded_interstitial) {
+    const EarnedReward earned = earned_;
+    if (earned) earned(r.data.reward);
+    return;
+  }
+  fire(r.event, r.data);
+}
+
+// ---- the SDK
+
+HostAds::HostAds(Game& game)
+    : game_(game), network_([this](Raised r) {
+        // On the network's thread: the event goes to the main thread.
+        game_.post([this, r = std::move(r)](Game& g) { handle(g, r); });
+      }) {}
+
+HostAds::~HostAds() = default;
+
+void HostAds::initialize(const std::string& app_id) { initialized_.push_back(app_id); }
+
+std::shared_ptr<HostAd> HostAds::make(AdKind kind, const std::string& unit) {
+  // Ads nobody holds any more and that await nothing can go.
+  for (auto it = ads_.begin(); it != ads_.end();) {
+    const AdState s = it->second->state();
+    if (it->second.use_count() == 1 && s != AdState::loading && s != AdState::showing)
+      it = ads_.erase(it);
+    else
+      ++it;
+  }
+  std::erase_if(shown_, [](const std::weak_ptr<HostAd>& w) { return w.expired(); });
+  auto ad = std::make_shared<HostAd>(*this, kind, unit, next_id_++);
+  ads_.emplace(ad->id(), ad);
+  return ad;
+}
+
+std::shared_ptr<Ad> HostAds::create(AdKind kind, const std::string& unit) {
+  if (kind == AdKind::rewarded_interstitial)
+    throw std::invalid_argument("rewarded interstitial ads come from load_rewarded_interstitial");
+  return make(kind, unit);
+}
+
+void HostAds::load_rewarded_interstitial(const std::string& unit, const AdRequest&, LoadCompletion done) {
+  auto ad = make(AdKind::rewarded_interstitial, unit);
+  ad->completion_ = std::move(done);
+  ad->state_ = AdState::loading;
+  Command c{Command::Type::load};
+  c.ad = ad->id();
+  c.kind = ad->kind();
+  c.unit = unit;
+  c.round = ++ad->load_round_;
+  send(std::move(c));
+}
+
+void HostAds::set_plan(const std::string& unit, const nlohmann::json& keys) {
+  read_plan(keys);  // refused here, before the network sees it
+  Command c{Command::Type::plan};
+  c.unit = unit;
+  c.plan = keys;
+  send(std::move(c));
+}
+
+void HostAds::act(PlayerAction action, const std::optional<std::string>& unit) {
+  std::shared_ptr<HostAd> ad;
+  for (auto it = shown_.rbegin(); it != shown_.rend() && !ad; ++it)
+    if (auto a = it->lock(); a && a->state() == AdState::showing && (!unit || a->unit() == *unit)) ad = a;
+  if (!ad) throw std::runtime_error(unit ? "no ad of unit \"" + *unit + "\" is showing" : "no ad is showing");
+  if (action == PlayerAction::watch && ad->kind() == AdKind::interstitial)
+    throw std::runtime_error("the showing ad is an interstitial ad: it has no reward to earn");
+  if (action == PlayerAction::leave && ad->kind() != AdKind::interstitial)
+    throw std::runtime_error(std::string("the showing ad is a ") + kind_name(ad->kind()) +
+                             " ad: only interstitial ads tell that the player left through them");
+  Command c{Command::Type::act};
+  c.ad = ad->id();
+  c.round = ad->showing();
+  c.action = action;
+  send(std::move(c));
+}
+
+void HostAds::send(Command c) {
+  c.time = game_.real_time();
+  std::vector<Command> commands;
+  commands.push_back(std::move(c));
+  const std::size_t pending = network_.exchange(std::move(commands), game_.real_time() + game_.frame_step());
+  if (pending > 0 && !pump_posted_) post_pump();
+}
+
+// While the network has events to come, every frame's hand-off lets it raise those due by the
+// next frame.
+void HostAds::post_pump() {
+  pump_posted_ = true;
+  game_.post([this](Game& g) {
+    pump_posted_ = false;
+    if (network_.exchange({}, g.real_time() + g.frame_step()) > 0) post_pump();
+  });
+}
+
+void HostAds::handle(Game& g, const Raised& r) {
+  constexpr double tolerance = 1e-9;
+  if (g.real_time() + tolerance < r.due) {  // the frame step shrank since it was raised
+    g.post([this, r](Game& later) { handle(later, r); });
+    return;
+  }
+  if (auto it = ads_.find(r.ad); it != ads_.end()) it->second->deliver(r);
+}
+
+namespace {
+struct Slot {
+  std::unique_ptr<HostAds> sdk;
+};
+}  // namespace
+
+HostAds& host_ads(Game& game) {
+  auto& slot = game.statics<Slot>();
+  if (!slot.sdk) {
+    slot.sdk = std::make_unique<HostAds>(game);
+    const auto& settings = game.build().settings;
+    if (auto it = settings.find("ads"); it != settings.end() && it->second.contains("test_network")) {
+      const nlohmann::json& network = it->second["test_network"];
+      if (network.contains("default")) slot.sdk->set_plan("", network["default"]);
+      if (network.contains("units"))
+        for (const auto& [unit, plan] : network["units"].items()) slot.sdk->set_plan(unit, plan);
+    }
+  }
+  return *slot.sdk;
+}
+
+MobileAds& mobile_ads(Game& game) { return host_ads(game); }
+
+}  // namespace gv::ads

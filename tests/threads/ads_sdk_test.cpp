@@ -1,0 +1,72 @@
+// The ad SDK raises its events on a thread of its own; they are handled on the main thread, in
+// frames that the virtual clock alone decides. Run under ThreadSanitizer by scripts/sanitize.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/ads/host_ads.hpp"
+#include "support/test_game.hpp"
+
+namespace gv {
+namespace {
+
+using testing::TestGame;
+
+const char* kScene = R"({"name": "S", "objects": [
+  {"name": "Coins", "components": [{"type": "Label", "fields": {"text": "0"}}]},
+  {"name": "Chest", "components": [{"type": "Treasure_video", "fields": {"coin": "Coins"}}]},
+  {"name": "Hero", "tag": "Player"}
+]})";
+
+// Every log entry with its frame, after a busy run of loads and showings.
+std::vector<std::string> busy_run() {
+  TestGame g({kScene});
+  auto& sdk = ads::host_ads(g.game());
+  sdk.set_plan("", {{"latency", 0.1}, {"earn_after", 0.3}, {"close_after", 0.45}});
+  g.start("S");
+  for (int i = 0; i < 40; ++i) {
+    g.trigger("Chest", "Hero");
+    g.frames(i % 7 + 5);
+    g.call("Chest", "Treasure_video", "Showvideoads");
+    g.frames(i % 5 + 20);
+  }
+  g.seconds(2);
+  std::vector<std::string> out;
+  for (const LogEntry& e : g.log().entries()) out.push_back(std::to_string(e.frame) + " " + e.text);
+  EXPECT_EQ(g.label("Coins"), "200000");
+  return out;
+}
+
+TEST(AdSdkThreads, EventsAreHandledOnTheMainThreadInFramesFixedByTheClock) {
+  // Games on several threads at once, each with its SDK thread: the same frames for every line.
+  std::vector<std::vector<std::string>> runs(4);
+  std::vector<std::thread> threads;
+  for (auto& r : runs) threads.emplace_back([&r] { r = busy_run(); });
+  for (auto& t : threads) t.join();
+  ASSERT_EQ(runs[0].size(), 40u * 4);
+  for (const auto& r : runs) EXPECT_EQ(r, runs[0]);
+}
+
+TEST(AdSdkThreads, AnEventDueAtATimeIsHandledInTheFirstFrameThatReachesIt) {
+  TestGame g({kScene});
+  auto& sdk = ads::host_ads(g.game());
+  sdk.set_plan("", {{"latency", 0.25}});
+  g.game().set_frame_step(0.1);
+  g.start("S");
+  const auto main_thread = std::this_thread::get_id();
+  auto ad = sdk.create(ads::AdKind::rewarded, "unit");
+  std::uint64_t loaded_frame = 0;
+  ad->subscribe(ads::AdEvent::loaded, [&](ads::Ad&, const ads::EventData&) {
+    EXPECT_EQ(std::this_thread::get_id(), main_thread);
+    loaded_frame = g.game().frame_count();
+  });
+  ad->load(ads::AdRequest::plain());  // at 0.1 s, after frame 1: due at 0.35 s, reached in frame 4
+  g.frames(2);
+  EXPECT_EQ(ad->state(), ads::AdState::loading);
+  g.frames(1);
+  EXPECT_EQ(loaded_frame, 4u);
+  EXPECT_TRUE(ad->is_loaded());
+}
+
+}  // namespace
+}  // namespace gv
