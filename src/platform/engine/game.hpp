@@ -31,6 +31,7 @@
 #include "platform/engine/clock.hpp"
 #include "platform/engine/data_folder.hpp"
 #include "platform/engine/frame_time.hpp"
+#include "platform/engine/input.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/object.hpp"
 #include "platform/engine/physics/world.hpp"
@@ -40,28 +41,6 @@
 #include "platform/engine/tick_list.hpp"
 
 namespace gv {
-
-struct Input {
-  std::vector<std::string> keys_down;  // keys that went down this frame, e.g. "LeftArrow"
-  std::map<std::string, float, std::less<>> axes;  // "Mouse X", "Mouse Y", "Mouse ScrollWheel"
-  bool buttons[2] = {false, false};  // pointer buttons held
-  float pointer_x = 0, pointer_y = 0;
-
-  bool key_down(std::string_view key) const;
-  float axis(std::string_view name) const;
-  bool button(int b) const { return b >= 0 && b < 2 && buttons[b]; }
-};
-
-struct Screen {
-  int height = 1920;  // pixels
-  float dpi = 440;
-};
-
-enum class CursorLock { none, locked, confined };
-struct Cursor {
-  bool visible = true;
-  CursorLock lock = CursorLock::none;
-};
 
 // A background scene load. Done once the new scene has replaced the old one.
 struct AsyncLoad {
@@ -200,7 +179,7 @@ class Game {
   };
   struct Call {
     Handle target;
-    const RoutineDesc* routine;  // null: a button press of the target object's Button
+    const RoutineDesc* routine;  // null: a press of the target object
     json args;
   };
 
@@ -215,6 +194,7 @@ class Game {
   void run_starts();
   void deliver_contacts();
   void deliver_calls();
+  void press(GameObject& o);
   void destroy_pending();
   void destroy_now(GameObject& o);
   void set_enabled(Component& c, bool on);

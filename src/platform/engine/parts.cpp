@@ -8,6 +8,11 @@ void BoundCall::describe(RecordFields<BoundCall>& f) {
   f("target", &BoundCall::target)("component", &BoundCall::component)("routine", &BoundCall::routine)("args", &BoundCall::args);
 }
 
+bool Collider2D::has_enabled_box() const {
+  const auto* box = object.get_component<BoxCollider2D>();
+  return box != nullptr && box->enabled();
+}
+
 bool Button::pressable() const { return interactable && enabled() && object().active_in_hierarchy(); }
 
 void Button::press() {
@@ -25,6 +30,34 @@ void Button::press() {
     if (!done) return;
   }
 }
+
+namespace {
+// Bound routines: the target must carry the component, which must have the routine, and the
+// arguments must fit it. The target itself was checked as a reference.
+void check_bound_calls(const json& fields, const SceneLookup& scene, const SceneFail& fail) {
+  if (!fields.contains("on_click")) return;
+  const json& calls = fields["on_click"];
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const json& call = calls[i];
+    const std::string field = "on_click[" + std::to_string(i) + "]";
+    if (!call.contains("target") || !call["target"].is_string()) return fail(field, "a bound call needs a target object");
+    const std::string target = call["target"].get<std::string>();
+    const std::string comp = call.value("component", "");
+    const std::string routine = call.value("routine", "");
+    const TypeInfo* type = nullptr;
+    for (const TypeInfo* t : scene.types_on(target))
+      if (t->name == comp) type = t;
+    if (!type) return fail(field, "object \"" + target + "\" has no component " + comp);
+    const RoutineDesc* r = type->routine(routine);
+    if (!r) return fail(field, comp + " has no public routine \"" + routine + "\"");
+    try {
+      r->check_args(call.value("args", json::array()), scene);
+    } catch (const std::exception& e) {
+      fail(field, comp + "." + routine + ": " + e.what());
+    }
+  }
+}
+}  // namespace
 
 json Button::state() const { return {{"pressable", pressable()}}; }
 
@@ -63,7 +96,9 @@ void register_parts(Registry& r) {
   r.add<Button>("Button")
       .doc("a button; pressing it calls its bound routines")
       .field("interactable", &Button::interactable)
-      .field("on_click", &Button::on_click);
+      .field("on_click", &Button::on_click)
+      .on_press(&Button::press)
+      .check_scene(check_bound_calls);
   r.add<Slider>("Slider").field("value", &Slider::value).field("min_value", &Slider::min_value).field("max_value", &Slider::max_value);
   r.add<Animator>("Animator").doc("boolean parameters by name").field("parameters", &Animator::parameters);
   r.add<AudioSource>("AudioSource")

@@ -1,6 +1,6 @@
 #include "platform/engine/ref.hpp"
 
-#include "platform/engine/object.hpp"
+#include "platform/engine/game.hpp"
 
 namespace gv {
 
@@ -14,6 +14,21 @@ void fail_list_item(const Component* owner, const char* field, std::int64_t inde
     throw MissingReference(who + " has no item " + std::to_string(index) + " (it holds " + std::to_string(size) + ")");
   throw MissingReference(who + " item " + std::to_string(index) +
                          (was_set ? " refers to a destroyed object" : " is not set"));
+}
+
+GameObject* RefBase::object_target() const { return game_ ? game_->object(target_) : nullptr; }
+Component* RefBase::component_target() const { return game_ ? game_->component(target_) : nullptr; }
+void RefBase::point_at(GameObject* o) {
+  game_ = &o->game();
+  target_ = o->handle();
+}
+void RefBase::point_at(Component* c) {
+  game_ = &c->game();
+  target_ = c->handle();
+}
+void RefBase::fail() const {
+  std::string who = owner_ ? owner_->type_name() + "." + field_ + " on '" + owner_->object().name() + "'" : field_;
+  throw MissingReference(who + (game_ ? " refers to a destroyed object" : " is not set"));
 }
 
 }  // namespace gv

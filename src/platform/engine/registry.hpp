@@ -42,6 +42,17 @@ struct RoutineDesc {
   std::function<void(Component&, const json&)> call;  // args: a JSON array
 };
 
+struct TypeInfo;
+
+// What a type's own scene check may ask of the scene being checked.
+class SceneLookup : public CheckContext {
+ public:
+  // The types of the named object's components, in scene order; empty when there is no such object.
+  virtual std::vector<const TypeInfo*> types_on(const std::string& object) const = 0;
+};
+// Reports a problem with one field of the component being checked; it does not return.
+using SceneFail = std::function<void(const std::string& field, const std::string& reason)>;
+
 struct TypeInfo {
   std::string name;
   int order = 0;  // start-up and per-frame order: lower first, then scene order
@@ -51,6 +62,10 @@ struct TypeInfo {
   std::vector<RoutineDesc> routines;
   bool has_start = false, has_update = false, has_late = false;
   std::unique_ptr<Component> prototype;  // holds the defaults and answers kind tests
+  // How widgets plug into the engine, which knows none of them by name:
+  std::function<void(Component&)> press;  // what a press of the object does (a button's)
+  // A check of the component's fields against the whole scene, after each field's own check.
+  std::function<void(const json& fields, const SceneLookup&, const SceneFail&)> check_scene;
 
   const FieldDesc* field(std::string_view n) const;
   const RoutineDesc* routine(std::string_view n) const;
@@ -120,6 +135,16 @@ class TypeBuilder {
   }
   TypeBuilder& doc(const char* d) {
     info_.doc = d;
+    return *this;
+  }
+  // A press of the object (a scenario's press step, a touch) runs this routine of its first
+  // component whose type has one.
+  TypeBuilder& on_press(void (T::*fn)()) {
+    info_.press = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
+    return *this;
+  }
+  TypeBuilder& check_scene(std::function<void(const json&, const SceneLookup&, const SceneFail&)> check) {
+    info_.check_scene = std::move(check);
     return *this;
   }
 

@@ -6,7 +6,6 @@
 
 #include "platform/engine/errors.hpp"
 #include "platform/engine/json_file.hpp"
-#include "platform/engine/parts.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/engine/scene_data.hpp"
 
@@ -24,10 +23,16 @@ struct Where {
   }
 };
 
-class SceneCheck : public CheckContext {
+class SceneCheck : public SceneLookup {
  public:
   explicit SceneCheck(const SceneData& s) {
     for (const ObjectData& o : s.objects) by_name_[o.name] = &o;
+  }
+  std::vector<const TypeInfo*> types_on(const std::string& name) const override {
+    std::vector<const TypeInfo*> out;
+    if (const ObjectData* o = find(name))
+      for (const ComponentData& c : o->components) out.push_back(c.type);
+    return out;
   }
   bool has_object(const std::string& name) const override { return by_name_.count(name) != 0; }
   bool has_component(const std::string& name, const std::function<bool(const Component&)>& is_kind) const override {
@@ -64,31 +69,6 @@ std::string text(const json& j, const char* key, const Where& at) {
   if (!j.contains(key)) at.fail(std::string("missing \"") + key + "\"");
   if (!j[key].is_string()) at.fail(std::string("\"") + key + "\" must be a text, found " + j[key].dump());
   return j[key].get<std::string>();
-}
-
-// Bound routines of buttons: the target must carry the component, which must have the routine,
-// and the arguments must fit it.
-void check_bound_calls(const json& calls, const SceneCheck& check, const Registry& registry, Where at) {
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    const json& call = calls[i];
-    at.field = "on_click[" + std::to_string(i) + "]";
-    if (!call.contains("target") || !call["target"].is_string()) at.fail("a bound call needs a target object");
-    const ObjectData* target = check.find(call["target"].get<std::string>());
-    const std::string comp = call.value("component", "");
-    const std::string routine = call.value("routine", "");
-    const TypeInfo* type = nullptr;
-    for (const ComponentData& c : target->components)
-      if (c.type->name == comp) type = c.type;
-    if (!type) at.fail("object \"" + target->name + "\" has no component " + comp);
-    const RoutineDesc* r = type->routine(routine);
-    if (!r) at.fail(comp + " has no public routine \"" + routine + "\"");
-    try {
-      r->check_args(call.value("args", json::array()), check);
-    } catch (const std::exception& e) {
-      at.fail(comp + "." + routine + ": " + e.what());
-    }
-    (void)registry;
-  }
 }
 
 }  // namespace
@@ -168,7 +148,12 @@ SceneData parse_scene(const Registry& registry, const json& doc, const std::stri
         }
       }
       at.field.clear();
-      if (c.type->name == "Button" && c.fields.contains("on_click")) check_bound_calls(c.fields["on_click"], check, registry, at);
+      if (c.type->check_scene)
+        c.type->check_scene(c.fields, check, [&at](const std::string& field, const std::string& reason) {
+          Where here = at;
+          here.field = field;
+          here.fail(reason);
+        });
     }
   }
   return scene;

@@ -1,0 +1,151 @@
+// The frame loop: step() runs the phases in the order game.hpp lists; the start-up, contact and
+// call phases are here, the others belong to the scheduler, the tick lists and the objects.
+// GCC guesses that a per-frame call through Component& lands on the empty base hook, the only
+// override it can see here, and tests for that before every call; the tick lists only ever hold
+// components whose type overrides the hook, so the guess is always wrong and costs about a
+// fifth of a frame of 10,000 updates. Set before any include so every function here agrees.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-devirtualize-speculatively")
+#endif
+#include "platform/engine/game.hpp"
+
+#include <algorithm>
+
+namespace gv {
+
+void Game::step() {
+  std::vector<std::function<void(Game&)>> posted;
+  {
+    std::lock_guard lock(posted_mutex_);
+    posted.swap(posted_);
+  }
+  time_.advance();
+  log_.set_frame(time_.frame());
+  for (auto& work : posted) work(*this);
+
+  if (async_ && --async_->frames_left <= 0) {
+    const int index = async_->scene_index;
+    async_->done = true;
+    change_scene(index);
+  } else if (pending_scene_ >= 0) {
+    change_scene(std::exchange(pending_scene_, -1));
+  }
+
+  run_starts();
+  physics_.frame();
+  deliver_contacts();
+  deliver_calls();
+  updates_.flush();
+  updates_.for_each([](Component& c) {
+    try {
+      c.update();
+    } catch (const std::exception& e) {
+      c.game().report(c, "update", e);
+    }
+  });
+  scheduler_.resume_due(time(), real_time(), frame_count());
+  lates_.flush();
+  lates_.for_each([](Component& c) {
+    // As for update: the object is only reached when the call fails.
+    try {
+      c.late_update();
+    } catch (const std::exception& e) {
+      c.game().report(c, "late update", e);
+    }
+  });
+  scheduler_.resume_end_of_frame();
+  destroy_pending();
+  input_.keys_down.clear();
+  input_.axes.clear();
+}
+
+void Game::run_starts() {
+  // Starting one component may show others; they start in this same phase.
+  for (int round = 0; round < 64; ++round) {
+    starts_.flush();
+    bool any = false;
+    starts_.for_each([&](Component& c) {
+      any = true;
+      starts_.set(c, false);
+      c.started_ = true;
+      if (c.type_->has_start) guarded(c, "start", [&] { c.start(); });
+      refresh(c);
+    });
+    if (!any && !starts_.has_pending()) break;
+  }
+}
+
+void Game::queue_contact(ContactKind kind, GameObject& receiver, GameObject& other) {
+  contacts_.push_back({kind, receiver.handle(), other.handle()});
+}
+
+void Game::deliver_contacts() {
+  std::vector<Contact> contacts;
+  contacts.swap(contacts_);
+  for (const Contact& ct : contacts) {
+    GameObject* r = object(ct.receiver);
+    GameObject* o = object(ct.other);
+    if (r && o) deliver_contact(ct.kind, *r, *o);
+  }
+}
+
+void Game::deliver_contact(ContactKind kind, GameObject& r, GameObject& o) {
+  if (!r.active_in_hierarchy_) return;
+  const Collider2D other{o};
+  std::vector<Handle> targets;
+  for (const auto& c : r.components_) targets.push_back(c->handle());
+  for (Handle h : targets) {
+    Component* c = component(h);
+    if (!c || !c->object_->active_in_hierarchy_) continue;
+    switch (kind) {
+      case ContactKind::trigger_enter:
+        guarded(*c, "trigger enter", [&] { c->on_trigger_enter_2d(other); });
+        break;
+      case ContactKind::trigger_exit:
+        guarded(*c, "trigger exit", [&] { c->on_trigger_exit_2d(other); });
+        break;
+      case ContactKind::collision_enter:
+        guarded(*c, "collision enter", [&] { c->on_collision_enter_2d(other); });
+        break;
+    }
+  }
+}
+
+void Game::queue_call(Component& target, const RoutineDesc& routine, json args) {
+  calls_.push_back({target.handle(), &routine, std::move(args)});
+}
+
+void Game::queue_press(GameObject& button_object) {
+  calls_.push_back({button_object.handle(), nullptr, json()});
+}
+
+void Game::deliver_events() {
+  deliver_contacts();
+  deliver_calls();
+}
+
+bool Game::call_now(Component& target, const RoutineDesc& routine, const json& args) {
+  return guarded(target, routine.name.c_str(), [&] { routine.call(target, args); });
+}
+
+void Game::press(GameObject& o) {
+  for (const auto& c : o.components())
+    if (c->type().press) {
+      guarded(*c, "press", [&] { c->type().press(*c); });
+      return;
+    }
+}
+
+void Game::deliver_calls() {
+  std::vector<Call> calls;
+  calls.swap(calls_);
+  for (const Call& call : calls) {
+    if (call.routine) {
+      if (Component* c = component(call.target)) call_now(*c, *call.routine, call.args);
+    } else if (GameObject* o = object(call.target)) {
+      press(*o);
+    }
+  }
+}
+
+}  // namespace gv

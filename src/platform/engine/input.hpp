@@ -1,0 +1,33 @@
+#pragma once
+// What the phone's player does and what the screen is: keys, pointer, screen size, cursor.
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gv {
+
+struct Input {
+  std::vector<std::string> keys_down;  // keys that went down this frame, e.g. "LeftArrow"
+  std::map<std::string, float, std::less<>> axes;  // "Mouse X", "Mouse Y", "Mouse ScrollWheel"
+  bool buttons[2] = {false, false};  // pointer buttons held
+  float pointer_x = 0, pointer_y = 0;
+
+  bool key_down(std::string_view key) const;
+  float axis(std::string_view name) const;
+  bool button(int b) const { return b >= 0 && b < 2 && buttons[b]; }
+};
+
+struct Screen {
+  int height = 1920;  // pixels
+  float dpi = 440;
+};
+
+enum class CursorLock { none, locked, confined };
+struct Cursor {
+  bool visible = true;
+  CursorLock lock = CursorLock::none;
+};
+
+}  // namespace gv
