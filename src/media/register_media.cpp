@@ -1,3 +1,4 @@
+#include "media/camera_holder.hpp"
 #include "media/sharing.hpp"
 #include "media/sound_toggles.hpp"
 #include "platform/engine/registry.hpp"
@@ -44,6 +45,19 @@ void register_media(Registry& r) {
       .routine("RateUs", &shareitfacebook::RateUs)
       .routine("OniOSTextSharingClick", &shareitfacebook::OniOSTextSharingClick);
   r.add<Rateus>("Rateus").doc("opens the store page").routine("Rate", &Rateus::Rate);
+
+  // ---- the orbit camera
+  r.add<CameraHolder>("CameraHolder")
+      .doc("orbits its object around Holder under pointer drags and the scroll wheel, after all other per-frame work")
+      .field("Holder", &CameraHolder::Holder, "what the camera circles around")
+      .field("currDistance", &CameraHolder::currDistance, "world units from the holder")
+      .field("xRotate", &CameraHolder::xRotate, "yaw degrees per unit of \"Mouse X\", times 0.02")
+      .field("yRotate", &CameraHolder::yRotate, "pitch degrees per unit of \"Mouse Y\", times 0.02")
+      .field("yMinLimit", &CameraHolder::yMinLimit, "lowest pitch, degrees")
+      .field("yMaxLimit", &CameraHolder::yMaxLimit, "highest pitch, degrees")
+      .field("prevDistance", &CameraHolder::prevDistance, "the distance of the last placement")
+      .field("x", &CameraHolder::x, "yaw, degrees")
+      .field("y", &CameraHolder::y, "pitch, degrees");
 }
 
 }  // namespace gv

@@ -1,5 +1,5 @@
-// Expectations about what the game handed to the phone, the settings of particle systems and
-// where objects are and how they are turned.
+// Expectations about what the game handed to the phone, the settings of particle systems, where
+// objects are and how they are turned, and the cursor; the screen the pointer is on.
 #include <cmath>
 
 #include "platform/engine/particles.hpp"
@@ -112,9 +112,37 @@ Action expect_transform(StepArgs& a) {
   };
 }
 
+// The screen the pointer is on: its height in pixels and its dots per inch.
+Action screen(StepArgs& a) {
+  const auto height = a.optional_integer("height", 1, 100000);
+  const auto dpi = a.has("dpi") ? std::optional<double>(a.number("dpi", 0, false)) : std::nullopt;
+  if (!height && !dpi) a.fail("give \"height\" and/or \"dpi\"");
+  return [height, dpi](Run& run) {
+    Screen& s = run.game().screen();
+    if (height) s.height = static_cast<int>(*height);
+    if (dpi) s.dpi = static_cast<float>(*dpi);
+  };
+}
+
+Action expect_cursor(StepArgs& a) {
+  const auto visible = a.optional_boolean("visible");
+  const auto lock = a.optional_text("lock");
+  if (!visible && !lock) a.fail("give \"visible\" and/or \"lock\"");
+  if (lock && *lock != "none" && *lock != "locked" && *lock != "confined")
+    a.fail("\"lock\" must be \"none\", \"locked\" or \"confined\", found " + brief(json(*lock)));
+  return [visible, lock](Run& run) {
+    const Cursor& c = run.game().cursor();
+    if (visible && *visible != c.visible) throw ExpectationFailed("cursor visible", show(json(*visible)), show(json(c.visible)));
+    const char* now = c.lock == CursorLock::locked ? "locked" : c.lock == CursorLock::confined ? "confined" : "none";
+    if (lock && *lock != now) throw ExpectationFailed("cursor lock", show(json(*lock)), show(json(now)));
+  };
+}
+
 }  // namespace
 
 void add_media_steps(StepTable& t) {
+  t.add({"screen", Timing::now, screen});
+  t.add({"expect_cursor", Timing::expects, expect_cursor});
   t.add({"expect_phone", Timing::expects, expect_phone});
   t.add({"expect_particles", Timing::expects, expect_particles});
   t.add({"expect_transform", Timing::expects, expect_transform});

@@ -49,6 +49,10 @@ TEST(MediaSteps, HoldWhenTheGameAgreesAndReportWhatTheyFound) {
        "what:     world position of \"Ambience\"\n  expected: [1,2,3.01]\n  found:    [1,2,3]"},
       {R"({"do": "expect_transform", "object": "Ambience", "rotation": [180, 0, 0]})", 1, "world rotation of \"Ambience\""},
       {R"({"do": "expect_transform", "object": "Ambience", "position": [1, 2]})", 2, "\"position\" must be three numbers"},
+      {R"({"do": "expect_cursor", "visible": true, "lock": "none"})", 0, ""},
+      {R"({"do": "expect_cursor", "lock": "locked"})", 1, "what:     cursor lock\n  expected: \"locked\"\n  found:    \"none\""},
+      {R"({"do": "expect_cursor", "lock": "hidden"})", 2, "\"lock\" must be \"none\", \"locked\" or \"confined\""},
+      {R"({"do": "screen", "dpi": 0})", 2, "\"dpi\" must be a number above 0"},
   };
   for (const Case& c : cases) {
     const std::string path = folder.path() + "/s.json";
