@@ -181,12 +181,16 @@ void Run::seconds(Clock clock, double s) {
 }
 
 std::vector<LogEntry> Run::log_since_mark() const {
-  const auto& entries = game_.log().entries();
-  return {entries.begin() + static_cast<std::ptrdiff_t>(std::min(log_mark_, entries.size())), entries.end()};
+  try {
+    return game_.log().since(log_mark_);
+  } catch (const LogWindowExceeded& e) {
+    throw ScenarioError("cannot check the " + log_mark_description() + ": " + e.what() +
+                        "; check it in shorter stretches, or move the mark with mark_log");
+  }
 }
 
 void Run::move_log_mark() {
-  log_mark_ = game_.log().entries().size();
+  log_mark_ = game_.log().written();
   log_mark_step_ = step_;
 }
 

@@ -136,7 +136,7 @@ class Run {
   Game& game_;
   std::size_t step_ = 0;
   std::int64_t frames_in_step_ = 0;
-  std::size_t log_mark_ = 0;
+  std::uint64_t log_mark_ = 0;  // number of the first log entry not yet looked at
   std::size_t log_mark_step_ = 0;  // 0: the start of the run
 };
 

@@ -88,9 +88,9 @@ std::vector<std::string> TestGame::lines() const {
 }
 
 std::vector<std::string> TestGame::new_lines() {
-  auto all = lines();
-  std::vector<std::string> out(all.begin() + static_cast<std::ptrdiff_t>(seen_), all.end());
-  seen_ = all.size();
+  std::vector<std::string> out;
+  for (const LogEntry& e : game_.log().since(seen_)) out.push_back(e.level == LogLevel::error ? "error: " + e.text : e.text);
+  seen_ = game_.log().written();
   return out;
 }
 

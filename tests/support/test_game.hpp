@@ -80,7 +80,7 @@ class TestGame {
  private:
   TempFolder folder_;
   Game game_;
-  std::size_t seen_ = 0;
+  std::uint64_t seen_ = 0;
 };
 
 }  // namespace gv::testing
