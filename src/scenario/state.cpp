@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/engine/json_file.hpp"
 #include "platform/engine/parts.hpp"
 #include "platform/phone/android.hpp"
 
@@ -64,17 +65,6 @@ json object_state(const GameObject& o) {
           {"components", std::move(components)}};
 }
 
-// Names as the game writes them ("/Level1.fun"), sorted.
-json data_files(const std::string& root) {
-  namespace fs = std::filesystem;
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
-    if (it->is_regular_file(ec)) names.push_back("/" + fs::relative(it->path(), root, ec).generic_string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 }  // namespace
 
 json game_state(Game& game) {
@@ -88,16 +78,14 @@ json game_state(Game& game) {
                 {"scenes_entered", game.scenes_entered()},
                 {"cursor", {{"visible", game.cursor().visible}, {"lock", lock_name(game.cursor().lock)}}},
                 {"objects", std::move(objects)},
-                {"data_files", data_files(game.data().path())},
+                {"data_files", game.data().files()},
                 {"phone", phone::Android(game).hand_offs_json()}};
   tidy_floats(state);
   return state;
 }
 
 void write_state(Game& game, const std::string& path) {
-  const std::string full = std::filesystem::absolute(path).lexically_normal().string();
-  const std::string text = game_state(game).dump(2, ' ', false, json::error_handler_t::replace) + "\n";
-  DataFolder(std::filesystem::path(full).parent_path().string()).replace(full, text);
+  write_named_file(path, game_state(game).dump(2, ' ', false, json::error_handler_t::replace) + "\n");
 }
 
 }  // namespace gv::scenario

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "scenario_fixture.hpp"
 #include "storage/format/record_format.hpp"
@@ -357,6 +361,49 @@ TEST_F(Scenarios, TheLocalClockIsSetByAStepAndShownInTheState) {
   const Result r = play(bad, folder_.path() + "/data");
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err, "glintvale run: " + bad + R"(: step 1 (local_time): "time": "2023-02-29 10:00:00" is not a local time "YYYY-MM-DD HH:MM:SS[.mmm]": no such date)" "\n");
+}
+
+}  // namespace
+}  // namespace gv::scenario_test
+
+namespace gv::scenario_test {
+namespace {
+
+TEST_F(Scenarios, TheStateGoesStraightIntoAPipeThroughALinkIntoItsFileAndNeverOverAFolder) {
+  const std::string pass = kData + "/pass.json";
+  // A pipe is written into, not replaced by a file.
+  const std::string pipe = folder_.path() + "/state.pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  std::string piped;
+  std::thread reader([&] { piped = read(pipe); });
+  const Result into_pipe = play(pass, folder_.path() + "/data1", pipe);
+  reader.join();
+  EXPECT_EQ(into_pipe.code, 0) << into_pipe.err;
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(pipe)));
+  EXPECT_EQ(json::parse(piped)["scene"]["name"], "Level");
+
+  // A character device too. Only where /dev cannot be written: were this ever to go wrong as
+  // root, it would replace the machine's /dev/null.
+  if (::access("/dev", W_OK) != 0) {
+    EXPECT_EQ(play(pass, folder_.path() + "/data0", "/dev/null").code, 0);
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  }
+
+  // A link to a file: the file gets the state, the link stays.
+  const std::string file = folder_.path() + "/state.json", link = folder_.path() + "/latest.json";
+  std::ofstream(file) << "old";
+  fs::create_symlink(file, link);
+  EXPECT_EQ(play(pass, folder_.path() + "/data2", link).code, 0);
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(json::parse(read(file))["scene"]["name"], "Level");
+
+  // A folder is refused, and stays as it was.
+  fs::create_directories(folder_.path() + "/out/keep");
+  const Result onto_folder = play(pass, folder_.path() + "/data3", folder_.path() + "/out");
+  EXPECT_EQ(onto_folder.code, 2);
+  EXPECT_NE(onto_folder.err.find("cannot write the state to \"" + folder_.path() + "/out\": "), std::string::npos) << onto_folder.err;
+  EXPECT_NE(onto_folder.err.find("it is a folder"), std::string::npos) << onto_folder.err;
+  EXPECT_TRUE(fs::is_directory(folder_.path() + "/out/keep"));
 }
 
 }  // namespace

@@ -1,7 +1,16 @@
 #include "platform/engine/json_file.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include "platform/engine/data_folder.hpp"
+#include "platform/engine/errors.hpp"
+#include "platform/engine/log.hpp"
 
 namespace gv {
 namespace {
@@ -27,6 +36,38 @@ nlohmann::json read_json_file(const std::string& path, const std::string& what) 
   std::ifstream in(path, std::ios::binary);
   if (!in) throw JsonFileError("cannot open " + what + " \"" + path + "\"");
   return parse_limited(in, path);
+}
+
+void write_named_file(const std::string& path, std::string_view text) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path target = fs::weakly_canonical(fs::absolute(path), ec);
+  const auto fail = [&](const std::string& why) -> void { throw JsonFileError("cannot write " + quoted_text(path) + ": " + why); };
+  if (ec) fail(ec.message());
+  const fs::file_status st = fs::status(target, ec);
+  if (!fs::exists(st) || fs::is_regular_file(st)) {
+    try {
+      DataFolder(target.parent_path().string()).replace(target.string(), text);
+    } catch (const IoError& e) {
+      fail(e.what());
+    }
+    return;
+  }
+  if (!fs::is_character_file(st) && !fs::is_fifo(st))
+    fail(fs::is_directory(st) ? "it is a folder" : "it is neither a regular file, a pipe nor a character device");
+  const int fd = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) fail(std::strerror(errno));
+  for (std::string_view rest = text; !rest.empty();) {
+    const ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int error = errno;
+      ::close(fd);
+      fail(std::strerror(error));
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  if (::close(fd) != 0) fail(std::strerror(errno));
 }
 
 }  // namespace gv

@@ -21,4 +21,10 @@ nlohmann::json read_json_file(const std::string& path, const std::string& what);
 // The same for a text already in memory; `source` names it in messages.
 nlohmann::json parse_json_text(std::string_view text, const std::string& source);
 
+// Writes a file that a person named (a state dump, a report). A regular file, or none yet, is
+// replaced crash-safely, through a link if the name is one; a pipe or a character device
+// (/dev/stdout, /dev/null) is written straight, never replaced by a file; anything else (a
+// folder, a block device) is refused. Throws JsonFileError naming the file.
+void write_named_file(const std::string& path, std::string_view text);
+
 }  // namespace gv
