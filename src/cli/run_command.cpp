@@ -1,29 +1,75 @@
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <tuple>
 
 #include "cli/commands.hpp"
 #include "game/registry.hpp"
 #include "scenario/scenario.hpp"
+#include "scenario/steps.hpp"
+#include "scenario/suite.hpp"
 
 namespace gv::cli {
 
+namespace {
+
+// "2/4" -> {2, 4}; {0, 0} for anything else.
+std::pair<unsigned, unsigned> shard(const std::string& s) {
+  unsigned k = 0, n = 0;
+  char slash = 0, rest = 0;
+  if (std::sscanf(s.c_str(), "%u%c%u%c", &k, &slash, &n, &rest) != 3 || slash != '/') return {0, 0};
+  return {k, n};
+}
+
+}  // namespace
+
 Runner add_run_command(CLI::App& app) {
-  auto* cmd = app.add_subcommand("run", "play a scenario headless: its build, first scene and steps (docs/scenarios.md)");
+  auto* cmd = app.add_subcommand("run",
+                                 "play scenarios headless: their build, first scene and steps (docs/scenarios.md); several "
+                                 "files or folders run as a suite, in parallel");
   auto o = std::make_shared<scenario::Options>();
+  auto inputs = std::make_shared<std::vector<std::string>>();
   auto data = std::make_shared<std::string>();
   auto state = std::make_shared<std::string>();
-  cmd->add_option("scenario", o->scenario, "the scenario file (JSON)")->required();
+  auto suite = std::make_shared<scenario::SuiteOptions>();
+  auto shard_text = std::make_shared<std::string>();
+  cmd->add_option("scenario", *inputs, "scenario files (JSON), or folders of them")->required();
   auto* data_opt =
       cmd->add_option("--data", *data, "persistent data folder, made if missing (default: a fresh one, printed at the end)");
   auto* state_opt = cmd->add_option("--state", *state, "write the final state of the game to this JSON file");
   cmd->add_flag("--quiet", o->quiet, "print no log lines");
-  cmd->add_flag("--frames", o->frames, "print each log line behind its frame number");
+  auto* frames = cmd->add_flag("--frames", o->frames, "print each log line behind its frame number");
   cmd->add_flag("--keep-going", o->keep_going, "go on after a failed expectation and report each (the exit code is still 1)");
-  cmd->add_flag("--summary", o->summary,
-                "end with a short summary on stderr: scenes visited, coins, stars per level, record files written");
-  return [o, data, state, data_opt, state_opt] {
-    if (*data_opt) o->data = *data;
-    if (*state_opt) o->state = *state;
-    return scenario::run(game_registry(), *o, std::cout, std::cerr);
+  auto* summary = cmd->add_flag("--summary", o->summary,
+                                "end with a short summary on stderr: scenes visited, coins, stars per level, record files written");
+  auto* jobs = cmd->add_option("--jobs", suite->jobs, "suite: scenarios run at once (default: the machine's cores)")
+                   ->check(CLI::PositiveNumber);
+  auto* junit = cmd->add_option("--junit", suite->junit, "suite: write a JUnit XML report to this file");
+  auto* shard_opt = cmd->add_option("--shard", *shard_text, "suite: run only the K-th of N fixed, balanced slices (K/N)");
+  return [=] {
+    // One file and no suite option: one run, its log printed as it is written.
+    const bool one = inputs->size() == 1 && !*jobs && !*junit && !*shard_opt && !std::filesystem::is_directory(inputs->front());
+    if (one) {
+      o->scenario = inputs->front();
+      if (*data_opt) o->data = *data;
+      if (*state_opt) o->state = *state;
+      return scenario::run(game_registry(), *o, std::cout, std::cerr);
+    }
+    for (const CLI::Option* single : {data_opt, state_opt, frames, summary})
+      if (*single) {
+        std::cerr << "glintvale run: " << single->get_name() << " is for one scenario; a suite gives each its own fresh data folder\n";
+        return scenario::exit_malformed;
+      }
+    suite->inputs = *inputs;
+    suite->keep_going = o->keep_going;
+    if (*shard_opt) {
+      std::tie(suite->shard, suite->shards) = shard(*shard_text);
+      if (suite->shards == 0) {
+        std::cerr << "glintvale run: --shard is K/N, the K-th of N slices, such as 2/4; found \"" << *shard_text << "\"\n";
+        return scenario::exit_malformed;
+      }
+    }
+    return scenario::run_suite(game_registry(), scenario::default_steps(), *suite, std::cout, std::cerr);
   };
 }
 

@@ -1,0 +1,32 @@
+// Scenarios of the sample game run side by side on threads of their own: each game is its own,
+// and what the threads share (the registry, the step table) is only read.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "game/registry.hpp"
+#include "scenario/steps.hpp"
+#include "scenario/suite.hpp"
+
+namespace gv {
+namespace {
+
+TEST(ParallelScenarios, TheSameScenariosOnManyThreadsGiveTheResultsOfOne) {
+  scenario::SuiteOptions o;
+  const std::string game = GLINTVALE_GAME_DIR;
+  for (int i = 0; i < 4; ++i)
+    for (const char* s : {"/scenarios/first_run.json", "/scenarios/modest_run.json", "/scenarios/failed_run.json"})
+      o.inputs.push_back(game + s);
+  std::string outputs[2];
+  for (const unsigned jobs : {1u, 6u}) {
+    o.jobs = jobs;
+    std::ostringstream out, err;
+    EXPECT_EQ(scenario::run_suite(game_registry(), scenario::default_steps(), o, out, err), 0) << err.str();
+    outputs[jobs == 1 ? 0 : 1] = out.str();
+  }
+  EXPECT_EQ(outputs[0], outputs[1]);
+  EXPECT_TRUE(outputs[1].ends_with("12 passed, 0 failed\n")) << outputs[1];
+}
+
+}  // namespace
+}  // namespace gv
