@@ -105,6 +105,17 @@ Action keys(StepArgs& a) {
   };
 }
 
+// Keys that become held also go down in that frame, as on a keyboard; released ones stop being held.
+Action hold_keys(StepArgs& a) {
+  const std::vector<std::string> keys = a.texts("keys", true);
+  return [keys](Run& run) {
+    Input& in = run.game().input();
+    for (const std::string& k : keys)
+      if (!in.key_held(k)) in.keys_down.push_back(k);
+    in.keys_held = keys;
+  };
+}
+
 Action pointer(StepArgs& a) {
   static const char* const known_axes[] = {"Mouse X", "Mouse Y", "Mouse ScrollWheel"};
   std::map<std::string, float> axes;
@@ -161,6 +172,7 @@ void add_event_steps(StepTable& t) {
   t.add({"call", Timing::queued, call, Phase::calls, true});
   t.add({"press", Timing::queued, press, Phase::calls, true});
   t.add({"keys", Timing::queued, keys, Phase::input});
+  t.add({"hold_keys", Timing::queued, hold_keys, Phase::input});
   t.add({"pointer", Timing::queued, pointer, Phase::input});
   t.add({"load_scene", Timing::queued, load_scene, Phase::scene_change});
   t.add({"set_label", Timing::now, set_label});

@@ -7,6 +7,9 @@ namespace gv {
 bool Input::key_down(std::string_view key) const {
   return std::find(keys_down.begin(), keys_down.end(), key) != keys_down.end();
 }
+bool Input::key_held(std::string_view key) const {
+  return std::find(keys_held.begin(), keys_held.end(), key) != keys_held.end();
+}
 float Input::axis(std::string_view name) const {
   auto it = axes.find(name);
   return it == axes.end() ? 0.0f : it->second;
