@@ -92,3 +92,83 @@ TEST(LevelManager, ASceneWithoutOneHasNoSharedManager) {
 
 }  // namespace
 }  // namespace gv
+
+namespace gv {
+namespace {
+
+// A hero with a dynamic body standing on a long floor.
+std::string walking_level(float speed_factor, int jumps) {
+  std::string scene = R"({"name": "Walk", "objects": [
+    {"name": "Floor", "position": [0, -1, 0], "components": [{"type": "BoxCollider2D", "fields": {"size": [400, 1, 0]}}]},
+    {"name": "Hero", "components": [
+      {"type": "BoxCollider2D"},
+      {"type": "Rigidbody2D", "fields": {"fixed_rotation": true}},
+      {"type": "HeroController", "fields": {"speed_factor": FACTOR, "base_speed": 5}},
+      {"type": "JumpAbility", "fields": {"number_of_jumps": JUMPS, "jump_speed": 8}}]}]})";
+  scene.replace(scene.find("FACTOR"), 6, json(speed_factor).dump());
+  scene.replace(scene.find("JUMPS"), 5, std::to_string(jumps));
+  return scene;
+}
+
+float walked(float speed_factor, const std::vector<std::string>& held) {
+  testing::TestGame g({walking_level(speed_factor, 2)});
+  g.start("Walk");
+  g.frames(30);  // settles on the floor
+  const float from = g.object("Hero").transform().position().x;
+  g.game().input().keys_held = held;
+  g.frames(60);
+  return g.object("Hero").transform().position().x - from;
+}
+
+TEST(HeroController, WalksAtBaseSpeedTimesTheSpeedFactorWhileAnArrowKeyIsHeld) {
+  const float base = walked(1, {"RightArrow"});
+  EXPECT_NEAR(base, 5, 0.2) << "about 5 units in a second, less the floor's friction";
+  EXPECT_NEAR(walked(1.5f, {"RightArrow"}) / base, 1.5, 0.01);
+  EXPECT_NEAR(walked(1, {"LeftArrow"}), -base, 1e-4);
+  EXPECT_NEAR(walked(1, {}), 0, 1e-4);
+  EXPECT_NEAR(walked(1, {"LeftArrow", "RightArrow"}), 0, 1e-4);
+}
+
+// Presses the up arrow every `gap` frames, `presses` times, starting on the floor; returns the
+// vertical velocity right after the last press took effect.
+float after_presses(int presses, testing::TestGame& g) {
+  g.start("Walk");
+  g.frames(30);
+  for (int i = 0; i < presses; ++i) {
+    g.game().input().keys_down = {"UpArrow"};
+    g.frames(6);
+  }
+  return g.object("Hero").get_component<Rigidbody2D>()->velocity().y;
+}
+
+TEST(JumpAbility, JumpsUpToItsNumberOfJumpsBeforeLandingAgain) {
+  testing::TestGame two({walking_level(1, 2)});
+  testing::TestGame three({walking_level(1, 3)});
+  const float after_two = after_presses(2, two);
+  const float third_refused = after_presses(3, two);
+  const float third_taken = after_presses(3, three);
+  EXPECT_GT(after_two, 0) << "the second jump, in the air";
+  EXPECT_LT(third_refused, after_two) << "no third jump: the hero only slows down";
+  EXPECT_NEAR(third_taken, after_two, 1e-3) << "the third jump starts again at the jump speed";
+  EXPECT_EQ(three.component<HostJumpAbility>("Hero").jumps_made, 3);
+
+  three.frames(180);  // lands
+  EXPECT_EQ(three.component<HostJumpAbility>("Hero").jumps_made, 0);
+  three.game().input().keys_down = {"Space"};
+  three.frames(1);
+  EXPECT_EQ(three.component<HostJumpAbility>("Hero").jumps_made, 1);
+}
+
+TEST(HeroController, AHeroWithoutABodyStandsStill) {
+  testing::TestGame g({kLevelA});
+  g.start("LevelA");
+  g.game().input().keys_held = {"RightArrow"};
+  g.game().input().keys_down = {"UpArrow"};
+  g.frames(10);
+  EXPECT_EQ(g.object("Hero").transform().position().x, 0);
+  EXPECT_EQ(g.component<HostJumpAbility>("Hero").jumps_made, 0);
+  EXPECT_TRUE(g.new_lines().empty());
+}
+
+}  // namespace
+}  // namespace gv

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/engine/game.hpp"
+#include "platform/engine/parts.hpp"
 #include "platform/engine/ref.hpp"
 #include "platform/engine/registry.hpp"
 
@@ -17,6 +18,38 @@ struct SharedLevelManager {
 LevelManager& level_manager(Game& game) {
   if (LevelManager* m = game.statics<SharedLevelManager>().instance.get()) return *m;
   throw MissingComponent("no LevelManager in the running scene");
+}
+
+namespace {
+bool pressed(const Input& in, std::string_view key) { return in.key_held(key) || in.key_down(key); }
+}  // namespace
+
+// A hero without a body stands still: only bodies move in the 2D world.
+void HostHeroController::update() {
+  Rigidbody2D* body = object().get_component<Rigidbody2D>();
+  if (!body) return;
+  const Input& in = game().input();
+  const int direction = (pressed(in, "RightArrow") ? 1 : 0) - (pressed(in, "LeftArrow") ? 1 : 0);
+  Vec3 v = body->velocity();
+  v.x = static_cast<float>(direction) * base_speed * speed_factor_;
+  body->set_velocity(v);
+}
+
+void HostJumpAbility::update() {
+  const Input& in = game().input();
+  if (!in.key_down("UpArrow") && !in.key_down("Space")) return;
+  Rigidbody2D* body = object().get_component<Rigidbody2D>();
+  if (!body || jumps_made >= number_of_jumps_) return;
+  ++jumps_made;
+  Vec3 v = body->velocity();
+  v.y = jump_speed;
+  body->set_velocity(v);
+}
+
+void HostJumpAbility::on_collision_enter_2d(const Collider2D& other) {
+  const Rigidbody2D* body = object().get_component<Rigidbody2D>();
+  const bool rising = body && body->velocity().y > 0;
+  if (!rising && other.object.transform().position().y < object().transform().position().y) jumps_made = 0;
 }
 
 void HostHealthAbility::Damage(std::int32_t amount) {
@@ -47,7 +80,9 @@ void register_character(Registry& r) {
       .field("base_speed", &HostHeroController::base_speed, "world units per second at speed factor 1");
   r.add<HostJumpAbility>("JumpAbility")
       .doc("character framework: jumping")
-      .field("number_of_jumps", &HostJumpAbility::number_of_jumps_, "jumps before landing again");
+      .field("number_of_jumps", &HostJumpAbility::number_of_jumps_, "jumps before landing again")
+      .field("jump_speed", &HostJumpAbility::jump_speed, "upward speed at the start of a jump")
+      .field("jumps_made", &HostJumpAbility::jumps_made, "run-time: jumps since the hero last landed");
   r.add<HostJetpackAbility>("JetpackAbility")
       .doc("character framework: the jetpack")
       .field("refuel_speed", &HostJetpackAbility::refuel_speed_);

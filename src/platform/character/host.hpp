@@ -10,6 +10,8 @@ namespace gv {
 
 class Registry;
 
+// Walks the hero's body while an arrow key is held: its horizontal velocity becomes
+// base speed × speed factor to the left or right, and 0 with neither key (or both).
 class HostHeroController : public HeroController {
  public:
   // ---- editor-set ----
@@ -18,14 +20,26 @@ class HostHeroController : public HeroController {
 
   float speed_factor() const override { return speed_factor_; }
   void set_speed_factor(float factor) override { speed_factor_ = factor; }
+  void update() override;
 };
 
+// Jumps when the up arrow or the space key goes down, as long as fewer jumps than allowed were
+// made since the hero last landed: the body's vertical velocity becomes the jump speed.
 class HostJumpAbility : public JumpAbility {
  public:
+  // ---- editor-set ----
   std::int32_t number_of_jumps_ = 2;
+  float jump_speed = 8;  // world units per second upwards at the start of a jump
+
+  // ---- run-time ----
+  std::int32_t jumps_made = 0;  // since the hero last landed
 
   std::int32_t number_of_jumps() const override { return number_of_jumps_; }
   void set_number_of_jumps(std::int32_t jumps) override { number_of_jumps_ = jumps; }
+  void update() override;
+  // Landing: a collision with an object whose centre is below the hero's while the hero is not
+  // rising.
+  void on_collision_enter_2d(const Collider2D& other) override;
 };
 
 class HostJetpackAbility : public JetpackAbility {
