@@ -3,6 +3,9 @@
 // +Z forward.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/engine/game.hpp"
 
 namespace gv {
@@ -69,6 +72,12 @@ TEST(Euler, StraightUpOrDownStillGivesTheSameRotation) {
   }
 }
 
+// What a state dump reads of each object.
+void dump_read(const Transform& t) {
+  (void)t.position();
+  (void)t.rotation();
+}
+
 class TransformTest : public ::testing::Test {
  protected:
   Registry registry;
@@ -108,6 +117,25 @@ TEST_F(TransformTest, GrandchildFollowsTheWholeChain) {
   expect_near(c.transform().position(), {5, 1, 0});
   c.transform().set_position({0, 0, 0});
   expect_near(c.transform().position(), {0, 0, 0});
+}
+
+TEST_F(TransformTest, ADeepChainComputesEachWorldTransformOnceUntilSomethingMoves) {
+  constexpr int kDepth = 2000;
+  std::vector<GameObject*> chain{&game.create_object("0")};
+  for (int i = 1; i < kDepth; ++i) chain.push_back(&game.create_object(std::to_string(i), chain.back()));
+  for (GameObject* o : chain) o->transform().set_local_position({1, 0, 0});
+
+  // Leaf first: its parents are all stale, each is computed once on the way.
+  const std::uint64_t before = game.world_transforms_computed();
+  expect_near(chain.back()->transform().position(), {kDepth, 0, 0});
+  for (GameObject* o : chain) dump_read(o->transform());
+  EXPECT_EQ(game.world_transforms_computed() - before, static_cast<std::uint64_t>(kDepth));
+
+  // A move anywhere makes them stale again, and the chain follows.
+  chain.front()->transform().set_local_euler_angles({0, 0, 90});
+  expect_near(chain.back()->transform().position(), {1, kDepth - 1, 0}, 1e-2f);
+  for (GameObject* o : chain) dump_read(o->transform());
+  EXPECT_EQ(game.world_transforms_computed() - before, static_cast<std::uint64_t>(2 * kDepth));
 }
 
 TEST(MoveTowards, StepsByAtMostTheStepAndLandsExactly) {

@@ -67,6 +67,9 @@ class Game {
   double real_time() const { return time_.real(); }  // real seconds since the game began
   double delta_time() const { return time_.delta(); }
   std::uint64_t frame_count() const { return time_.frame(); }
+  // How many world transforms have been computed: each object's at most once between changes of
+  // any local position or rotation, whatever the depth of its parents.
+  std::uint64_t world_transforms_computed() const { return transforms_.computed; }
 
   // ---- scenes ----
   const Build& build() const { return build_; }
@@ -165,6 +168,7 @@ class Game {
   friend class Component;
   friend class GameObject;
   friend struct Wait;
+  friend class Transform;
 
   struct HolderBase {
     virtual ~HolderBase() = default;
@@ -228,6 +232,11 @@ class Game {
   std::vector<std::function<void(Game&)>> posted_;
 
   FrameTime time_;
+  // Cached world transforms hold the version they were computed at; any local change bumps it.
+  struct {
+    std::uint64_t version = 1;
+    std::uint64_t computed = 0;
+  } transforms_;
   std::uint64_t creation_ = 0;
 
   std::string scene_name_;

@@ -24,12 +24,12 @@ class Transform {
   Vec3 local_position() const { return local_position_; }
   void set_local_position(Vec3 p) {
     local_position_ = p;
-    changed();
+    local_changed();
   }
   Quat local_rotation() const { return local_rotation_; }
   void set_local_rotation(Quat q) {
     local_rotation_ = q;
-    changed();
+    local_changed();
   }
   Vec3 local_euler_angles() const { return local_rotation_.euler_angles(); }
   void set_local_euler_angles(Vec3 degrees) { set_local_rotation(Quat::euler(degrees)); }
@@ -42,11 +42,21 @@ class Transform {
   void set_euler_angles(Vec3 degrees) { set_rotation(Quat::euler(degrees)); }
 
  private:
+  // Makes every cached world value stale, then tells the 2D world.
+  void local_changed();
   // Tells the 2D world that this object and its children moved (physics/world.cpp).
   void changed();
+  // Brings the cached world values up to date, computing each stale ancestor once.
+  void update_world() const;
+  void world_from_parent() const;
+
   GameObject& owner_;
   Vec3 local_position_;
   Quat local_rotation_;
+  // World values as of the game's transform version `world_version_` (0: never computed).
+  mutable std::uint64_t world_version_ = 0;
+  mutable Vec3 world_position_;
+  mutable Quat world_rotation_;
 };
 
 class GameObject {
@@ -115,7 +125,7 @@ class GameObject {
   bool active_in_hierarchy_ = false;
   bool doomed_ = false;  // destroyed at the end of this frame: it no longer starts
   bool destroying_ = false;
-  bool kept_alive_ = false;
+  bool kept_alive_ = false;  // set on every object of a kept tree
 };
 
 inline Transform* Transform::parent() const { return owner_.parent() ? &owner_.parent()->transform() : nullptr; }

@@ -18,11 +18,7 @@ void GameObject::set_tag(std::string tag) { game_.set_tag(*this, std::move(tag))
 void GameObject::set_active(bool active) { game_.set_active(*this, active); }
 void GameObject::destroy() { game_.mark_destroy(*this); }
 void GameObject::keep_alive() { game_.keep_alive(*this); }
-bool GameObject::kept_alive() const {
-  const GameObject* root = this;
-  while (root->parent_) root = root->parent_;
-  return root->kept_alive_;
-}
+bool GameObject::kept_alive() const { return kept_alive_; }
 Component* GameObject::component_named(std::string_view type_name) const {
   for (const auto& c : components_)
     if (c->type_name() == type_name) return c.get();
@@ -39,6 +35,7 @@ GameObject& Game::create_object(std::string name, GameObject* parent) {
   GameObject& made = *objects_.back();
   made.active_in_hierarchy_ = !parent || parent->active_in_hierarchy_;
   made.doomed_ = parent && parent->doomed_;
+  made.kept_alive_ = parent && parent->kept_alive_;
   tag_index_set(made, made.active_in_hierarchy_);
   return made;
 }
@@ -173,10 +170,17 @@ void Game::refresh(Component& c) {
     guarded(c, "disable", [&] { c.on_disable(); });
 }
 
+// The whole tree of the root is marked, so asking any object of it costs no walk up.
 void Game::keep_alive(GameObject& o) {
   GameObject* root = &o;
   while (root->parent_) root = root->parent_;
-  root->kept_alive_ = true;
+  std::vector<GameObject*> stack{root};
+  while (!stack.empty()) {
+    GameObject* k = stack.back();
+    stack.pop_back();
+    k->kept_alive_ = true;
+    stack.insert(stack.end(), k->children_.begin(), k->children_.end());
+  }
 }
 
 void Game::mark_destroy(GameObject& o) {
