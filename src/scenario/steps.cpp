@@ -92,12 +92,13 @@ std::optional<std::int64_t> StepArgs::optional_integer(const char* key, std::int
   return integer(key, min, max);
 }
 
-double StepArgs::number(const char* key, double min, bool min_allowed) {
+double StepArgs::number(const char* key, double min, bool min_allowed, double max) {
   const json& j = need(key);
-  const std::string bound = std::string(min_allowed ? " of at least " : " above ") + number_text(min);
+  const std::string bound = std::string(min_allowed ? " of at least " : " above ") + number_text(min) +
+                            (max < std::numeric_limits<double>::max() ? " and at most " + number_text(max) : "");
   if (!j.is_number()) fail(std::string("\"") + key + "\" must be a number" + bound + ", found " + brief(j));
   const double v = j.get<double>();
-  if (!std::isfinite(v) || v < min || (!min_allowed && v == min))
+  if (!std::isfinite(v) || v < min || (!min_allowed && v == min) || v > max)
     fail(std::string("\"") + key + "\" must be a number" + bound + ", found " + brief(j));
   return v;
 }

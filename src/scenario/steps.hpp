@@ -5,6 +5,7 @@
 // the phone is one more add_*_steps function there.
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -73,8 +74,8 @@ class StepArgs {
   std::optional<bool> optional_boolean(const char* key);
   std::int64_t integer(const char* key, std::int64_t min, std::int64_t max);
   std::optional<std::int64_t> optional_integer(const char* key, std::int64_t min, std::int64_t max);
-  // A finite number above `min` (or at least `min` when `min_allowed`).
-  double number(const char* key, double min, bool min_allowed);
+  // A finite number above `min` (or at least `min` when `min_allowed`), and at most `max`.
+  double number(const char* key, double min, bool min_allowed, double max = std::numeric_limits<double>::max());
   // A list of texts, non-empty unless `allow_empty`.
   std::vector<std::string> texts(const char* key, bool allow_empty = false);
   std::optional<std::vector<std::string>> optional_texts(const char* key);

@@ -12,10 +12,15 @@ StepKind run_seconds(const char* name, Run::Clock clock) {
           }};
 }
 
+// Bounds of the clock settings: far beyond any scene's use, and small enough that the summed
+// game time stays a finite number over any run (1e308 s a frame would make it infinite at once).
+constexpr double kMaxFrameStep = 3600;  // an hour a frame
+constexpr double kMaxTimeScale = 1000;
+
 // A clock setting: one number, handed to the game at once.
-StepKind setting(const char* name, const char* key, double min, bool min_allowed, void (*apply)(Game&, double)) {
-  return {name, Timing::now, [key, min, min_allowed, apply](StepArgs& a) -> Action {
-            const double v = a.number(key, min, min_allowed);
+StepKind setting(const char* name, const char* key, double min, bool min_allowed, double max, void (*apply)(Game&, double)) {
+  return {name, Timing::now, [key, min, min_allowed, max, apply](StepArgs& a) -> Action {
+            const double v = a.number(key, min, min_allowed, max);
             return [apply, v](Run& run) { apply(run.game(), v); };
           }};
 }
@@ -29,8 +34,8 @@ void add_time_steps(StepTable& t) {
          }});
   t.add(run_seconds("seconds", Run::Clock::scaled));
   t.add(run_seconds("real_seconds", Run::Clock::real));
-  t.add(setting("frame_step", "seconds", 0, false, [](Game& g, double v) { g.set_frame_step(v); }));
-  t.add(setting("time_scale", "scale", 0, true, [](Game& g, double v) { g.set_time_scale(v); }));
+  t.add(setting("frame_step", "seconds", 0, false, kMaxFrameStep, [](Game& g, double v) { g.set_frame_step(v); }));
+  t.add(setting("time_scale", "scale", 0, true, kMaxTimeScale, [](Game& g, double v) { g.set_time_scale(v); }));
   t.add({"local_time", Timing::now, [](StepArgs& a) -> Action {
            const std::string text = a.text("time");
            const bool advancing = a.optional_boolean("advancing").value_or(true);

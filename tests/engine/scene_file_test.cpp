@@ -18,6 +18,7 @@ class Holder : public Component {
   Ref<Label> label;
   std::vector<Ref<GameObject>> list;
   std::int32_t count = 0;
+  float speed = 0;
   void Ping() {}
 };
 
@@ -30,6 +31,7 @@ const Registry& registry() {
         .field("label", &Holder::label)
         .field("list", &Holder::list)
         .field("count", &Holder::count)
+        .field("speed", &Holder::speed)
         .routine("Ping", &Holder::Ping);
     r.finish();
     return r;
@@ -59,6 +61,10 @@ TEST(SceneFile, ErrorsNameFileObjectComponentAndField) {
        at + R"(, component "Label", field "text": expected a text, found 5)"},
       {"integer out of range", scene(R"({"type": "Holder", "fields": {"count": 3000000000}})"),
        at + R"(, component "Holder", field "count": expected a 32-bit integer, found 3000000000)"},
+      {"float out of range", scene(R"({"type": "Holder", "fields": {"speed": -1e39}})"),
+       at + R"(, component "Holder", field "speed": expected a number that a float holds (at most about 3.4e38 either way), found -1e+39)"},
+      {"position out of range", scene("", R"({"name": "C", "position": [0, 1e39, 0]})"),
+       R"(scene file "levels/s.json", object "C": "position": expected three numbers [x, y, z] that a float holds (at most about 3.4e38 either way), found 1e+39)"},
       {"reference naming no object", scene(R"({"type": "Holder", "fields": {"target": "Ghost"}})"),
        at + R"(, component "Holder", field "target": no object named "Ghost")"},
       {"component reference to an object without it", scene(R"({"type": "Holder", "fields": {"label": "B"}})"),
@@ -130,6 +136,9 @@ TEST_F(BuildFiles, BadJsonMissingFilesAndBadScenesFailTheWholeBuild) {
 
   write("build.json", R"({"name": "game", "scenes": ["menu.json", 7]})");
   EXPECT_EQ(load_error(), "scene file \"" + dir + "/build.json\": scene entries are file paths, found 7");
+
+  write("build.json", R"({"name": 5, "scenes": ["menu.json"]})");
+  EXPECT_EQ(load_error(), "scene file \"" + dir + "/build.json\": \"name\" must be a text, found 5");
 
   write("build.json", "not json");
   EXPECT_EQ(load_error().rfind(dir + "/build.json: not valid JSON", 0), 0u) << load_error();

@@ -132,6 +132,8 @@ TEST_F(Scenarios, MalformedScenariosExitTwoNamingTheFileAndTheStep) {
       {"missing key", head + R"({"do": "frames"}]})", "step 2 (frames): missing \"count\""},
       {"wrong type", head + R"({"do": "frames", "count": "ten"}]})", "step 2 (frames): \"count\" must be a whole number from 1 to 1000000, found \"ten\""},
       {"out of range", head + R"({"do": "seconds", "seconds": 0}]})", "step 2 (seconds): \"seconds\" must be a number above 0, found 0"},
+      {"frame step that would overflow the clock", head + R"({"do": "frame_step", "seconds": 1e308}]})",
+       "step 2 (frame_step): \"seconds\" must be a number above 0 and at most 3600, found 1e+308"},
       {"misspelt key", head + R"({"do": "frames", "count": 1, "cuont": 2}]})", "step 2 (frames): unknown key \"cuont\" for this step"},
       {"unknown scene", head + R"({"do": "load_scene", "scene": "Nowhere"}, {"do": "frames", "count": 1}]})",
        "step 2 (load_scene): scene \"Nowhere\" is not in the build"},

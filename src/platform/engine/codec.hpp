@@ -11,6 +11,7 @@
 // Plain records (a conversation: a name and a list of sentences) declare
 //   static void describe(RecordFields<R>&)
 // and get a codec from their members.
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -50,6 +51,27 @@ class ReadContext {
   throw std::runtime_error("expected " + expected + ", found " + j.dump());
 }
 
+// Whether a JSON number fits a float: 1e39 would be stored as infinity, and 1e400 already reads
+// as one; either would then be dumped as null.
+inline bool fits_float(const json& j) {
+  if (!j.is_number()) return false;
+  const double d = j.get<double>();
+  return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max();
+}
+
+// Throws for a value that is not a number, or is one a float cannot hold.
+inline void check_float(const json& j, const std::string& expected = "a number") {
+  if (!j.is_number()) bad_value(expected, j);
+  if (!fits_float(j))
+    throw std::runtime_error("expected " + expected + " that a float holds (at most about 3.4e38 either way), found " +
+                             (std::isfinite(j.get<double>()) ? j.dump() : std::string("a number too large to read")));
+}
+
+inline void check_vec3(const json& j) {
+  if (!j.is_array() || j.size() != 3) bad_value("three numbers [x, y, z]", j);
+  for (const json& n : j) check_float(n, "three numbers [x, y, z]");
+}
+
 template <class V, class = void>
 struct Codec;
 
@@ -72,9 +94,7 @@ template <>
 struct Codec<float> {
   static std::string kind() { return "float"; }
   static json schema() { return {{"type", "number"}}; }
-  static void check(const json& j, const CheckContext&) {
-    if (!j.is_number()) bad_value("a number", j);
-  }
+  static void check(const json& j, const CheckContext&) { check_float(j); }
   static void read(float& v, const json& j, const ReadContext&) { v = j.get<float>(); }
   static json write(const float& v) { return v; }
   static void bind(float&, const Component*, const char*) {}
@@ -111,8 +131,7 @@ struct Codec<Vec3> {
     return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 3}};
   }
   static void check(const json& j, const CheckContext&) {
-    if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
-      bad_value("three numbers [x, y, z]", j);
+    check_vec3(j);
   }
   static void read(Vec3& v, const json& j, const ReadContext&) { v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
   static json write(const Vec3& v) { return json::array({v.x, v.y, v.z}); }

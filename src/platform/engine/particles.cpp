@@ -95,9 +95,10 @@ json Codec<MinMax>::schema() {
 }
 
 void Codec<MinMax>::check(const json& j, const CheckContext&) {
-  if (j.is_number()) return;
-  if (j.is_array() && j.size() == 2 && j[0].is_number() && j[1].is_number()) return;
-  bad_value("a number, or [min, max] for a random value between two constants", j);
+  const std::string expected = "a number, or [min, max] for a random value between two constants";
+  if (j.is_number()) return check_float(j, expected);
+  if (!j.is_array() || j.size() != 2) bad_value(expected, j);
+  for (const json& n : j) check_float(n, expected);
 }
 
 void Codec<MinMax>::read(MinMax& v, const json& j, const ReadContext&) {

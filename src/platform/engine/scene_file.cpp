@@ -60,8 +60,11 @@ void only_keys(const json& j, std::initializer_list<const char*> keys, const Whe
 }
 
 Vec3 vec3(const json& j, const Where& at, const char* what) {
-  if (!j.is_array() || j.size() != 3 || !j[0].is_number() || !j[1].is_number() || !j[2].is_number())
-    at.fail(std::string(what) + " must be three numbers [x, y, z], found " + j.dump());
+  try {
+    check_vec3(j);
+  } catch (const std::runtime_error& e) {
+    at.fail(std::string("\"") + what + "\": " + e.what());
+  }
   return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
 }
 
@@ -173,6 +176,7 @@ Build load_build(const Registry& registry, const std::string& build_file) {
   if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
     at.fail("a build file holds {\"name\": ..., \"scenes\": [scene files]}");
   Build build;
+  if (doc.contains("name") && !doc["name"].is_string()) at.fail("\"name\" must be a text, found " + doc["name"].dump());
   build.name = doc.value("name", "");
   const fs::path base = fs::path(build_file).parent_path();
   std::set<std::string> names;
@@ -198,7 +202,7 @@ Build load_build(const Registry& registry, const std::string& build_file) {
       json d = read_json(path, "settings file");
       try {
         (*hook)(d, build);
-      } catch (const std::runtime_error& e) {
+      } catch (const std::exception& e) {  // a reading library's own errors too
         throw SceneFileError("settings file \"" + path + "\": " + e.what());
       }
       build.settings[name] = std::move(d);
