@@ -65,6 +65,16 @@ json object_state(const GameObject& o) {
           {"components", std::move(components)}};
 }
 
+// The assets that fields of the running game name, with the textures they are cut from.
+json assets_in_use(const Game& game) {
+  AssetNames used;
+  for (const GameObject* o : game.objects())
+    for (const auto& c : o->components())
+      for (const FieldDesc& f : c->type().fields)
+        if (f.assets) f.assets(*c, used);
+  return game.assets().describe(std::move(used));
+}
+
 }  // namespace
 
 json game_state(Game& game) {
@@ -78,6 +88,7 @@ json game_state(Game& game) {
                 {"scenes_entered", game.scenes_entered()},
                 {"cursor", {{"visible", game.cursor().visible}, {"lock", lock_name(game.cursor().lock)}}},
                 {"objects", std::move(objects)},
+                {"assets", assets_in_use(game)},
                 {"data_files", game.data().files()},
                 {"phone", phone::Android(game).hand_offs_json()}};
   tidy_floats(state);

@@ -107,14 +107,7 @@ TEST(Registry, AClassNameRegisteredTwiceIsRefused) {
 class BuildFiles : public ::testing::Test {
  protected:
   void write(const std::string& name, const std::string& text) { std::ofstream(folder.path() + "/" + name) << text; }
-  std::string load_error() {
-    try {
-      load_build(registry(), folder.path() + "/build.json");
-    } catch (const SceneFileError& e) {
-      return e.what();
-    }
-    return "loaded";
-  }
+  std::string load_error() { return testing::build_error(registry(), folder.path() + "/build.json"); }
   testing::TempFolder folder;
 };
 

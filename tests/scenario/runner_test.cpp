@@ -365,6 +365,22 @@ TEST_F(Scenarios, TheLocalClockIsSetByAStepAndShownInTheState) {
   EXPECT_EQ(r.err, "glintvale run: " + bad + R"(: step 1 (local_time): "time": "2023-02-29 10:00:00" is not a local time "YYYY-MM-DD HH:MM:SS[.mmm]": no such date)" "\n");
 }
 
+TEST_F(Scenarios, TheStateListsTheAssetsInUse) {
+  write(R"({"textures": {"plain": {"width": 2, "height": 1}, "unused": {"width": 1, "height": 1}},
+            "materials": {"dust": {"texture": "plain"}, "spare": {}}})", "assets.json");
+  write(R"({"name": "Zone", "objects": [{"name": "Particles", "components": [
+    {"type": "ParticleSystemRenderer", "fields": {"shared_material": "dust"}}]}]})", "zone.json");
+  write(R"({"assets": "assets.json", "scenes": ["zone.json"]})", "build.json");
+  const std::string state = folder_.path() + "/state.json";
+  const Result r = play(write(R"({"build": "build.json", "scene": "Zone", "steps": [{"do": "frames", "count": 1}]})"),
+                        folder_.path() + "/data", state);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(json::parse(read(state))["assets"], json::parse(R"({
+    "textures": [{"name": "plain", "width": 2, "height": 1, "readable": true}],
+    "sprites": [],
+    "materials": [{"name": "dust", "texture": "plain", "colour": [1, 1, 1, 1]}]})"));
+}
+
 }  // namespace
 }  // namespace gv::scenario_test
 

@@ -42,6 +42,15 @@ Build build_of(const std::vector<std::string>& scene_documents, const Registry& 
   return build;
 }
 
+std::string build_error(const Registry& registry, const std::string& build_file) {
+  try {
+    load_build(registry, build_file);
+  } catch (const SceneFileError& e) {
+    return e.what();
+  }
+  return "loaded";
+}
+
 TestGame::TestGame(const std::vector<std::string>& scene_documents, const Registry& registry)
     : game_(registry, build_of(scene_documents, registry), folder_.path()) {}
 

@@ -35,6 +35,8 @@ std::set<std::string> files_in(const std::string& folder);
 void clear_folder(const std::string& folder);
 
 Build build_of(const std::vector<std::string>& scene_documents, const Registry& registry = game_registry());
+// The message of the SceneFileError that loading the build file raises, or "loaded".
+std::string build_error(const Registry& registry, const std::string& build_file);
 
 class TestGame {
  public:

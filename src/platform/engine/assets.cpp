@@ -202,3 +202,35 @@ AssetTable AssetTable::from_json(const json& doc, const std::string& base_folder
 }
 
 }  // namespace gv
+
+namespace gv {
+
+json AssetTable::describe(AssetNames used) const {
+  for (const auto& name : used.sprites)
+    if (const Sprite* s = find<Sprite>(name)) used.textures.insert(s->texture);
+  for (const auto& name : used.materials)
+    if (const Material* m = find<Material>(name); m && !m->texture.empty()) used.textures.insert(m->texture);
+  const auto list = [this]<class T>(std::type_identity<T>, const std::set<std::string>& names, auto describe_one) {
+    json out = json::array();
+    for (const auto& name : names) {
+      const T* a = find<T>(name);
+      out.push_back(a ? describe_one(*a) : json{{"name", name}, {"missing", true}});
+    }
+    return out;
+  };
+  return {{"textures", list(std::type_identity<Texture>{}, used.textures,
+                            [](const Texture& t) {
+                              return json{{"name", t.name}, {"width", t.width}, {"height", t.height}, {"readable", t.readable}};
+                            })},
+          {"sprites", list(std::type_identity<Sprite>{}, used.sprites,
+                           [](const Sprite& s) {
+                             return json{{"name", s.name}, {"texture", s.texture},
+                                         {"rect", {s.rect.x, s.rect.y, s.rect.width, s.rect.height}}};
+                           })},
+          {"materials", list(std::type_identity<Material>{}, used.materials, [](const Material& m) {
+             return json{{"name", m.name}, {"texture", m.texture.empty() ? json() : json(m.texture)},
+                         {"colour", Codec<Colour>::write(m.colour)}};
+           })}};
+}
+
+}  // namespace gv

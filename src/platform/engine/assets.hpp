@@ -12,6 +12,7 @@
 // is its bottom row, and a sprite's rectangle starts at its lower-left corner.
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,20 @@ struct AssetKind<Material> {
 };
 }  // namespace detail
 
+// Asset names by kind, each set in name order.
+struct AssetNames {
+  std::set<std::string> textures, sprites, materials;
+  template <class T>
+  void add(const std::string& name) {
+    if constexpr (std::is_same_v<T, Texture>)
+      textures.insert(name);
+    else if constexpr (std::is_same_v<T, Sprite>)
+      sprites.insert(name);
+    else
+      materials.insert(name);
+  }
+};
+
 // The assets of one build. Adding a name twice replaces the earlier asset of that kind.
 class AssetTable {
  public:
@@ -117,6 +132,12 @@ class AssetTable {
   //    "materials": {"dust": {"texture": "sheet", "colour": [r, g, b, a]}}}  (0..1)
   // PNG files are relative to `base_folder`. Throws AssetError naming the asset and the key.
   static AssetTable from_json(const json& doc, const std::string& base_folder);
+
+  // The named assets with the textures their sprites and materials use, for state dumps:
+  //   {"textures": [{"name", "width", "height", "readable"}], "sprites": [{"name", "texture",
+  //    "rect"}], "materials": [{"name", "texture", "colour"}]}, each list in name order; a name
+  //   the table does not hold is listed as {"name", "missing": true}.
+  json describe(AssetNames used) const;
 
  private:
   template <class T>
@@ -172,17 +193,24 @@ template <class T>
 struct Codec<AssetRef<T>> {
   static std::string kind() { return detail::AssetKind<T>::name; }
   static json schema() {
-    return {{"type", {"string", "null"}}, {"description", std::string("name of a ") + kind() + " asset"}};
+    return {{"type", {"string", "null"}},
+            {"minLength", 1},
+            {"description", std::string("name of a ") + kind() + " asset of the build's asset list"}};
   }
-  static void check(const json& j, const CheckContext&) {
+  static void check(const json& j, const CheckContext& ctx) {
     if (!j.is_null() && !(j.is_string() && !j.get_ref<const std::string&>().empty()))
       bad_value("the name of a " + kind() + " asset or null", j);
+    if (const AssetTable* table = ctx.assets(); table && j.is_string() && !table->find<T>(j.get<std::string>()))
+      throw std::runtime_error("no " + kind() + " asset named " + j.dump() + " in the build's asset list");
   }
   static void read(AssetRef<T>& v, const json& j, const ReadContext&) {
     v = AssetRef<T>(j.is_null() ? std::string() : j.get<std::string>());
   }
   static json write(const AssetRef<T>& v) { return v.is_set() ? json(v.name()) : json(nullptr); }
   static void bind(AssetRef<T>& v, const Component* owner, const char* field) { v.bind(owner, field); }
+  static void assets(const AssetRef<T>& v, AssetNames& out) {
+    if (v.is_set()) out.add<T>(v.name());
+  }
 };
 
 // A colour in scene files: [r, g, b, a], each from 0 to 1.

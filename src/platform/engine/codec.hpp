@@ -8,6 +8,7 @@
 //   read(v, j, ctx) sets the member from a checked value, resolving object names
 //   write(v)        the current value as JSON (for state dumps and defaults)
 //   bind(v, c, n)   names the owning component and field inside references
+//   assets(v, out)  (asset fields only) adds the asset names the value holds to `out`
 // Plain records (a conversation: a name and a list of sentences) declare
 //   static void describe(RecordFields<R>&)
 // and get a codec from their members.
@@ -30,6 +31,8 @@ namespace gv {
 
 using json = nlohmann::json;
 class GameObject;
+class AssetTable;
+struct AssetNames;
 struct TypeInfo;
 
 // What checking a value may ask about the scene it comes from.
@@ -39,6 +42,9 @@ class CheckContext {
   // Whether an object of that name exists; with `kind` set, whether it carries such a component.
   virtual bool has_object(const std::string& name) const = 0;
   virtual bool has_component(const std::string& name, const std::function<bool(const Component&)>& is_kind) const = 0;
+  // The build's assets that asset names must be found in; null when only the value's form is
+  // checked (a scene checked on its own, outside a build).
+  virtual const AssetTable* assets() const { return nullptr; }
 };
 
 class ReadContext {
@@ -74,6 +80,10 @@ inline void check_vec3(const json& j) {
 
 template <class V, class = void>
 struct Codec;
+
+// Field types whose values name assets.
+template <class V>
+concept names_assets = requires(const V& v, AssetNames& out) { Codec<V>::assets(v, out); };
 
 template <>
 struct Codec<std::int32_t> {
@@ -201,6 +211,11 @@ struct Codec<std::vector<E>> {
   }
   static void bind(std::vector<E>& v, const Component* owner, const char* field) {
     for (auto& e : v) Codec<E>::bind(e, owner, field);
+  }
+  static void assets(const std::vector<E>& v, AssetNames& out)
+    requires names_assets<E>
+  {
+    for (const auto& e : v) Codec<E>::assets(e, out);
   }
 };
 

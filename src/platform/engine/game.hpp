@@ -135,6 +135,9 @@ class Game {
   Scheduler& scheduler() { return scheduler_; }
   LocalClock& clock() { return clock_; }
   Physics2D& physics() { return physics_; }
+  // The build's assets, taken over from the build when the game is made.
+  AssetTable& assets() { return assets_; }
+  const AssetTable& assets() const { return assets_; }
 
   // Class-level values of the running game (the running coin sum, static instance references).
   template <class T>
@@ -209,6 +212,7 @@ class Game {
 
   const Registry& registry_;
   Build build_;
+  AssetTable assets_{std::move(build_.assets)};
   Log log_;
   DataFolder data_;
   Input input_;

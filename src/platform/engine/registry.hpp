@@ -33,6 +33,7 @@ struct FieldDesc {
   std::function<void(Component&, const json&, const ReadContext&)> read;
   std::function<json(const Component&)> write;
   std::function<void(Component&)> bind;
+  std::function<void(const Component&, AssetNames&)> assets;  // set for asset fields only
 };
 
 struct RoutineDesc {
@@ -108,6 +109,8 @@ class TypeBuilder {
     f.bind = [member, info, index](Component& comp) {
       Codec<M>::bind(static_cast<T&>(comp).*member, &comp, info->fields[index].name.c_str());
     };
+    if constexpr (names_assets<M>)
+      f.assets = [member](const Component& comp, AssetNames& out) { Codec<M>::assets(static_cast<const T&>(comp).*member, out); };
     info_.fields.push_back(std::move(f));
     return *this;
   }

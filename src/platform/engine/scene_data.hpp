@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/assets.hpp"
 #include "platform/engine/codec.hpp"
 #include "platform/engine/math.hpp"
 
@@ -35,11 +36,13 @@ struct SceneData {
   std::vector<ObjectData> objects;
 };
 
-// A build: its scenes in build-index order, and the settings documents it names.
+// A build: its scenes in build-index order, the settings documents it names, and the assets its
+// scenes name.
 struct Build {
   std::string name;
   std::vector<SceneData> scenes;
   std::map<std::string, json, std::less<>> settings;  // by settings name, as read and checked
+  AssetTable assets;
   int index_of(std::string_view scene) const {
     for (std::size_t i = 0; i < scenes.size(); ++i)
       if (scenes[i].name == scene) return static_cast<int>(i);
@@ -48,10 +51,14 @@ struct Build {
 };
 
 // Parses and checks one scene document. Throws SceneFileError naming the file, the object, the
-// component and the field of the first problem.
-SceneData parse_scene(const Registry& registry, const json& doc, const std::string& file);
-// Reads a build file: {"name": ..., "scenes": ["menu.json", ...], "settings": {"ads": "ads.json"}}
-// with paths relative to it. Each settings document goes to the hook registered under its name
+// component and the field of the first problem. With `assets`, every asset a field names must be
+// in it; without, asset names are checked for their form only.
+SceneData parse_scene(const Registry& registry, const json& doc, const std::string& file,
+                      const AssetTable* assets = nullptr);
+// Reads a build file: {"name": ..., "assets": "assets.json", "scenes": ["menu.json", ...],
+// "settings": {"ads": "ads.json"}} with paths relative to it. The asset list
+// (AssetTable::from_json) is optional; without one the build has no assets, and a scene that names
+// one fails. Each settings document goes to the hook registered under its name
 // (Registry::add_settings), which checks it and may fill scene values from it.
 Build load_build(const Registry& registry, const std::string& build_file);
 // A JSON Schema for scene files.

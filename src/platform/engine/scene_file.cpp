@@ -25,7 +25,7 @@ struct Where {
 
 class SceneCheck : public SceneLookup {
  public:
-  explicit SceneCheck(const SceneData& s) {
+  SceneCheck(const SceneData& s, const AssetTable* assets) : assets_(assets) {
     for (const ObjectData& o : s.objects) by_name_[o.name] = &o;
   }
   std::vector<const TypeInfo*> types_on(const std::string& name) const override {
@@ -34,6 +34,7 @@ class SceneCheck : public SceneLookup {
       for (const ComponentData& c : o->components) out.push_back(c.type);
     return out;
   }
+  const AssetTable* assets() const override { return assets_; }
   bool has_object(const std::string& name) const override { return by_name_.count(name) != 0; }
   bool has_component(const std::string& name, const std::function<bool(const Component&)>& is_kind) const override {
     const ObjectData* o = find(name);
@@ -49,6 +50,7 @@ class SceneCheck : public SceneLookup {
 
  private:
   std::map<std::string, const ObjectData*> by_name_;
+  const AssetTable* assets_;
 };
 
 void only_keys(const json& j, std::initializer_list<const char*> keys, const Where& at, const char* what) {
@@ -76,7 +78,7 @@ std::string text(const json& j, const char* key, const Where& at) {
 
 }  // namespace
 
-SceneData parse_scene(const Registry& registry, const json& doc, const std::string& file) {
+SceneData parse_scene(const Registry& registry, const json& doc, const std::string& file, const AssetTable* assets) {
   Where at{file, "", "", ""};
   if (!doc.is_object()) at.fail("a scene file holds one JSON object");
   only_keys(doc, {"name", "objects"}, at, "scene");
@@ -135,7 +137,7 @@ SceneData parse_scene(const Registry& registry, const json& doc, const std::stri
   }
 
   // Second pass: field values, now that every object name is known.
-  const SceneCheck check(scene);
+  const SceneCheck check(scene, assets);
   for (const ObjectData& o : scene.objects) {
     at.object = o.name;
     for (const ComponentData& c : o.components) {
@@ -175,15 +177,25 @@ Build load_build(const Registry& registry, const std::string& build_file) {
   const Where at{build_file, "", "", ""};
   if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
     at.fail("a build file holds {\"name\": ..., \"scenes\": [scene files]}");
+  only_keys(doc, {"name", "assets", "scenes", "settings"}, at, "build");
   Build build;
   if (doc.contains("name") && !doc["name"].is_string()) at.fail("\"name\" must be a text, found " + doc["name"].dump());
   build.name = doc.value("name", "");
   const fs::path base = fs::path(build_file).parent_path();
+  if (doc.contains("assets")) {
+    if (!doc["assets"].is_string()) at.fail("\"assets\" names the asset list file, found " + doc["assets"].dump());
+    const fs::path list = base / doc["assets"].get<std::string>();
+    try {
+      build.assets = AssetTable::from_json(read_json(list.string(), "asset list"), list.parent_path().string());
+    } catch (const AssetError& e) {
+      throw SceneFileError("asset list \"" + list.string() + "\": " + e.what());
+    }
+  }
   std::set<std::string> names;
   for (const json& s : doc["scenes"]) {
     if (!s.is_string()) at.fail("scene entries are file paths, found " + s.dump());
     const std::string path = (base / s.get<std::string>()).string();
-    SceneData scene = parse_scene(registry, read_json(path, "scene file"), path);
+    SceneData scene = parse_scene(registry, read_json(path, "scene file"), path, &build.assets);
     if (!names.insert(scene.name).second) at.fail("two scenes are named \"" + scene.name + "\"");
     build.scenes.push_back(std::move(scene));
   }
