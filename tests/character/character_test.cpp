@@ -58,6 +58,24 @@ TEST(CharacterFramework, DamageStopsAtTheEndsOfTheRange) {
   EXPECT_EQ(health.current_health(), 0);
 }
 
+TEST(CharacterFramework, HealthTakesItsDamageFromEachHitOfTheTaggedCollidersWhileEnabled) {
+  TestGame g({R"({"name": "Fight", "objects": [
+    {"name": "Boss", "components": [{"type": "HealthAbility", "fields": {"current_health": 100, "damage_per_hit": 15}}]},
+    {"name": "Bullet", "tag": "PlayerBullet"},
+    {"name": "Rock", "tag": "Enemy"}]})"});
+  g.start("Fight");
+  auto& health = g.component<HostHealthAbility>("Boss");
+  g.trigger("Boss", "Bullet");
+  g.game().queue_contact(Game::ContactKind::collision_enter, g.object("Boss"), g.object("Bullet"));
+  g.frames(1);
+  EXPECT_EQ(health.current_health(), 70);
+  g.trigger("Boss", "Rock");
+  EXPECT_EQ(health.current_health(), 70);
+  health.set_enabled(false);
+  g.trigger("Boss", "Bullet");
+  EXPECT_EQ(health.current_health(), 70);
+}
+
 TEST(LevelManager, TheFirstOneAwakeIsSharedAndGoesToALevelByName) {
   TestGame g({kLevelA, kLevelB});
   g.start("LevelA");

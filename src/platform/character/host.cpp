@@ -58,6 +58,10 @@ void HostHealthAbility::Damage(std::int32_t amount) {
       std::clamp<std::int64_t>(left, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+void HostHealthAbility::hit(const Collider2D& other) {
+  if (enabled() && other.compare_tag(hit_by)) Damage(damage_per_hit);
+}
+
 void HostLevelManager::awake() {
   auto& shared = game().statics<SharedLevelManager>().instance;
   if (!shared) shared = this;
@@ -95,6 +99,8 @@ void register_character(Registry& r) {
   r.add<HostHealthAbility>("HealthAbility")
       .doc("character framework: health")
       .field("current_health", &HostHealthAbility::current_health_, "starts at the scene's value")
+      .field("damage_per_hit", &HostHealthAbility::damage_per_hit, "taken for each hit")
+      .field("hit_by", &HostHealthAbility::hit_by, "tag of the colliders that hit")
       .routine("Damage", &HostHealthAbility::Damage);
   r.add<HostShootOnSightBehaviour>("ShootOnSightBehaviour")
       .doc("character framework: an enemy shoots at the hero on sight while this is enabled");

@@ -63,14 +63,24 @@ class HostProjectileWeapon : public ProjectileWeapon {
   void set_ammo_per_shot(std::int32_t ammo) override { ammo_per_shot_ = ammo; }
 };
 
+// Takes `damage_per_hit` from the current health for every collider tagged `hit_by` (the hero's
+// projectiles, by default) that enters its trigger or collides with it, while enabled.
 class HostHealthAbility : public HealthAbility {
  public:
+  // ---- editor-set ----
   std::int32_t current_health_ = 100;
+  std::int32_t damage_per_hit = 10;
+  std::string hit_by = "PlayerBullet";
 
   std::int32_t current_health() const override { return current_health_; }
   void set_current_health(std::int32_t health) override { current_health_ = health; }
   // A hit: lowers the current health by `amount`, stopping at the ends of the 32-bit range.
   void Damage(std::int32_t amount);
+  void on_trigger_enter_2d(const Collider2D& other) override { hit(other); }
+  void on_collision_enter_2d(const Collider2D& other) override { hit(other); }
+
+ private:
+  void hit(const Collider2D& other);
 };
 
 class HostShootOnSightBehaviour : public ShootOnSightBehaviour {};
