@@ -90,10 +90,12 @@ Action expect_transform(StepArgs& a) {
   const json position = a.has("position") ? three_numbers(a, "position") : json();
   const json rotation = a.has("rotation") ? three_numbers(a, "rotation") : json();
   if (position.is_null() && rotation.is_null()) a.fail("give \"position\" and/or \"rotation\"");
-  return [object, position, rotation](Run& run) {
+  // Where a body came to rest after a push is known only roughly.
+  const double tolerance = a.has("tolerance") ? a.number("tolerance", 0, true) : 1e-3;
+  return [object, position, rotation, tolerance](Run& run) {
     const Transform& t = run.object(object).transform();
     // To within 1e-3, what float rotations give back; angles the same way round the circle.
-    auto check = [&](const char* what, const json& expected, Vec3 v, bool angles) {
+    auto check = [&](const char* what, const json& expected, Vec3 v, bool angles, double within) {
       auto shown = [](float f) {  // 4 decimals at most, whole numbers without a point
         const double d = std::round(f * 1e4) / 1e4;
         return d == std::trunc(d) ? json(static_cast<std::int64_t>(d)) : json(d);
@@ -103,12 +105,12 @@ Action expect_transform(StepArgs& a) {
       for (std::size_t i = 0; i < 3; ++i) {
         double d = expected[i].get<double>() - found[i].get<double>();
         if (angles) d = std::remainder(d, 360.0);
-        same = same && std::fabs(d) <= 1e-3;
+        same = same && std::fabs(d) <= within;
       }
       if (!same) throw ExpectationFailed(std::string(what) + " of " + show(json(object)), show(expected), show(found));
     };
-    if (!position.is_null()) check("world position", position, t.position(), false);
-    if (!rotation.is_null()) check("world rotation", rotation, t.euler_angles(), true);
+    if (!position.is_null()) check("world position", position, t.position(), false, tolerance);
+    if (!rotation.is_null()) check("world rotation", rotation, t.euler_angles(), true, 1e-3);
   };
 }
 

@@ -13,6 +13,12 @@
 
 namespace gv::scenario {
 
+json contacts_json(const std::vector<ContactRecord>& contacts) {
+  json out = json::array();
+  for (const ContactRecord& c : contacts) out.push_back({{"kind", c.kind}, {"object", c.receiver}, {"other", c.other}});
+  return out;
+}
+
 namespace {
 
 }  // namespace
@@ -75,6 +81,11 @@ json assets_in_use(const Game& game) {
   return game.assets().describe(std::move(used));
 }
 
+json physics_json(const Physics2D& world) {
+  const Vec3 g = world.gravity();
+  return {{"fixed_step", world.fixed_step()}, {"gravity", {g.x, g.y}}, {"contacts", contacts_json(world.last_contacts())}};
+}
+
 }  // namespace
 
 json game_state(Game& game) {
@@ -90,7 +101,8 @@ json game_state(Game& game) {
                 {"objects", std::move(objects)},
                 {"assets", assets_in_use(game)},
                 {"data_files", game.data().files()},
-                {"phone", phone::Android(game).hand_offs_json()}};
+                {"phone", phone::Android(game).hand_offs_json()},
+                {"physics", physics_json(game.physics())}};
   tidy_floats(state);
   return state;
 }

@@ -229,6 +229,7 @@ const StepTable& default_steps() {
     add_character_steps(t);
     add_file_steps(t);
     add_log_steps(t);
+    add_physics_steps(t);
     return t;
   }();
   return table;

@@ -176,5 +176,7 @@ void add_media_steps(StepTable& table);
 void add_character_steps(StepTable& table);
 void add_file_steps(StepTable& table);
 void add_log_steps(StepTable& table);
+// Placing and walking objects, body velocities, the 2D world's settings, positions and contacts.
+void add_physics_steps(StepTable& table);
 
 }  // namespace gv::scenario

@@ -3,6 +3,7 @@
 
 #include "collectibles/coins.hpp"
 #include "support/test_game.hpp"
+#include "support/told.hpp"
 
 namespace gv {
 
@@ -11,15 +12,7 @@ void register_collectibles(Registry& r);
 namespace {
 
 using testing::TestGame;
-
-// Writes every contact its object is told into the log.
-class Told : public Component {
- public:
-  void on_trigger_enter_2d(const Collider2D& o) override { say("enter", o); }
-  void on_trigger_exit_2d(const Collider2D& o) override { say("exit", o); }
-  void on_collision_enter_2d(const Collider2D& o) override { say("hit", o); }
-  void say(const char* what, const Collider2D& o) { game().log().info(object().name() + " " + what + " " + o.object.name()); }
-};
+using testing::Told;
 
 const Registry& physics_registry() {
   static const Registry r = [] {

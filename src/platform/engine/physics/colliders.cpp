@@ -25,6 +25,8 @@ void InWorld<Self>::on_destroy() {
 template class InWorld<ColliderPart>;
 template class InWorld<Rigidbody2D>;
 
+json ColliderPart::state() const { return {{"touching", world_ ? world_->touching(*this) : std::vector<std::string>{}}}; }
+
 void ColliderPart::reshape() {
   if (world_) world_->reshape(*this);
 }

@@ -61,6 +61,8 @@ class ColliderPart : public InWorld<ColliderPart> {
   void set_is_trigger(bool trigger);
   Vec3 offset() const { return offset_; }
   void set_offset(Vec3 offset);
+  // For dumps: the objects it touches now.
+  json state() const override;
 
  protected:
   // Called by setters whose change alters the shape.

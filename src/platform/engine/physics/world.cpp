@@ -187,6 +187,28 @@ void Physics2D::tell_now(const std::vector<ContactEvent>& events) {
   }
 }
 
+std::vector<std::string> Physics2D::touching(const ColliderPart& c) const {
+  auto it = impl_->shapes.find(&c);
+  if (it == impl_->shapes.end() || !it->second->fixture) return {};
+  const Shape& s = *it->second;
+  std::vector<const Shape*> others;
+  for (b2Body* body : {s.node->body, s.node->probe}) {
+    if (!body) continue;
+    for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) {
+      b2Contact* contact = e->contact;
+      if (!contact->IsTouching()) continue;
+      b2Fixture* fa = contact->GetFixtureA();
+      b2Fixture* fb = contact->GetFixtureB();
+      if (fa == s.fixture || fa == s.probe) others.push_back(&shape_of(fb));
+      if (fb == s.fixture || fb == s.probe) others.push_back(&shape_of(fa));
+    }
+  }
+  std::sort(others.begin(), others.end(), [](const Shape* x, const Shape* y) { return x->serial < y->serial; });
+  std::vector<std::string> names;
+  for (const Shape* o : others) names.push_back(o->node->object->name());
+  return names;
+}
+
 void Physics2D::moved(const GameObject& o) {
   if (!impl_->nodes.empty()) impl_->moved.push_back(o.handle());
 }

@@ -51,6 +51,9 @@ class Physics2D {
   // contacts are not among them).
   const std::vector<ContactRecord>& last_contacts() const { return last_contacts_; }
 
+  // The objects whose colliders touch `c` now, in the order their colliders joined the world.
+  std::vector<std::string> touching(const ColliderPart& c) const;
+
   // ---- called by the parts (colliders.cpp) and transforms ----
   void attach(ColliderPart& c);
   void detach(ColliderPart& c);
