@@ -50,6 +50,8 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
   } catch (const std::exception& e) {
     throw Malformed(file + ": cannot lay the scenario's files in the data folder: " + e.what());
   }
+  // The run's folder is its own: nothing but the game changes it while the steps run.
+  game.data().remember_presence(true);
   const RecordSnapshot files_before = o.summary ? record_snapshot(game.data()) : RecordSnapshot{};
   if (!o.quiet)
     game.log().set_sink([&](const LogEntry& e) {

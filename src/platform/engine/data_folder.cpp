@@ -145,11 +145,20 @@ std::vector<std::string> DataFolder::segments(const std::string& path) const {
 }
 
 bool DataFolder::exists(const std::string& path) const {
+  if (remember_)
+    if (const auto it = presence_.find(path); it != presence_.end()) return it->second;
   const auto segs = segments(path);
   if (segs.empty()) return false;
   const Fd dir = open_folder(root_, segs, segs.size() - 1, false);
   struct stat st {};
-  return dir.get() >= 0 && ::fstatat(dir.get(), segs.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+  const bool found = dir.get() >= 0 && ::fstatat(dir.get(), segs.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+  if (remember_) presence_.emplace(path, found);
+  return found;
+}
+
+void DataFolder::remember_presence(bool on) {
+  remember_ = on;
+  forget_presence();
 }
 
 bool DataFolder::folder_exists(const std::string& path) const {
@@ -158,6 +167,7 @@ bool DataFolder::folder_exists(const std::string& path) const {
 }
 
 bool DataFolder::remove(const std::string& path) const {
+  forget_presence();
   const auto segs = segments(path);
   if (segs.empty()) throw IoError("cannot delete the data folder itself");
   const Fd dir = open_folder(root_, segs, segs.size() - 1, false);
@@ -178,6 +188,7 @@ bool DataFolder::remove(const std::string& path) const {
 }
 
 void DataFolder::make_folder(const std::string& path) const {
+  forget_presence();
   const auto segs = segments(path);
   if (open_folder(root_, segs, segs.size(), true).get() < 0) fail("cannot make folder", path, errno);
 }
@@ -257,6 +268,7 @@ std::string DataFolder::read(const std::string& path, std::size_t max_bytes) con
 }
 
 void DataFolder::replace(const std::string& path, std::string_view bytes) const {
+  forget_presence();
   const auto segs = segments(path);
   if (segs.empty()) throw IoError(quoted_text(path) + " is the data folder, not a file in it");
   const std::string& name = segs.back();

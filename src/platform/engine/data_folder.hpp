@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace gv {
@@ -59,12 +60,20 @@ class DataFolder {
 
   void set_fault_hook(FaultHook hook) { fault_ = std::move(hook); }
 
+  // Remembers what `exists` found, for a folder that nothing but this object changes while it is
+  // on (the scenario runner's own): per-frame presence tests then cost no system call. Every
+  // replace, removal and folder creation through this object forgets it all. Off by default.
+  void remember_presence(bool on);
+
  private:
   // The segments of `path` below the folder, with "." and ".." resolved; throws IoError when
   // the path is outside the folder.
   std::vector<std::string> segments(const std::string& path) const;
+  void forget_presence() const { presence_.clear(); }
   std::string root_;
   FaultHook fault_;
+  bool remember_ = false;
+  mutable std::unordered_map<std::string, bool> presence_;
 };
 
 }  // namespace gv

@@ -1,6 +1,8 @@
 // The game itself: its services, the hand-off queue and the failure report.
 #include "platform/engine/game.hpp"
 
+#include <atomic>
+
 namespace gv {
 
 Game::Game(const Registry& registry, Build build, std::string data_path)
@@ -15,6 +17,11 @@ Game::~Game() {
 void Game::post(std::function<void(Game&)> work) {
   std::lock_guard lock(posted_mutex_);
   posted_.push_back(std::move(work));
+}
+
+std::size_t Game::next_statics_slot() {
+  static std::atomic<std::size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 void Game::report(const Component& c, const char* what, const std::exception& e) {

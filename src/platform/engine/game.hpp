@@ -24,7 +24,6 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -142,7 +141,10 @@ class Game {
   // Class-level values of the running game (the running coin sum, static instance references).
   template <class T>
   T& statics() {
-    auto& slot = statics_[std::type_index(typeid(T))];
+    // A slot number per type, taken once: per-frame routines read these, so no lookup by name.
+    static const std::size_t index = next_statics_slot();
+    if (index >= statics_.size()) statics_.resize(index + 1);
+    auto& slot = statics_[index];
     if (!slot) slot = std::make_unique<Holder<T>>();
     return static_cast<Holder<T>*>(slot.get())->value;
   }
@@ -230,7 +232,8 @@ class Game {
   std::vector<GameObject*> to_destroy_;
   std::vector<Contact> contacts_;
   std::vector<Call> calls_;
-  std::unordered_map<std::type_index, std::unique_ptr<HolderBase>> statics_;
+  static std::size_t next_statics_slot();
+  std::vector<std::unique_ptr<HolderBase>> statics_;
 
   std::mutex posted_mutex_;
   std::vector<std::function<void(Game&)>> posted_;

@@ -1,0 +1,110 @@
+// The scenario runner's figures over the sample game's first level: what the runner adds to a bare
+// frame loop over the same scene, frames per second of one core, and whether memory stays flat as
+// a run grows longer.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>  // mkdtemp
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "figures.hpp"
+#include "game/registry.hpp"
+#include "platform/engine/game.hpp"
+#include "scenario/scenario.hpp"
+
+namespace gv {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGame = GLINTVALE_GAME_DIR;
+
+// A fresh folder under the temp folder, removed with its content at the end of its scope.
+class Scratch {
+ public:
+  Scratch() : path_((fs::temp_directory_path() / "glintvale-bench-XXXXXX").string()) {
+    if (!::mkdtemp(path_.data())) throw std::runtime_error("cannot make a folder under " + fs::temp_directory_path().string());
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// A scenario of `frames` frames in Level1 after its first: the runner's loop at its plainest.
+std::string level_scenario(const Scratch& dir, std::int64_t frames) {
+  const std::string file = dir.path() + "/level.json";
+  std::ofstream(file) << R"({"build": ")" << kGame << R"(/build.json", "scene": "Level1", "steps": [
+    {"do": "frames", "count": 1}, {"do": "frames", "count": )"
+                      << frames << "}]}";
+  return file;
+}
+
+// One quiet run on a fresh data folder; its wall-clock seconds.
+double run_scenario(std::int64_t frames) {
+  Scratch dir;
+  scenario::Options o;
+  o.scenario = level_scenario(dir, frames);
+  o.data = dir.path() + "/data";
+  o.quiet = true;
+  std::ostringstream out, err;
+  const auto start = std::chrono::steady_clock::now();
+  if (scenario::run(game_registry(), o, out, err) != scenario::exit_passed) throw std::runtime_error(err.str());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+constexpr std::int64_t kFrames = 100'000;
+
+void BM_ScenarioLevelFrames(benchmark::State& state) {
+  for (auto _ : state) run_scenario(kFrames);
+}
+
+// The same frames stepped by hand over the same scene and data folder settings.
+void BM_BareLevelFrames(benchmark::State& state) {
+  for (auto _ : state) {
+    Scratch dir;
+    Game game(game_registry(), load_build(game_registry(), kGame + "/build.json"), dir.path());
+    game.data().remember_presence(true);
+    game.load_scene("Level1");
+    for (std::int64_t i = 0; i <= kFrames; ++i) game.step();
+    benchmark::DoNotOptimize(game.frame_count());
+  }
+}
+
+BENCHMARK(BM_ScenarioLevelFrames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareLevelFrames)->Unit(benchmark::kMillisecond);
+
+// A million frames through the runner, best of three.
+double frames_per_second() {
+  double best = 1e9;
+  for (int i = 0; i < 3; ++i) best = std::min(best, run_scenario(1'000'000));
+  return 1'000'000 / best;
+}
+
+// Peak heap of a run ten times as long over that of the shorter one: 1 when memory is flat.
+double peak_growth() {
+  auto peak_of = [](std::int64_t frames) {
+    bench::reset_peak();
+    const std::size_t base = bench::live_bytes();
+    run_scenario(frames);
+    return static_cast<double>(bench::peak_bytes() - base);
+  };
+  return peak_of(1'000'000) / peak_of(100'000);
+}
+
+const bool registered = [] {
+  bench::ratio_figure("scenario_overhead_ratio", "BM_ScenarioLevelFrames", "BM_BareLevelFrames");
+  bench::value_figure("scenario_frames_per_second", frames_per_second);
+  bench::value_figure("scenario_peak_memory_growth", peak_growth);
+  return true;
+}();
+
+}  // namespace
+}  // namespace gv
