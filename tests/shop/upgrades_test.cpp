@@ -18,14 +18,14 @@ namespace {
 
 using testing::TestGame;
 
-// Starts after every other component of the scene, so it sees the hero as the start-up phase of
-// the first frame left it, before any per-frame work.
 json speed(GameObject& h) { return h.require<HeroController>("").speed_factor(); }
 json jumps(GameObject& h) { return h.require<JumpAbility>("").number_of_jumps(); }
 json refuel(GameObject& h) { return h.require<JetpackAbility>("").refuel_speed(); }
 json reload(GameObject& h) { return h.require<ProjectileWeapon>("").reload_time(); }
 json ammo(GameObject& h) { return h.require<ProjectileWeapon>("").ammo_per_shot(); }
 
+// Starts after every other component of the scene, so it sees the hero as the start-up phase of
+// the first frame left it, before any per-frame work.
 class StartProbe : public Component {
  public:
   Ref<GameObject> hero;
