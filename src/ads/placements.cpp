@@ -1,6 +1,6 @@
 #include "ads/placements.hpp"
 
-#include "collectibles/counter_text.hpp"
+#include "shared/counter_text.hpp"
 
 namespace gv {
 

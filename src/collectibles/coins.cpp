@@ -1,6 +1,6 @@
 #include "collectibles/coins.hpp"
 
-#include "collectibles/counter_text.hpp"
+#include "shared/counter_text.hpp"
 #include "platform/engine/game.hpp"
 
 namespace gv {

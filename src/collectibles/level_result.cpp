@@ -1,6 +1,6 @@
 #include "collectibles/level_result.hpp"
 
-#include "collectibles/counter_text.hpp"
+#include "shared/counter_text.hpp"
 #include "platform/engine/object.hpp"
 
 namespace gv {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "collectibles/counter_text.hpp"
+#include "shared/counter_text.hpp"
 #include "platform/engine/errors.hpp"
 #include "platform/engine/game.hpp"
 #include "storage/save_system.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "collectibles/coins.hpp"
-#include "collectibles/counter_text.hpp"
+#include "shared/counter_text.hpp"
 #include "platform/engine/game.hpp"
 #include "progression/level_map.hpp"
 #include "scenario/scenario.hpp"

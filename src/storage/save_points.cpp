@@ -1,6 +1,6 @@
 #include "storage/save_points.hpp"
 
-#include "collectibles/counter_text.hpp"
+#include "shared/counter_text.hpp"
 #include "platform/engine/game.hpp"
 
 namespace gv {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "collectibles/counter_text.hpp"
+#include "shared/counter_text.hpp"
 
 namespace gv {
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
-// Counter texts: every coin number of the game lives as the text of a label.
+// Counter texts: every coin number of the game lives as the text of a label. Storage, the
+// collectibles, the map, the shop's purchases and the ad rewards all read and write them here.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "collectibles/counter_text.hpp"
+#include "shared/counter_text.hpp"
 
 #include <limits>
 
