@@ -28,6 +28,9 @@ TEST(JsonFile, RefusesMissingMalformedAndDeeplyNestedFiles) {
 
   std::ofstream(path) << std::string(64, '[') << std::string(64, ']');
   EXPECT_NO_THROW(read_json_file(path, "scene file"));
+  // Brackets inside texts, escaped quotes included, are not nesting.
+  std::ofstream(path) << R"({"text": "\"[[[[)" << std::string(100, '{') << R"(\\", "more": "\\\""})";
+  EXPECT_EQ(read_json_file(path, "scene file")["text"], "\"[[[[" + std::string(100, '{') + "\\");
 }
 
 }  // namespace

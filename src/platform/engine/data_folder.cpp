@@ -224,6 +224,7 @@ std::vector<std::string> DataFolder::files() const {
       if (e.kind == EntryKind::folder) self(self, below + "/" + e.name, depth + 1);
     }
   };
+  if (!folder_exists(root_)) return out;  // nothing saved yet, or the folder was taken away
   walk(walk, "", 0);
   std::sort(out.begin(), out.end());
   return out;

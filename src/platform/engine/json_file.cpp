@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "platform/engine/data_folder.hpp"
 #include "platform/engine/errors.hpp"
@@ -14,28 +16,50 @@
 
 namespace gv {
 namespace {
-template <class Input>
-nlohmann::json parse_limited(Input&& in, const std::string& source) {
+
+// The deepest nesting of brackets outside strings, in one pass. The parser's own depth callback
+// rescans each closed object's parent, which makes a long list quadratic.
+int nesting_depth(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
+}  // namespace
+
+nlohmann::json parse_json_text(std::string_view text, const std::string& source) {
+  if (nesting_depth(text) > kMaxJsonDepth)
+    throw JsonFileError(source + ": values nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   try {
-    return nlohmann::json::parse(std::forward<Input>(in), [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-      if (depth > kMaxJsonDepth)
-        throw JsonFileError(source + ": values nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-      return true;
-    });
+    return nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {
     throw JsonFileError(source + ": not valid JSON: " + e.what());
   }
 }
-}  // namespace
-
-nlohmann::json parse_json_text(std::string_view text, const std::string& source) { return parse_limited(text, source); }
 
 nlohmann::json read_json_file(const std::string& path, const std::string& what) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) throw JsonFileError("cannot open " + what + " \"" + path + "\"");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw JsonFileError("cannot open " + what + " \"" + path + "\"");
-  return parse_limited(in, path);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw JsonFileError("cannot read " + what + " \"" + path + "\"");
+  return parse_json_text(text, path);
 }
 
 void write_named_file(const std::string& path, std::string_view text) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include "platform/engine/errors.hpp"
 #include "platform/engine/json_file.hpp"
@@ -49,7 +50,7 @@ class SceneCheck : public SceneLookup {
   }
 
  private:
-  std::map<std::string, const ObjectData*> by_name_;
+  std::unordered_map<std::string, const ObjectData*> by_name_;
   const AssetTable* assets_;
 };
 
@@ -87,7 +88,7 @@ SceneData parse_scene(const Registry& registry, const json& doc, const std::stri
   scene.name = text(doc, "name", at);
   if (!doc.contains("objects") || !doc["objects"].is_array()) at.fail("\"objects\" must be a list");
 
-  std::map<std::string, int> index;
+  std::unordered_map<std::string, int> index;
   for (const json& jo : doc["objects"]) {
     at.object.clear();
     if (!jo.is_object()) at.fail("each object is a JSON object, found " + jo.dump());
