@@ -264,9 +264,12 @@ TEST(Lifecycle, TagIndexFollowsActivationAndTagChanges) {
   g.object("Hero").set_active(true);
   g.object("A").set_tag("Player");
   EXPECT_EQ(g.game().objects_with_tag("Player").size(), 2u);
+  EXPECT_EQ(g.game().count_with_tag("Player"), 2u);
   g.object("A").destroy();
   g.frames(1);
   EXPECT_EQ(g.game().objects_with_tag("Player").size(), 1u);
+  EXPECT_EQ(g.game().count_with_tag("Player"), 1u);
+  EXPECT_EQ(g.game().count_with_tag("NoSuchTag"), 0u);
 }
 
 const char* kWaitScene = R"({"name": "W", "objects": [

@@ -92,6 +92,8 @@ class Game {
   // Active objects carrying the tag, as a snapshot: hiding or destroying them while walking the
   // result visits every one. Cost proportional to the result.
   std::vector<GameObject*> objects_with_tag(const std::string& tag) const;
+  // How many active objects carry the tag, without a copy: constant time, whatever the scene's size.
+  std::size_t count_with_tag(const std::string& tag) const;
   // The first enabled component of kind T on an active object.
   template <class T>
   T* find_first_active() const {

@@ -81,6 +81,11 @@ std::vector<GameObject*> Game::objects_with_tag(const std::string& tag) const {
   return it == tags_.end() ? std::vector<GameObject*>{} : it->second;
 }
 
+std::size_t Game::count_with_tag(const std::string& tag) const {
+  auto it = tags_.find(tag);
+  return it == tags_.end() ? 0 : it->second.size();
+}
+
 void Game::tag_index_set(GameObject& o, bool member) {
   if (member == (o.tag_slot_ >= 0)) return;
   if (member) {
