@@ -12,6 +12,7 @@ void register_shop(Registry& r);
 void register_media(Registry& r);
 void register_ambience(Registry& r);
 void register_ads(Registry& r);
+void register_combat(Registry& r);
 
 const Registry& game_registry() {
   static const Registry registry = [] {
@@ -25,6 +26,7 @@ const Registry& game_registry() {
     register_media(r);
     register_ambience(r);
     register_ads(r);
+    register_combat(r);
     r.finish();
     return r;
   }();
