@@ -127,6 +127,32 @@ TEST(Physics, AColliderThatGoesEndsItsContactsWithAnExitToTheOtherSide) {
   }
 }
 
+// A static trigger moved for the first time, or a hero whose body changes type, is rebuilt on a
+// new body: what it touched it still touches, and nothing is told until it really leaves.
+TEST(Physics, ContactsGoOnWhenAColliderIsRebuiltAsItWas) {
+  const std::vector<std::pair<const char*, std::function<void(World&)>>> ways = {
+      {"static trigger moved a little", [](World& w) { w.at("Zone", 0.2f); }},
+      {"hero turned dynamic", [](World& w) {
+         auto& rb = w.g.component<Rigidbody2D>("Hero");
+         rb.set_gravity_scale(0);
+         rb.set_body_type(BodyType::Dynamic);
+       }},
+  };
+  for (const auto& [how, change] : ways) {
+    SCOPED_TRACE(how);
+    World w(std::string(kHero) + ", " + trigger("Zone", 0));
+    w.at("Hero", 0);
+    w.g.frames(1);
+    w.g.new_lines();
+    change(w);
+    w.g.frames(3);
+    EXPECT_TRUE(w.g.new_lines().empty());
+    w.at("Zone", 30);
+    w.g.frames(1);
+    EXPECT_EQ(w.g.new_lines(), (std::vector<std::string>{"Hero exit Zone", "Zone exit Hero"}));
+  }
+}
+
 TEST(Physics, ATriggerTurnedSolidChangesItsContactsFromTheNextStep) {
   World w(std::string(kHero) + ", " + trigger("Zone", 0));
   w.at("Hero", 0);

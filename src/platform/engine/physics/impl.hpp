@@ -26,9 +26,18 @@ struct Shape {
   bool dirty = false;          // to be rebuilt in the next frame
   bool built_trigger = false;  // whether the built fixture is a trigger
   bool leaving = false;        // its fixtures are going: its own object is not told the exits
+  bool carrying = false;       // its fixtures are rebuilt as they were: its contacts go on
 };
 
-// One object with colliders or a body. Box2D pairs a kinematic body only with dynamic ones, yet
+// The pose of an object in the plane: world position and rotation about Z (radians).
+struct Pose {
+  b2Vec2 position;
+  float angle;
+};
+
+// One object with colliders or a body. Box2D walks every body at every step, so static colliders
+// share one ground body, their shapes placed where their object stands; a static object that is
+// moved later gets a body of its own. Box2D pairs a kinematic body only with dynamic ones, yet
 // a kinematic collider must meet static and kinematic triggers too: a kinematic node carries a
 // probe, a dynamic body without gravity holding trigger copies of its colliders, kept on the
 // kinematic body's pose and paired (by the filter) only with static colliders and other probes.
@@ -38,6 +47,8 @@ struct Node {
   b2Body* body = nullptr;
   b2Body* probe = nullptr;
   BodyType built = BodyType::Static;
+  bool own_static = false;     // static, on a body of its own since it was first moved
+  Pose ground_pose{};          // where its shapes were put on the ground body
   Rigidbody2D* rb = nullptr;
   bool rb_live = false;
   bool settings_dirty = false;
@@ -65,6 +76,14 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   std::vector<Node*> moving;   // dynamic and kinematic nodes, in the order they were built
   std::vector<Handle> moved;   // objects whose transform was set since the last frame
   std::vector<ContactEvent> events;
+  // Contacts of colliders rebuilt as they were (a new body for the same shapes), held until the
+  // next step tells whether they go on (their begin is then not told) or really ended.
+  struct Carried {
+    ContactEvent exit;
+    bool trigger;
+  };
+  std::vector<Carried> carried;
+  b2Body* ground = nullptr;
   std::uint64_t next_serial = 1;
   int step = 0;
   std::uint32_t seq = 0;
@@ -77,6 +96,8 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   void drop_node_if_empty(Node& n);
   void sorted_events(std::vector<ContactEvent>& out);
   void destroy_fixtures(Shape& s);
+  // Carried contacts that no step began again: they ended.
+  void end_carried();
 
   // b2ContactListener, b2ContactFilter
   void BeginContact(b2Contact* c) override { record(c, true); }
@@ -85,17 +106,12 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
 
  private:
   void record(b2Contact* c, bool begin);
-  void destroy_bodies(Node& n);
+  void destroy_bodies(Node& n, bool carry);
   void create_bodies(Node& n, BodyType type);
   void create_fixtures(Node& n, Shape& s);
   void apply_settings(Node& n);
 };
 
-// The pose of an object in the plane: world position and rotation about Z (radians).
-struct Pose {
-  b2Vec2 position;
-  float angle;
-};
 Pose pose_of(const GameObject& o);
 
 }  // namespace gv

@@ -19,9 +19,10 @@ b2BodyType b2_type(BodyType t) {
   return b2_staticBody;
 }
 
-// Box2D needs shapes with an area; a zero or negative size in a scene becomes a sliver.
-constexpr float min_extent = 1e-3f;
-float extent(float v) { return std::max(std::fabs(v), min_extent); }
+// Box2D needs shapes with a finite area: a zero or negative size in a scene becomes a sliver, a
+// huge one is cut to a million units.
+constexpr float min_extent = 1e-3f, max_extent = 1e6f;
+float extent(float v) { return std::clamp(std::fabs(v), min_extent, max_extent); }
 
 }  // namespace
 
@@ -52,7 +53,8 @@ void Physics2D::Impl::build(Node& n) {
   const bool any_live = std::any_of(n.shapes.begin(), n.shapes.end(), [](Shape* s) { return s->live; });
   const bool want_body = any_live || n.rb_live;
   const BodyType type = n.rb_live ? n.rb->body_type() : BodyType::Static;
-  if (n.body && (!want_body || type != n.built)) destroy_bodies(n);
+  // A new body for the same colliders carries their contacts over.
+  if (n.body && (!want_body || type != n.built)) destroy_bodies(n, want_body);
   for (Shape* s : n.shapes)
     if (s->dirty && s->fixture) destroy_fixtures(*s);
   if (want_body && !n.body) {
@@ -67,16 +69,25 @@ void Physics2D::Impl::build(Node& n) {
 }
 
 // Ends every contact of the node's colliders; those of colliders no longer wanted are told only
-// to the other side.
-void Physics2D::Impl::destroy_bodies(Node& n) {
-  for (Shape* s : n.shapes) s->leaving = !s->live;
+// to the other side. With `carry`, the contacts of colliders that stay as they were are held
+// until the next step shows whether they go on.
+void Physics2D::Impl::destroy_bodies(Node& n, bool carry) {
+  for (Shape* s : n.shapes) {
+    s->leaving = !s->live;
+    s->carrying = carry && s->live && !s->dirty;
+  }
   std::erase(moving, &n);
-  if (n.probe) world.DestroyBody(n.probe);
-  world.DestroyBody(n.body);
+  if (n.body == ground) {
+    for (Shape* s : n.shapes)
+      if (s->fixture) ground->DestroyFixture(s->fixture);
+  } else {
+    if (n.probe) world.DestroyBody(n.probe);
+    world.DestroyBody(n.body);
+  }
   n.body = n.probe = nullptr;
   for (Shape* s : n.shapes) {
     s->fixture = s->probe = nullptr;
-    s->leaving = false;
+    s->leaving = s->carrying = false;
   }
 }
 
@@ -90,6 +101,14 @@ void Physics2D::Impl::destroy_fixtures(Shape& s) {
 
 void Physics2D::Impl::create_bodies(Node& n, BodyType type) {
   const Pose pose = pose_of(*n.object);
+  n.built = type;
+  if (type == BodyType::Static && !n.own_static) {
+    n.body = ground;
+    n.ground_pose = pose;
+    for (Shape* s : n.shapes)
+      if (s->live) create_fixtures(n, *s);
+    return;
+  }
   b2BodyDef def;
   def.type = b2_type(type);
   def.position = pose.position;
@@ -98,7 +117,6 @@ void Physics2D::Impl::create_bodies(Node& n, BodyType type) {
   def.allowSleep = false;
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(&n);
   n.body = world.CreateBody(&def);
-  n.built = type;
   if (type == BodyType::Kinematic) {
     b2BodyDef probe;
     probe.type = b2_dynamicBody;
@@ -123,9 +141,15 @@ void Physics2D::Impl::create_fixtures(Node& n, Shape& s) {
   b2PolygonShape box;
   b2CircleShape circle;
   b2Shape* shape = nullptr;
-  const b2Vec2 center{part.offset().x, part.offset().y};
+  b2Vec2 center{part.offset().x, part.offset().y};
+  float angle = 0;
+  if (n.body == ground) {  // in world space
+    const b2Rot r(n.ground_pose.angle);
+    center = n.ground_pose.position + b2Mul(r, center);
+    angle = n.ground_pose.angle;
+  }
   if (const auto* b = dynamic_cast<const BoxCollider2D*>(&part)) {
-    box.SetAsBox(extent(b->size().x) / 2, extent(b->size().y) / 2, center, 0);
+    box.SetAsBox(extent(b->size().x) / 2, extent(b->size().y) / 2, center, angle);
     shape = &box;
   } else {
     circle.m_radius = extent(static_cast<const CircleCollider2D&>(part).radius());
@@ -156,7 +180,7 @@ void Physics2D::Impl::apply_settings(Node& n) {
 
 void Physics2D::Impl::drop_node_if_empty(Node& n) {
   if (!n.shapes.empty() || n.rb) return;
-  if (n.body) destroy_bodies(n);
+  if (n.body) destroy_bodies(n, false);
   std::erase(rebuild, &n);
   nodes.erase(n.object);
 }
@@ -205,8 +229,18 @@ void Physics2D::forget(ColliderPart& c, bool tell) {
     s.live = false;
     impl_->step = 0;
     impl_->destroy_fixtures(s);
-    impl_->sorted_events(ended);
   }
+  // Contacts carried over a rebuild that no step has begun again end with it.
+  std::erase_if(impl_->carried, [&](const Impl::Carried& c) {
+    if (c.exit.serial_a != s.serial && c.exit.serial_b != s.serial) return false;
+    if (c.trigger) {
+      ContactEvent e = c.exit;
+      (e.serial_a == s.serial ? e.tell_a : e.tell_b) = false;
+      impl_->events.push_back(e);
+    }
+    return true;
+  });
+  impl_->sorted_events(ended);
   std::erase(n.shapes, &s);
   impl_->shapes.erase(it);
   impl_->drop_node_if_empty(n);

@@ -23,15 +23,18 @@ const char* contact_kind_text(Game::ContactKind k) {
   return "";
 }
 
-bool same_pose(const b2Transform& xf, const Pose& p) {
-  return xf.p.x == p.position.x && xf.p.y == p.position.y && std::fabs(xf.q.GetAngle() - p.angle) < 1e-6f;
+bool same_pose(const Pose& a, const Pose& b) {
+  return a.position.x == b.position.x && a.position.y == b.position.y && std::fabs(a.angle - b.angle) < 1e-6f;
 }
+bool same_pose(const b2Transform& xf, const Pose& p) { return same_pose({xf.p, xf.q.GetAngle()}, p); }
 
 }  // namespace
 
 Physics2D::Impl::Impl(Vec3 gravity) : world({gravity.x, gravity.y}) {
   world.SetContactListener(this);
   world.SetContactFilter(this);
+  b2BodyDef def;
+  ground = world.CreateBody(&def);
 }
 
 Physics2D::Physics2D(Game& game) : game_(game), impl_(std::make_unique<Impl>(gravity_)) {}
@@ -62,14 +65,35 @@ void Physics2D::Impl::record(b2Contact* c, bool begin) {
   b2Fixture* fa = c->GetFixtureA();
   b2Fixture* fb = c->GetFixtureB();
   const bool trigger = fa->IsSensor() || fb->IsSensor();
-  if (!begin && !trigger) return;  // solids tell only that they met
   const Shape* a = &shape_of(fa);
   const Shape* b = &shape_of(fb);
   if (a->serial > b->serial) std::swap(a, b);
-  const auto kind = !trigger ? Game::ContactKind::collision_enter
-                    : begin  ? Game::ContactKind::trigger_enter
-                             : Game::ContactKind::trigger_exit;
-  events.push_back({kind, a->node->handle, b->node->handle, a->serial, b->serial, !a->leaving, !b->leaving, step, seq++});
+  const ContactEvent exit{Game::ContactKind::trigger_exit, a->node->handle, b->node->handle, a->serial, b->serial,
+                          !a->leaving, !b->leaving, step, seq++};
+  if (!begin && (a->carrying || b->carrying) && !a->leaving && !b->leaving) {
+    carried.push_back({exit, trigger});
+    return;
+  }
+  if (begin) {
+    auto same = [&](const Carried& k) { return k.exit.serial_a == a->serial && k.exit.serial_b == b->serial && k.trigger == trigger; };
+    if (auto it = std::find_if(carried.begin(), carried.end(), same); it != carried.end()) {
+      carried.erase(it);  // it went on
+      return;
+    }
+  }
+  if (!begin && !trigger) return;  // solids tell only that they met
+  ContactEvent e = exit;
+  if (begin) e.kind = trigger ? Game::ContactKind::trigger_enter : Game::ContactKind::collision_enter;
+  events.push_back(e);
+}
+
+void Physics2D::Impl::end_carried() {
+  for (Carried& c : carried)
+    if (c.trigger) {
+      c.exit.step = step;
+      events.push_back(c.exit);
+    }
+  carried.clear();
 }
 
 void Physics2D::Impl::sorted_events(std::vector<ContactEvent>& out) {
@@ -86,7 +110,14 @@ void Physics2D::Impl::sorted_events(std::vector<ContactEvent>& out) {
 void Physics2D::Impl::place(Node& n) {
   if (!n.body) return;
   const Pose pose = pose_of(*n.object);
-  if (!same_pose(n.body->GetTransform(), pose)) n.body->SetTransform(pose.position, pose.angle);
+  if (n.body == ground) {
+    if (same_pose(n.ground_pose, pose)) return;
+    n.own_static = true;
+    destroy_bodies(n, true);
+    create_bodies(n, BodyType::Static);
+  } else if (!same_pose(n.body->GetTransform(), pose)) {
+    n.body->SetTransform(pose.position, pose.angle);
+  }
 }
 
 void Physics2D::Impl::read_back(Node& n) {
@@ -147,6 +178,7 @@ void Physics2D::frame() {
     accumulated_ -= fixed_step_;
   }
   if (steps == max_steps) accumulated_ = std::min(accumulated_, fixed_step_);
+  if (steps > 0) w.end_carried();
   // 4. bodies that moved themselves
   if (steps > 0)
     for (Node* n : w.moving) w.read_back(*n);
