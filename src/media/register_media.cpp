@@ -1,4 +1,5 @@
 #include "media/camera_holder.hpp"
+#include "media/save_image.hpp"
 #include "media/sharing.hpp"
 #include "media/sound_toggles.hpp"
 #include "platform/engine/registry.hpp"
@@ -45,6 +46,14 @@ void register_media(Registry& r) {
       .routine("RateUs", &shareitfacebook::RateUs)
       .routine("OniOSTextSharingClick", &shareitfacebook::OniOSTextSharingClick);
   r.add<Rateus>("Rateus").doc("opens the store page").routine("Rate", &Rateus::Rate);
+
+  // ---- saved pictures
+  r.add<Save_image>("Save_image")
+      .doc("saves the whole texture of t2D as PNG into Star1 or Star2, named by the local time")
+      .field("t2D", &Save_image::t2D, "the picture: the whole texture it is cut from is saved")
+      .routine("saveimage0", &Save_image::saveimage0)
+      .routine("saveimage1", &Save_image::saveimage1)
+      .routine("saveimage2", &Save_image::saveimage2);
 
   // ---- the orbit camera
   r.add<CameraHolder>("CameraHolder")

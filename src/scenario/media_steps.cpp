@@ -1,8 +1,10 @@
 // Expectations about what the game handed to the phone, the settings of particle systems, where
 // objects are and how they are turned, and the cursor; the screen the pointer is on.
 #include <cmath>
+#include <cstdio>
 
 #include "platform/engine/particles.hpp"
+#include "platform/engine/png.hpp"
 #include "platform/phone/android.hpp"
 #include "scenario/steps.hpp"
 
@@ -140,9 +142,60 @@ Action expect_cursor(StepArgs& a) {
   };
 }
 
+// Where two images first differ, or empty when they are the same.
+std::string difference(const Texture& expected, const Texture& found) {
+  if (expected.width != found.width || expected.height != found.height)
+    return std::to_string(found.width) + " by " + std::to_string(found.height) + " pixels";
+  for (std::int32_t y = 0; y < expected.height; ++y)
+    for (std::int32_t x = 0; x < expected.width; ++x)
+      if (expected.rgba(x, y) != found.rgba(x, y)) {
+        char rgba[16];
+        std::snprintf(rgba, sizeof rgba, "%08x", found.rgba(x, y));
+        return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is " + rgba;
+      }
+  return "";
+}
+
+// The PNG pictures of one folder of the data folder: their names and, with `texture`, that each
+// decodes to exactly the pixels of that texture of the build.
+Action expect_pictures(StepArgs& a) {
+  const std::string folder = a.text("folder");
+  if (folder.empty() || folder[0] != '/') a.fail("\"folder\" must begin with \"/\", as the game names folders, found " + brief(json(folder)));
+  const std::vector<std::string> names = a.texts("names", /*allow_empty=*/true);
+  const auto texture = a.optional_text("texture");
+  return [folder, names, texture](Run& run) {
+    const DataFolder& data = run.game().data();
+    const std::string path = data.file(folder);
+    json found = nullptr;  // no folder
+    if (data.folder_exists(path)) {
+      found = json::array();
+      for (const DataFolder::Entry& e : data.list(path)) found.push_back(e.name);
+    }
+    if (found != json(names)) throw ExpectationFailed("pictures in " + show(json(folder)), show(json(names)), show(found));
+    if (!texture) return;
+    const Texture* expected_texture = run.game().assets().find<Texture>(*texture);
+    if (!expected_texture) throw ScenarioError("the build has no texture named " + show(json(*texture)));
+    const Texture& expected = *expected_texture;
+    constexpr std::size_t kMostBytes = 64u << 20;
+    for (const std::string& name : names) {
+      const std::string subject = "picture " + show(json(folder + "/" + name));
+      Texture image;
+      try {
+        image = decode_png(data.read(path + "/" + name, kMostBytes), name);
+      } catch (const GameError& e) {
+        throw ExpectationFailed(subject, "a PNG image of texture " + show(json(*texture)), e.what());
+      }
+      if (const std::string d = difference(expected, image); !d.empty())
+        throw ExpectationFailed(subject, "the pixels of texture " + show(json(*texture)) + " (" + std::to_string(expected.width) +
+                                             " by " + std::to_string(expected.height) + ")", d);
+    }
+  };
+}
+
 }  // namespace
 
 void add_media_steps(StepTable& t) {
+  t.add({"expect_pictures", Timing::expects, expect_pictures});
   t.add({"screen", Timing::now, screen});
   t.add({"expect_cursor", Timing::expects, expect_cursor});
   t.add({"expect_phone", Timing::expects, expect_phone});

@@ -16,18 +16,23 @@ const char* kScene = R"({"name": "Lab", "objects": [
   {"name": "Ambience", "position": [1, 2, 3], "rotation": [-180, 0, 0], "components": [
     {"type": "ParticleSystem", "fields": {"main": {"max_particles": 38, "start_size": [0.5, 1]}}},
     {"type": "ParticleSystemRenderer", "fields": {"max_particle_size": 0.03}},
-    {"type": "Rateus"}]}
+    {"type": "Rateus"}, {"type": "Save_image", "fields": {"t2D": "pic"}}]}
 ]})";
 
+const char* kAssets = R"({"textures": {"a": {"width": 2, "height": 1, "fill": [10, 20, 30, 255]},
+                                       "b": {"width": 2, "height": 1, "fill": [10, 20, 30, 254]}},
+                          "sprites": {"pic": {"texture": "a", "rect": [1, 0, 1, 1]}}})";
+
 struct Case {
-  const char* steps;   // after one frame and a call of Rateus.Rate and another frame
+  const char* steps;   // after one frame, calls of Rateus.Rate and Save_image.saveimage0, and another frame
   int code;
   const char* report;  // a part of the error output
 };
 
 TEST(MediaSteps, HoldWhenTheGameAgreesAndReportWhatTheyFound) {
   testing::TempFolder folder;
-  std::ofstream(folder.path() + "/build.json") << R"({"name": "lab", "scenes": ["lab.json"]})";
+  std::ofstream(folder.path() + "/build.json") << R"({"name": "lab", "assets": "assets.json", "scenes": ["lab.json"]})";
+  std::ofstream(folder.path() + "/assets.json") << kAssets;
   std::ofstream(folder.path() + "/lab.json") << kScene;
   const Case cases[] = {
       {R"({"do": "expect_phone", "hand_offs": [{"frame": 2, "kind": "open_url", "url": "market://details?id=com.Korvel.GlintVale"}]})", 0, ""},
@@ -49,6 +54,15 @@ TEST(MediaSteps, HoldWhenTheGameAgreesAndReportWhatTheyFound) {
        "what:     world position of \"Ambience\"\n  expected: [1,2,3.01]\n  found:    [1,2,3]"},
       {R"({"do": "expect_transform", "object": "Ambience", "rotation": [180, 0, 0]})", 1, "world rotation of \"Ambience\""},
       {R"({"do": "expect_transform", "object": "Ambience", "position": [1, 2]})", 2, "\"position\" must be three numbers"},
+      {R"({"do": "expect_pictures", "folder": "/Star1", "names": ["20250101000000033.png"], "texture": "a"})", 0, ""},
+      {R"({"do": "expect_pictures", "folder": "/Star1", "names": ["20250101000000033.png"], "texture": "b"})", 1,
+       "what:     picture \"/Star1/20250101000000033.png\"\n  expected: the pixels of texture \"b\" (2 by 1)\n"
+       "  found:    pixel (0, 0) is 0a141eff"},
+      {R"({"do": "expect_pictures", "folder": "/Star2", "names": []})", 1, "expected: []\n  found:    null"},
+      {R"({"do": "expect_pictures", "folder": "/Star1", "names": ["x.png"], "texture": "c"})", 1, "found:    [\"20250101000000033.png\"]"},
+      {R"({"do": "expect_pictures", "folder": "/Star1", "names": ["20250101000000033.png"], "texture": "c"})", 2,
+       "the build has no texture named \"c\""},
+      {R"({"do": "expect_pictures", "folder": "Star1", "names": []})", 2, "\"folder\" must begin with \"/\""},
       {R"({"do": "expect_cursor", "visible": true, "lock": "none"})", 0, ""},
       {R"({"do": "expect_cursor", "lock": "locked"})", 1, "what:     cursor lock\n  expected: \"locked\"\n  found:    \"none\""},
       {R"({"do": "expect_cursor", "lock": "hidden"})", 2, "\"lock\" must be \"none\", \"locked\" or \"confined\""},
@@ -59,6 +73,7 @@ TEST(MediaSteps, HoldWhenTheGameAgreesAndReportWhatTheyFound) {
     std::ofstream(path) << R"({"build": "build.json", "scene": "Lab", "steps": [
       {"do": "frames", "count": 1},
       {"do": "call", "object": "Ambience", "component": "Rateus", "routine": "Rate"},
+      {"do": "call", "object": "Ambience", "component": "Save_image", "routine": "saveimage0"},
       {"do": "frames", "count": 1},
       )" << c.steps << "]}";
     scenario::Options o;
