@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/engine/data_folder.hpp"
+#include "platform/engine/json_file.hpp"
 #include "scenario/scenario.hpp"
 
 namespace gv::scenario {
@@ -105,11 +105,6 @@ std::string junit(const std::vector<std::string>& files, const std::vector<Outco
   return x + "  </testsuite>\n</testsuites>\n";
 }
 
-void write_file(const std::string& path, const std::string& text) {
-  const std::string full = fs::absolute(path).lexically_normal().string();
-  DataFolder(fs::path(full).parent_path().string()).replace(full, text);
-}
-
 }  // namespace
 
 std::vector<std::string> scenario_files(const std::vector<std::string>& inputs) {
@@ -190,7 +185,7 @@ int run_suite(const Registry& registry, const StepTable& steps, const SuiteOptio
   out << passed << " passed, " << files.size() - passed << " failed\n";
   if (o.junit) {
     try {
-      write_file(*o.junit, junit(files, results, o));
+      write_named_file(*o.junit, junit(files, results, o));
     } catch (const std::exception& e) {
       err << "glintvale run: cannot write the JUnit report to \"" << *o.junit << "\": " << e.what() << "\n";
       return exit_malformed;
