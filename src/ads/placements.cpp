@@ -1,5 +1,6 @@
 #include "ads/placements.hpp"
 
+#include "platform/character/character.hpp"
 #include "shared/counter_text.hpp"
 
 namespace gv {
@@ -37,9 +38,10 @@ void Interstitial_ad::RequestInterstitial() {
 
 void Interstitial_ad::ShowInteritialads() { show_ad(interstitialads); }
 
+// The level manager does the scene change; the placement does nothing more.
 void Interstitial_ad::go_to_level(Component& self) {
   auto& c = static_cast<Interstitial_ad&>(self);
-  c.game().load_scene(c.LevelName);
+  level_manager(c.game()).go_to_level(c.LevelName);
 }
 
 // ---- rewarded interstitial

@@ -23,6 +23,19 @@ constexpr CoinPlacement kCoinPlacements[] = {
     {"Treasure_video", When::on_contact, 5000, "rewarded ad requested at every trigger contact; its closed ad adds x coins to coin"},
 };
 
+// The interstitial placements: when they request, and whether the closed ad leads to a level.
+struct InterstitialPlacement {
+  const char* name;
+  When when;
+  bool to_level;
+  const char* doc;
+};
+constexpr InterstitialPlacement kInterstitials[] = {
+    {"OnAwake_Interitial_Ad", When::at_start, true,
+     "interstitial ad requested at scene start; when it is closed the level manager goes to LevelName"},
+    {"Simple_Intersitial_ads", When::on_contact, false, "interstitial ad requested at every trigger contact; closing it changes nothing"},
+};
+
 constexpr const char* kAdObject = "the current ad object, set by the SDK";
 
 }  // namespace
@@ -42,13 +55,14 @@ void register_ads(Registry& r) {
         .routine("Requestvideoads", &Reward_coins::Requestvideoads)
         .routine("Showvideoads", &Reward_coins::Showvideoads);
 
-  r.add<Interstitial_ad>("Simple_Intersitial_ads", [] { return std::make_unique<Interstitial_ad>(When::on_contact, false); })
-      .doc("interstitial ad requested at every trigger contact; closing it changes nothing")
-      .field("App_ID", &Interstitial_ad::App_ID)
-      .field("Intersitial_Ads_id", &Interstitial_ad::Intersitial_Ads_id)
-      .field("interstitialads", &Interstitial_ad::interstitialads, kAdObject)
-      .routine("RequestInterstitial", &Interstitial_ad::RequestInterstitial)
-      .routine("ShowInteritialads", &Interstitial_ad::ShowInteritialads);
+  for (const InterstitialPlacement& p : kInterstitials) {
+    auto t = r.add<Interstitial_ad>(p.name, [p] { return std::make_unique<Interstitial_ad>(p.when, p.to_level); });
+    t.doc(p.doc).field("App_ID", &Interstitial_ad::App_ID).field("Intersitial_Ads_id", &Interstitial_ad::Intersitial_Ads_id);
+    if (p.to_level) t.field("LevelName", &Interstitial_ad::LevelName);
+    t.field("interstitialads", &Interstitial_ad::interstitialads, kAdObject)
+        .routine("RequestInterstitial", &Interstitial_ad::RequestInterstitial)
+        .routine("ShowInteritialads", &Interstitial_ad::ShowInteritialads);
+  }
 
   r.add<Reward_INter>("Reward_INter")
       .doc("rewarded interstitial ad, requested and shown by buttons; pays nothing")

@@ -52,6 +52,9 @@ class Pending {
       return {};
     }
     for (const Queued& q : queued_) {
+      if (phase == Phase::handoff && (is_event(q.phase) || q.phase == Phase::scene_change))
+        return "the next frame hands the ad network's events over before its scene change, contacts and calls, so this step "
+               "would come before " + name(q) + ", against the order written; add a frame between them";
       if (phase == Phase::scene_change && is_event(q.phase))
         return "the scene change comes first in the next frame and drops what " + name(q) + " queued; add a frame before this step";
       if (q.phase == Phase::scene_change && is_event(phase))

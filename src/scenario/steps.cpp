@@ -230,6 +230,7 @@ const StepTable& default_steps() {
     add_file_steps(t);
     add_log_steps(t);
     add_physics_steps(t);
+    add_ad_steps(t);
     return t;
   }();
   return table;

@@ -52,6 +52,7 @@ enum class Timing {
 // engine delivers by phase, so a scenario that writes them in another order is refused.
 enum class Phase {
   none,          // not an event
+  handoff,       // the ad network's events: handed to the main thread before anything else
   scene_change,  // load_scene: first in the frame; drops what was queued in the old scene
   contacts,
   calls,         // routine calls and button presses, in the order written
@@ -178,5 +179,7 @@ void add_file_steps(StepTable& table);
 void add_log_steps(StepTable& table);
 // Placing and walking objects, body velocities, the 2D world's settings, positions and contacts.
 void add_physics_steps(StepTable& table);
+// The test ad network's outcomes, the player's actions on a shown ad, and the ads' states.
+void add_ad_steps(StepTable& table);
 
 }  // namespace gv::scenario

@@ -184,10 +184,14 @@ void HostAds::set_plan(const std::string& unit, const nlohmann::json& keys) {
   send(std::move(c));
 }
 
+std::shared_ptr<HostAd> HostAds::showing(const std::optional<std::string>& unit) const {
+  for (auto it = shown_.rbegin(); it != shown_.rend(); ++it)
+    if (auto a = it->lock(); a && a->state() == AdState::showing && (!unit || a->unit() == *unit)) return a;
+  return nullptr;
+}
+
 void HostAds::act(PlayerAction action, const std::optional<std::string>& unit) {
-  std::shared_ptr<HostAd> ad;
-  for (auto it = shown_.rbegin(); it != shown_.rend() && !ad; ++it)
-    if (auto a = it->lock(); a && a->state() == AdState::showing && (!unit || a->unit() == *unit)) ad = a;
+  const std::shared_ptr<HostAd> ad = showing(unit);
   if (!ad) throw std::runtime_error(unit ? "no ad of unit \"" + *unit + "\" is showing" : "no ad is showing");
   if (action == PlayerAction::watch && ad->kind() == AdKind::interstitial)
     throw std::runtime_error("the showing ad is an interstitial ad: it has no reward to earn");

@@ -74,6 +74,8 @@ class HostAds final : public MobileAds {
   // The player acts on a showing ad: the one of that unit, or the last one shown. Throws
   // std::runtime_error when no such ad is showing or its kind has no such event.
   void act(PlayerAction action, const std::optional<std::string>& unit);
+  // The showing ad of that unit, or the last one shown that is still showing; null when none.
+  std::shared_ptr<HostAd> showing(const std::optional<std::string>& unit) const;
   // The app identifiers passed to initialize, in order.
   const std::vector<std::string>& initialized() const { return initialized_; }
 
