@@ -2,18 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "game/registry.hpp"
 #include "scenario/scenario.hpp"
+#include "scenario_fixture.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {
 namespace {
 
-using testing::TempFolder;
-
-class CharacterSteps : public ::testing::Test {
+class CharacterSteps : public scenario_test::GameSteps {
  protected:
   void SetUp() override {
     std::ofstream(folder_.path() + "/build.json") << R"({"name": "t", "scenes": ["level.json"]})";
@@ -24,20 +22,6 @@ class CharacterSteps : public ::testing::Test {
         {"type": "ProjectileWeapon"}, {"type": "HealthAbility"}, {"type": "ShootOnSightBehaviour"}]},
       {"name": "Ground"}]})";
   }
-  // Runs the steps after a first frame; returns the exit code and keeps the error output.
-  int play(const std::string& steps) {
-    const std::string file = folder_.path() + "/s.json";
-    std::ofstream(file) << R"({"build": "build.json", "scene": "Level", "steps": [{"do": "frames", "count": 1}, )" + steps + "]}";
-    std::ostringstream out, err;
-    scenario::Options o;
-    o.scenario = file;
-    o.data = folder_.path() + "/data";
-    const int code = scenario::run(game_registry(), o, out, err);
-    err_ = err.str();
-    return code;
-  }
-  TempFolder folder_;
-  std::string err_;
 };
 
 TEST_F(CharacterSteps, EveryValueIsSetAtOnceAndExpectedAsTheFrameworkHoldsIt) {

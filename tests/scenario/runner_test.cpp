@@ -128,7 +128,7 @@ TEST_F(Scenarios, MalformedScenariosExitTwoNamingTheFileAndTheStep) {
       {"unknown first scene", R"({"build": "BUILD", "scene": "Nowhere", "steps": []})", "the first scene \"Nowhere\" is not in the build"},
       {"step not an object", head + "3]}", "step 2: a step is a JSON object"},
       {"no do", head + R"({"count": 1}]})", "step 2: missing \"do\""},
-      {"unknown step kind", head + R"({"do": "jump"}]})", "step 2: unknown step \"jump\" (steps: async_frames, call, "},
+      {"unknown step kind", head + R"({"do": "jump"}]})", "step 2: unknown step \"jump\" (steps: ad_network, ad_player, async_frames, call, "},
       {"missing key", head + R"({"do": "frames"}]})", "step 2 (frames): missing \"count\""},
       {"wrong type", head + R"({"do": "frames", "count": "ten"}]})", "step 2 (frames): \"count\" must be a whole number from 1 to 1000000, found \"ten\""},
       {"out of range", head + R"({"do": "seconds", "seconds": 0}]})", "step 2 (seconds): \"seconds\" must be a number above 0, found 0"},

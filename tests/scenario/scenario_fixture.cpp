@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/registry.hpp"
 #include "platform/engine/parts.hpp"
 #include "platform/engine/sequence.hpp"
 #include "storage/format/record_format.hpp"
@@ -140,6 +141,18 @@ std::string Scenarios::fresh_folder(const Result& r) {
 void Scenarios::TearDown() {
   std::error_code ec;
   for (const auto& p : made_) fs::remove_all(p, ec);
+}
+
+int GameSteps::play(const std::string& steps, const std::string& scene) {
+  const std::string file = folder_.path() + "/s.json";
+  std::ofstream(file) << R"({"build": "build.json", "scene": ")" + scene + R"(", "steps": [{"do": "frames", "count": 1}, )" + steps + "]}";
+  std::ostringstream out, err;
+  scenario::Options o;
+  o.scenario = file;
+  o.data = folder_.path() + "/data";
+  const int code = scenario::run(game_registry(), o, out, err);
+  err_ = err.str();
+  return code;
 }
 
 }  // namespace gv::scenario_test

@@ -28,6 +28,16 @@ struct Result {
 Result play(scenario::Options o);
 Result play(const std::string& file, std::optional<std::string> data = std::nullopt, std::optional<std::string> state = std::nullopt);
 
+// Scenarios over the whole game's registry, on a build that the test writes into `folder_`.
+class GameSteps : public ::testing::Test {
+ protected:
+  // Plays `steps` (step objects, comma-separated) on the build "build.json" of the folder, from
+  // `scene`, after a first frame; returns the exit code and keeps the error output in `err_`.
+  int play(const std::string& steps, const std::string& scene = "Level");
+  testing::TempFolder folder_;
+  std::string err_;
+};
+
 // A scenario file in a temporary folder; "BUILD" in the text stands for the test build.
 class Scenarios : public ::testing::Test {
  protected:
