@@ -158,7 +158,7 @@ bool DataFolder::exists(const std::string& path) const {
 
 void DataFolder::remember_presence(bool on) {
   remember_ = on;
-  forget_presence();
+  presence_.clear();  // nothing remembered before may outlive a switch
 }
 
 bool DataFolder::folder_exists(const std::string& path) const {

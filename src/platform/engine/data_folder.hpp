@@ -69,7 +69,11 @@ class DataFolder {
   // The segments of `path` below the folder, with "." and ".." resolved; throws IoError when
   // the path is outside the folder.
   std::vector<std::string> segments(const std::string& path) const;
-  void forget_presence() const { presence_.clear(); }
+  // Touches the map only while remembering, so that writers on other threads of a folder that
+  // does not remember (concurrent saves) share no state.
+  void forget_presence() const {
+    if (remember_) presence_.clear();
+  }
   std::string root_;
   FaultHook fault_;
   bool remember_ = false;
