@@ -1,10 +1,11 @@
 // Scene files are written by hand and edited by people: whatever the bytes, reading one must end
-// in a scene or a clear SceneFileError, and a scene that reads must load and run a few frames
-// without a crash or undefined behaviour.
+// in a scene or a clear SceneFileError, and a scene that reads must load, run its frames with a
+// press of every button, and give its state dump, without a crash or undefined behaviour.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/engine/game.hpp"
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/parts.hpp"
+#include "scenario/state.hpp"
 
 namespace {
 
@@ -25,6 +27,9 @@ struct FuzzFolder {
     std::filesystem::remove_all(path, ignored);
   }
 };
+
+// Enough for start-ups, presses, the sequences they begin and the waits of a second or so.
+constexpr int kFrames = 90;
 
 const std::string& data_folder() {
   static const FuzzFolder folder;
@@ -48,12 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::filesystem::create_directories(data_folder());
   gv::Game game(gv::game_registry(), std::move(build), data_folder());
   game.load_scene(0);
-  for (int frame = 0; frame < 4; ++frame) {
+  for (int frame = 0; frame < kFrames; ++frame) {
     // Press every button once, in the second frame, as a player might.
     if (frame == 1)
       for (gv::GameObject* o : game.objects())
         if (o->get_component<gv::Button>()) game.queue_press(*o);
     game.step();
   }
+  // The dump reads every field and every world position; it must be JSON that prints.
+  const std::string dump = gv::scenario::game_state(game).dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (dump.empty()) std::abort();
   return 0;
 }
