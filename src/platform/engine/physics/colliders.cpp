@@ -5,10 +5,10 @@
 
 namespace gv {
 
+// The most derived part of each family leaves the world in its own destructor: by the time this
+// base's destructor ran, the part it would name is already gone.
 template <class Self>
-InWorld<Self>::~InWorld() {
-  if (world_) world_->forget(self(), false);
-}
+InWorld<Self>::~InWorld() = default;
 template <class Self>
 void InWorld<Self>::on_enable() {
   game().physics().attach(self());
@@ -24,6 +24,13 @@ void InWorld<Self>::on_destroy() {
 }
 template class InWorld<ColliderPart>;
 template class InWorld<Rigidbody2D>;
+
+ColliderPart::~ColliderPart() {
+  if (world_) world_->forget(*this, false);
+}
+Rigidbody2D::~Rigidbody2D() {
+  if (world_) world_->forget(*this, false);
+}
 
 json ColliderPart::state() const { return {{"touching", world_ ? world_->touching(*this) : std::vector<std::string>{}}}; }
 

@@ -57,6 +57,7 @@ class InWorld : public Part {
 // place in the world while it is live (enabled, awake, its object active).
 class ColliderPart : public InWorld<ColliderPart> {
  public:
+  ~ColliderPart() override;
   bool is_trigger() const { return is_trigger_; }
   void set_is_trigger(bool trigger);
   Vec3 offset() const { return offset_; }
@@ -99,6 +100,7 @@ class CircleCollider2D : public ColliderPart {
 
 class Rigidbody2D : public InWorld<Rigidbody2D> {
  public:
+  ~Rigidbody2D() override;
   static constexpr const char* class_name = "Rigidbody2D";
   BodyType body_type() const { return body_type_; }
   void set_body_type(BodyType type);
