@@ -78,6 +78,13 @@ TEST_F(Rewarded, ClosingBeforeTheRewardStillPaysAndAFailedShowPaysNothing) {
   EXPECT_EQ(state("Chest", "Treasure_video", "rewardedAd"), "spent");
 }
 
+TEST_F(Rewarded, ARewardNearTheTopOfTheRangeStopsAtItInsteadOfWrapping) {
+  g.set_label("Coins", "2147483000");
+  g.call("Ads", "OnAwake_Reward_coins", "Showvideoads");
+  act(ads::PlayerAction::close);
+  EXPECT_EQ(g.label("Coins"), "2147483647");
+}
+
 TEST_F(Rewarded, TwoContactsBeforeAnyShowLoadTwoAdsAndOnlyTheSecondShows) {
   g.new_lines();
   g.set_label("Coins", "0");
