@@ -29,7 +29,9 @@ TEST(FiveSecAds, CountsDownInWholeSecondsAndFreesTheButtonAfterFourRealSeconds) 
   while (g.active("Wait") && shown.size() < 20) {
     g.frames(1);
     shown.push_back(g.label("Countdown"));
-    if (g.game().real_time() < 4 + 0.5 - 1e-9) EXPECT_FALSE(pressable(g)) << "at " << g.game().real_time();
+    if (g.game().real_time() < 4 + 0.5 - 1e-9) {
+      EXPECT_FALSE(pressable(g)) << "at " << g.game().real_time();
+    }
   }
   // Halves round away from zero; the countdown that lands on 0 hides the wait object.
   EXPECT_EQ(shown, (std::vector<std::string>{"5", "4", "4", "3", "3", "2", "2", "1", "1", "0"}));
