@@ -8,6 +8,7 @@
 namespace gv {
 
 void register_collectibles(Registry& r);
+void register_combat(Registry& r);
 
 namespace {
 
@@ -19,6 +20,7 @@ const Registry& physics_registry() {
     Registry r;
     register_parts(r);
     register_collectibles(r);
+    register_combat(r);
     r.add<Told>("Told");
     r.finish();
     return r;
@@ -91,19 +93,29 @@ TEST(Physics, LeavingAndComingBackIsASecondEnter) {
   EXPECT_TRUE(w.g.new_lines().empty()) << "staying inside tells nothing more";
 }
 
-TEST(Physics, ARotatedBoxCoversWhereItsLengthNowLies) {
-  // A 6 x 0.2 bar at the origin; the hero waits 2 above it, where the bar reaches only upright.
-  const std::string bar = R"({"name": "Bar", "components": [{"type": "BoxCollider2D", "fields": {"is_trigger": true, "size": [6, 0.2, 0]}}]})";
-  for (float degrees : {0.0f, 90.0f}) {
+TEST(Physics, ARotatedOrScaledBoxCoversWhereItNowReaches) {
+  // A 6 x 0.2 bar at the origin; the hero waits 2 above it, where the bar reaches only upright,
+  // or stretched tall by its object's scale (or its parent's).
+  const std::string bar = R"({"name": "Stand", "scale": [1, 1, 1]},
+      {"name": "Bar", "parent": "Stand", "components": [{"type": "BoxCollider2D", "fields": {"is_trigger": true, "size": [6, 0.2, 0]}}]})";
+  struct Case {
+    const char* how;
+    float degrees;
+    Vec3 scale, stand_scale;
+    bool reaches;
+  };
+  for (const Case& c : {Case{"as made", 0, {1, 1, 1}, {1, 1, 1}, false}, Case{"upright", 90, {1, 1, 1}, {1, 1, 1}, true},
+                        Case{"tall", 0, {1, 25, 1}, {1, 1, 1}, true}, Case{"parent tall", 0, {1, 1, 1}, {1, 25, 1}, true},
+                        Case{"upright and thin", 90, {0.1f, 1, 1}, {1, 1, 1}, false}}) {
+    SCOPED_TRACE(c.how);
     World w(std::string(kHero) + ", " + bar);
-    w.g.object("Bar").transform().set_euler_angles({0, 0, degrees});
+    Transform& t = w.g.object("Bar").transform();
+    t.set_euler_angles({0, 0, c.degrees});
+    t.set_local_scale(c.scale);
+    w.g.object("Stand").transform().set_local_scale(c.stand_scale);
     w.at("Hero", 0, 2);
     w.g.frames(1);
-    const std::vector<std::string> told = w.g.new_lines();
-    if (degrees == 0)
-      EXPECT_TRUE(told.empty());
-    else
-      EXPECT_EQ(told, std::vector<std::string>{"Hero enter Bar"});
+    EXPECT_EQ(w.g.new_lines(), c.reaches ? std::vector<std::string>{"Hero enter Bar"} : std::vector<std::string>{});
   }
 }
 
@@ -257,13 +269,35 @@ TEST(Physics, ADynamicBodyFallsOntoTheFloorAndRestsThere) {
 }
 
 TEST(Physics, ChildCollidersFollowTheirParent) {
-  World w(R"({"name": "Boss", "components": [{"type": "Rigidbody2D", "fields": {"body_type": "Kinematic"}}]},
-             {"name": "Claw", "parent": "Boss", "position": [0, 2, 0], "components": [
+  // The claw sits 1 above the boss, which is twice as tall: 2 above it in the world.
+  World w(R"({"name": "Boss", "scale": [1, 2, 1], "components": [{"type": "Rigidbody2D", "fields": {"body_type": "Kinematic"}}]},
+             {"name": "Claw", "parent": "Boss", "position": [0, 1, 0], "components": [
                {"type": "Rigidbody2D", "fields": {"body_type": "Kinematic"}}, {"type": "BoxCollider2D"}, {"type": "Told"}]},)" +
           trigger("Sleep", 10, 2));
   w.at("Boss", 10, 0);
   w.g.frames(1);
   EXPECT_EQ(w.g.new_lines(), (std::vector<std::string>{"Claw enter Sleep", "Sleep enter Claw"}));
+  const Vec3 claw = w.g.object("Claw").transform().position();
+  EXPECT_EQ(claw, (Vec3{10, 2, 0}));
+  w.g.object("Claw").transform().set_position({10, 4, 0});
+  EXPECT_EQ(w.g.object("Claw").transform().local_position(), (Vec3{0, 2, 0})) << "placed through the parent's scale";
+}
+
+// A patroller moves the boss by its transform; its kinematic body carries the collider into the
+// death spot, which reacts to any contact.
+TEST(Physics, APatrollingBossWalksIntoTheDeathSpotByItself) {
+  World w(R"({"name": "Boss", "tag": "BossEnemy", "components": [{"type": "BoxCollider2D"},
+              {"type": "Rigidbody2D", "fields": {"body_type": "Kinematic"}}, {"type": "Animator"},
+              {"type": "Deer_run", "fields": {"points": ["P1", "P2"]}}]},
+             {"name": "P1"}, {"name": "P2", "position": [10, 0, 0]},
+             {"name": "Ending", "active": false},
+             {"name": "DeathSpot", "position": [5, 0, 0], "components": [{"type": "BoxCollider2D", "fields": {"is_trigger": true}},
+              {"type": "Boss_dead_state", "fields": {"BossAnime": "Boss", "Bossendingspot": "Ending"}}]})");
+  w.g.frames(12);
+  EXPECT_FALSE(w.g.active("Ending"));
+  w.g.frames(30);
+  EXPECT_TRUE(w.g.active("Ending"));
+  EXPECT_TRUE(w.g.component<Animator>("Boss").get_bool("Death"));
 }
 
 }  // namespace

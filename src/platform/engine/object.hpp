@@ -33,6 +33,15 @@ class Transform {
   }
   Vec3 local_euler_angles() const { return local_rotation_.euler_angles(); }
   void set_local_euler_angles(Vec3 degrees) { set_local_rotation(Quat::euler(degrees)); }
+  // Scale along the object's own axes (default 1, 1, 1); it scales the children's positions and
+  // the object's colliders.
+  Vec3 local_scale() const { return local_scale_; }
+  void set_local_scale(Vec3 s) {
+    local_scale_ = s;
+    local_changed();
+  }
+  // The product of the scales down from the top, axis by axis (rotations between are not undone).
+  Vec3 lossy_scale() const;
 
   Vec3 position() const;
   void set_position(Vec3 world);
@@ -53,10 +62,12 @@ class Transform {
   GameObject& owner_;
   Vec3 local_position_;
   Quat local_rotation_;
+  Vec3 local_scale_{1, 1, 1};
   // World values as of the game's transform version `world_version_` (0: never computed).
   mutable std::uint64_t world_version_ = 0;
   mutable Vec3 world_position_;
   mutable Quat world_rotation_;
+  mutable Vec3 world_scale_{1, 1, 1};
 };
 
 class GameObject {

@@ -27,6 +27,7 @@ struct ObjectData {
   int parent = -1;  // index of an earlier object, or -1
   Vec3 position;
   Vec3 rotation;  // Euler degrees
+  Vec3 scale{1, 1, 1};
   std::vector<ComponentData> components;
 };
 

@@ -95,7 +95,7 @@ SceneData parse_scene(const Registry& registry, const json& doc, const std::stri
     ObjectData o;
     o.name = text(jo, "name", at);
     at.object = o.name;
-    only_keys(jo, {"name", "tag", "active", "parent", "position", "rotation", "components"}, at, "object");
+    only_keys(jo, {"name", "tag", "active", "parent", "position", "rotation", "scale", "components"}, at, "object");
     if (index.count(o.name)) at.fail("two objects share this name");
     if (jo.contains("tag")) o.tag = text(jo, "tag", at);
     if (jo.contains("active")) {
@@ -110,6 +110,7 @@ SceneData parse_scene(const Registry& registry, const json& doc, const std::stri
     }
     if (jo.contains("position")) o.position = vec3(jo["position"], at, "position");
     if (jo.contains("rotation")) o.rotation = vec3(jo["rotation"], at, "rotation");
+    if (jo.contains("scale")) o.scale = vec3(jo["scale"], at, "scale");
     if (jo.contains("components")) {
       if (!jo["components"].is_array()) at.fail("\"components\" must be a list");
       for (const json& jc : jo["components"]) {
@@ -263,6 +264,7 @@ json scene_schema(const Registry& registry) {
                   {"parent", {{"type", {"string", "null"}}}},
                   {"position", vec3},
                   {"rotation", vec3},
+                  {"scale", vec3},
                   {"components", {{"type", "array"}, {"items", {{"oneOf", variants}}}}}}}}}}}}}};
 }
 

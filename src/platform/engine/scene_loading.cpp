@@ -79,6 +79,7 @@ void Game::instantiate(const SceneData& scene) {
     o.active_self_ = od.active;
     o.transform_.set_local_position(od.position);
     o.transform_.set_local_euler_angles(od.rotation);
+    o.transform_.set_local_scale(od.scale);
     o.components_.reserve(od.components.size());
     names.by_name.emplace(od.name, &o);
     made.push_back(&o);

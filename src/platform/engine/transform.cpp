@@ -1,9 +1,14 @@
-// World transforms through the parents, cached until any local value changes.
+// World transforms through the parents (position, rotation, scale), cached until any local value
+// changes.
 #include <vector>
 
 #include "platform/engine/game.hpp"
 
 namespace gv {
+
+namespace {
+Vec3 scaled(Vec3 v, Vec3 s) { return {v.x * s.x, v.y * s.y, v.z * s.z}; }
+}  // namespace
 
 void Transform::local_changed() {
   ++owner_.game().transforms_.version;
@@ -15,10 +20,12 @@ void Transform::world_from_parent() const {
   if (const GameObject* parent = owner_.parent_) {
     const Transform& p = parent->transform_;
     world_rotation_ = p.world_rotation_ * local_rotation_;
-    world_position_ = p.world_position_ + p.world_rotation_ * local_position_;
+    world_position_ = p.world_position_ + p.world_rotation_ * scaled(local_position_, p.world_scale_);
+    world_scale_ = scaled(local_scale_, p.world_scale_);
   } else {
     world_rotation_ = local_rotation_;
     world_position_ = local_position_;
+    world_scale_ = local_scale_;
   }
   world_version_ = game.transforms_.version;
   ++game.transforms_.computed;
@@ -45,7 +52,15 @@ void Transform::set_position(Vec3 world) {
     return;
   }
   const Transform& p = owner_.parent_->transform_;
-  set_local_position(p.rotation().inverse() * (world - p.position()));
+  const Vec3 s = p.lossy_scale();
+  // A parent scaled to 0 along an axis keeps the local value there: any would do.
+  const Vec3 v = p.rotation().inverse() * (world - p.position());
+  const Vec3 now = local_position_;
+  set_local_position({s.x != 0 ? v.x / s.x : now.x, s.y != 0 ? v.y / s.y : now.y, s.z != 0 ? v.z / s.z : now.z});
+}
+Vec3 Transform::lossy_scale() const {
+  update_world();
+  return world_scale_;
 }
 Quat Transform::rotation() const {
   update_world();

@@ -29,10 +29,12 @@ struct Shape {
   bool carrying = false;       // its fixtures are rebuilt as they were: its contacts go on
 };
 
-// The pose of an object in the plane: world position and rotation about Z (radians).
+// The pose of an object in the plane: world position, rotation about Z (radians), and its scale
+// along its own x and y.
 struct Pose {
   b2Vec2 position;
   float angle;
+  b2Vec2 scale{1, 1};
 };
 
 // One object with colliders or a body. Box2D walks every body at every step, so static colliders
@@ -49,6 +51,7 @@ struct Node {
   BodyType built = BodyType::Static;
   bool own_static = false;     // static, on a body of its own since it was first moved
   Pose ground_pose{};          // where its shapes were put on the ground body
+  b2Vec2 built_scale{1, 1};    // the scale its shapes were made at
   Rigidbody2D* rb = nullptr;
   bool rb_live = false;
   bool settings_dirty = false;
@@ -109,6 +112,7 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   void destroy_bodies(Node& n, bool carry);
   void create_bodies(Node& n, BodyType type);
   void create_fixtures(Node& n, Shape& s);
+  void rescale(Node& n, b2Vec2 scale);
   void apply_settings(Node& n);
 };
 

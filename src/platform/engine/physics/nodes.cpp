@@ -29,7 +29,8 @@ float extent(float v) { return std::clamp(std::fabs(v), min_extent, max_extent);
 Pose pose_of(const GameObject& o) {
   const Vec3 p = o.transform().position();
   const Vec3 x = o.transform().rotation() * Vec3{1, 0, 0};
-  return {{p.x, p.y}, std::atan2(x.y, x.x)};
+  const Vec3 s = o.transform().lossy_scale();
+  return {{p.x, p.y}, std::atan2(x.y, x.x), {s.x, s.y}};
 }
 
 Node& Physics2D::Impl::node_of(const GameObject& o) {
@@ -102,6 +103,7 @@ void Physics2D::Impl::destroy_fixtures(Shape& s) {
 void Physics2D::Impl::create_bodies(Node& n, BodyType type) {
   const Pose pose = pose_of(*n.object);
   n.built = type;
+  n.built_scale = pose.scale;
   if (type == BodyType::Static && !n.own_static) {
     n.body = ground;
     n.ground_pose = pose;
@@ -141,7 +143,8 @@ void Physics2D::Impl::create_fixtures(Node& n, Shape& s) {
   b2PolygonShape box;
   b2CircleShape circle;
   b2Shape* shape = nullptr;
-  b2Vec2 center{part.offset().x, part.offset().y};
+  const b2Vec2 k = n.built_scale;
+  b2Vec2 center{part.offset().x * k.x, part.offset().y * k.y};
   float angle = 0;
   if (n.body == ground) {  // in world space
     const b2Rot r(n.ground_pose.angle);
@@ -149,10 +152,10 @@ void Physics2D::Impl::create_fixtures(Node& n, Shape& s) {
     angle = n.ground_pose.angle;
   }
   if (const auto* b = dynamic_cast<const BoxCollider2D*>(&part)) {
-    box.SetAsBox(extent(b->size().x) / 2, extent(b->size().y) / 2, center, angle);
+    box.SetAsBox(extent(b->size().x * k.x) / 2, extent(b->size().y * k.y) / 2, center, angle);
     shape = &box;
   } else {
-    circle.m_radius = extent(static_cast<const CircleCollider2D&>(part).radius());
+    circle.m_radius = extent(static_cast<const CircleCollider2D&>(part).radius() * std::max(std::fabs(k.x), std::fabs(k.y)));
     circle.m_p = center;
     shape = &circle;
   }
@@ -168,6 +171,15 @@ void Physics2D::Impl::create_fixtures(Node& n, Shape& s) {
     def.density = 0;
     s.probe = n.probe->CreateFixture(&def);
   }
+}
+
+// New sizes for every collider of the node: their contacts end and begin anew, as for a new size.
+void Physics2D::Impl::rescale(Node& n, b2Vec2 scale) {
+  for (Shape* s : n.shapes)
+    if (s->fixture) destroy_fixtures(*s);
+  n.built_scale = scale;
+  for (Shape* s : n.shapes)
+    if (s->live) create_fixtures(n, *s);
 }
 
 void Physics2D::Impl::apply_settings(Node& n) {

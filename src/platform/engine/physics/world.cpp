@@ -110,6 +110,10 @@ void Physics2D::Impl::sorted_events(std::vector<ContactEvent>& out) {
 void Physics2D::Impl::place(Node& n) {
   if (!n.body) return;
   const Pose pose = pose_of(*n.object);
+  if (pose.scale.x != n.built_scale.x || pose.scale.y != n.built_scale.y) {
+    if (n.body == ground) n.ground_pose = pose;
+    rescale(n, pose.scale);
+  }
   if (n.body == ground) {
     if (same_pose(n.ground_pose, pose)) return;
     n.own_static = true;
