@@ -13,6 +13,7 @@ void register_media(Registry& r);
 void register_ambience(Registry& r);
 void register_ads(Registry& r);
 void register_combat(Registry& r);
+void register_ui(Registry& r);
 
 const Registry& game_registry() {
   static const Registry registry = [] {
@@ -27,6 +28,7 @@ const Registry& game_registry() {
     register_ambience(r);
     register_ads(r);
     register_combat(r);
+    register_ui(r);
     r.finish();
     return r;
   }();

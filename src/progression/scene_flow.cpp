@@ -1,6 +1,7 @@
 #include "progression/scene_flow.hpp"
 
 #include "platform/engine/game.hpp"
+#include "storage/presence.hpp"
 #include "storage/save_system.hpp"
 
 namespace gv {
@@ -9,23 +10,15 @@ constexpr const char* kResumeFile = "/Levname.fun";
 constexpr const char* kNameAndTotalFile = "/LevelName.fun";
 constexpr const char* kZone1File = "/Savezone1.fun";
 constexpr const char* kIntroSeenFile = "/introanime.fun";
-
-bool saved(Game& game, const char* file) { return game.data().exists(game.data().file(file)); }
-
-// Loaders test the file first and say so when it is missing; the store's own line is for a file
-// that vanishes between the test and the load.
-bool found(Game& game, const char* file) {
-  if (saved(game, file)) return true;
-  game.log().info("Data not found.");
-  return false;
-}
 }  // namespace
 
+// Loaders test the file first and say so when it is missing ("Data not found."); the store's own
+// line is for a file that vanishes between the test and the load.
 // A file that holds another record type, or does not read, gives no record: the scene then stays
 // as it was laid out, as for a missing file.
 
 void Continue::start() {
-  if (!found(game(), kResumeFile)) return;
+  if (!record_found(game(), kResumeFile)) return;
   // Loaded before the buttons change, so that an unreadable file leaves the menu as laid out
   // instead of offering to resume a level it cannot name.
   const auto record = Save_System::LoadLevelnumber(game());
@@ -37,7 +30,7 @@ void Continue::start() {
 }
 
 void Continue::LoadLevel() {
-  if (!found(game(), kResumeFile)) return;
+  if (!record_found(game(), kResumeFile)) return;
   game().load_scene(Levelname->text);
 }
 
@@ -52,7 +45,7 @@ Sequence Nextlevel::load(std::int32_t scene_index) {
 }
 
 void Load_Level_Name::start() {
-  if (!found(game(), kNameAndTotalFile)) return;
+  if (!record_found(game(), kNameAndTotalFile)) return;
   const auto record = Save_System::LoadLevelName(game());
   if (!record) return;
   name = record->Levelname;
@@ -62,7 +55,7 @@ void Load_Level_Name::start() {
 }
 
 void Load_level_number::start() {
-  if (!found(game(), kResumeFile)) return;
+  if (!record_found(game(), kResumeFile)) return;
   const auto record = Save_System::LoadLevelnumber(game());
   if (!record) return;
   name = record->Levelname;
@@ -70,21 +63,16 @@ void Load_level_number::start() {
 }
 
 void Load_zone1::start() {
-  if (!found(game(), kZone1File)) return;
+  if (!record_found(game(), kZone1File)) return;
   // Only a readable record counts as the mark; its text is not used.
   if (!Save_System::LoadZonedata(game())) return;
   Zone1completed->set_active(true);
 }
 
-void Load_zone1::DeleteSave() {
-  const std::string path = game().data().file(kZone1File);
-  if (!game().data().exists(path)) return;
-  game().data().remove(path);
-  game().log().info("Deleted");
-}
+void Load_zone1::DeleteSave() { delete_record(game(), kZone1File); }
 
 void Loadintroanime::start() {
-  const bool seen = saved(game(), kIntroSeenFile);
+  const bool seen = record_present(game(), kIntroSeenFile);
   timeline->set_active(!seen);
   camera1->set_active(!seen);
   camera2->set_active(seen);

@@ -1,0 +1,24 @@
+#include "storage/presence.hpp"
+
+#include <string>
+
+#include "platform/engine/game.hpp"
+
+namespace gv {
+
+bool record_present(Game& game, std::string_view file) { return game.data().exists(game.data().file(file)); }
+
+bool record_found(Game& game, std::string_view file) {
+  if (record_present(game, file)) return true;
+  game.log().info("Data not found.");
+  return false;
+}
+
+void delete_record(Game& game, std::string_view file) {
+  const std::string path = game.data().file(file);
+  if (!game.data().exists(path)) return;
+  game.data().remove(path);
+  game.log().info("Deleted");
+}
+
+}  // namespace gv
