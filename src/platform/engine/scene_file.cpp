@@ -27,6 +27,7 @@ struct Where {
 class SceneCheck : public SceneLookup {
  public:
   SceneCheck(const SceneData& s, const AssetTable* assets) : assets_(assets) {
+    by_name_.reserve(s.objects.size());
     for (const ObjectData& o : s.objects) by_name_[o.name] = &o;
   }
   std::vector<const TypeInfo*> types_on(const std::string& name) const override {
@@ -88,7 +89,11 @@ SceneData parse_scene(const Registry& registry, const json& doc, const std::stri
   scene.name = text(doc, "name", at);
   if (!doc.contains("objects") || !doc["objects"].is_array()) at.fail("\"objects\" must be a list");
 
+  // Room for every object at once: growing these step by step costs more than linear time in the
+  // allocator on scenes of many thousands of objects.
   std::unordered_map<std::string, int> index;
+  index.reserve(doc["objects"].size());
+  scene.objects.reserve(doc["objects"].size());
   for (const json& jo : doc["objects"]) {
     at.object.clear();
     if (!jo.is_object()) at.fail("each object is a JSON object, found " + jo.dump());
