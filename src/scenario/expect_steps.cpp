@@ -55,8 +55,13 @@ Action expect_animator(StepArgs& a) {
   const auto parameter = a.optional_text("parameter");
   const auto value = a.optional_boolean("value");
   const auto writes = a.optional_value("writes");
-  if (writes.has_value() == (parameter.has_value() || value.has_value()))
-    a.fail("give \"parameter\" and \"value\", or \"writes\"");
+  const auto state = a.optional_text("state");
+  if (int(writes.has_value()) + int(state.has_value()) + int(parameter.has_value() || value.has_value()) != 1)
+    a.fail("give \"parameter\" and \"value\", or \"writes\", or \"state\"");
+  if (state)
+    return [object, state = *state](Run& run) {
+      expect_value("current state of animator " + quoted(object), state, run.part<Animator>(object).current_state());
+    };
   if (writes) {
     bool ok = writes->is_array();
     for (const json& w : ok ? *writes : json::array()) ok = ok && w.is_array() && w.size() == 2 && w[0].is_string() && w[1].is_boolean();

@@ -42,7 +42,7 @@ TEST_F(Scenarios, AnimatorWritesOfTheLatestWritingFrameAreCheckedInOrder) {
   const std::string head = R"({"build": "build.json", "scene": "Boss", "steps": [{"do": "frames", "count": 1}, )";
   const std::pair<const char*, const char*> bad_steps[] = {
       {R"("writes": [["Chest"]])", R"("writes" is a list of [parameter, true or false] pairs, found [["Chest"]])"},
-      {R"("writes": [], "value": true)", R"(give "parameter" and "value", or "writes")"},
+      {R"("writes": [], "value": true)", R"(give "parameter" and "value", or "writes", or "state")"},
       {R"("parameter": "Chest")", R"(give "parameter" and "value" together)"},
   };
   for (const auto& [keys, message] : bad_steps) {

@@ -1,5 +1,7 @@
 #include "platform/engine/parts.hpp"
 
+#include <set>
+
 #include "platform/engine/game.hpp"
 
 namespace gv {
@@ -57,6 +59,33 @@ void check_bound_calls(const json& fields, const SceneLookup& scene, const Scene
     }
   }
 }
+
+
+// States: named once each, with a known entry effect; transitions between named states, on a
+// named parameter.
+void check_state_machine(const json& fields, const SceneLookup&, const SceneFail& fail) {
+  std::set<std::string> names;
+  const json none = json::array();
+  const json& states = fields.contains("states") ? fields["states"] : none;
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    const std::string field = "states[" + std::to_string(i) + "]";
+    const std::string name = states[i].value("name", "");
+    const std::string enter = states[i].value("on_enter", "nothing");
+    if (name.empty()) return fail(field, "a state needs a name");
+    if (!names.insert(name).second) return fail(field, "a second state named \"" + name + "\"");
+    if (enter != "show" && enter != "hide" && enter != "nothing")
+      return fail(field, "on_enter is \"show\", \"hide\" or \"nothing\", found \"" + enter + "\"");
+  }
+  const json& transitions = fields.contains("transitions") ? fields["transitions"] : none;
+  for (std::size_t i = 0; i < transitions.size(); ++i) {
+    const std::string field = "transitions[" + std::to_string(i) + "]";
+    for (const char* end : {"from", "to"}) {
+      const std::string name = transitions[i].value(end, "");
+      if (!names.count(name)) return fail(field, std::string(end) + " names no state: \"" + name + "\"");
+    }
+    if (transitions[i].value("when", "").empty()) return fail(field, "a transition needs the parameter it waits for");
+  }
+}
 }  // namespace
 
 json Button::state() const { return {{"pressable", pressable()}}; }
@@ -74,7 +103,40 @@ void Animator::set_bool(const std::string& name, bool v) {
 json Animator::state() const {
   json writes = json::array();
   for (const ParameterWrite& w : writes_) writes.push_back(json::array({w.name, w.value}));
-  return {{"writes", std::move(writes)}, {"writes_frame", writes_frame_}};
+  json out = {{"writes", std::move(writes)}, {"writes_frame", writes_frame_}};
+  if (!states.empty()) out["state"] = current_state();
+  return out;
+}
+
+void AnimatorState::describe(RecordFields<AnimatorState>& f) { f("name", &AnimatorState::name)("on_enter", &AnimatorState::on_enter); }
+
+void AnimatorTransition::describe(RecordFields<AnimatorTransition>& f) {
+  f("from", &AnimatorTransition::from)("to", &AnimatorTransition::to)("when", &AnimatorTransition::when)("is", &AnimatorTransition::is);
+}
+
+const std::string& Animator::current_state() const {
+  static const std::string none;
+  return current_ < states.size() ? states[current_].name : none;
+}
+
+void Animator::awake() {
+  if (!states.empty()) enter(0);
+}
+
+void Animator::update() {
+  if (current_ >= states.size()) return;
+  for (const AnimatorTransition& t : transitions) {
+    if (t.from != states[current_].name || get_bool(t.when) != t.is) continue;
+    for (std::size_t i = 0; i < states.size(); ++i)
+      if (states[i].name == t.to) return enter(i);
+  }
+}
+
+void Animator::enter(std::size_t state) {
+  current_ = state;
+  const std::string& what = states[state].on_enter;
+  if (what == "show") object().set_active(true);
+  if (what == "hide") object().set_active(false);
 }
 
 bool Animator::get_bool(const std::string& name) const {
@@ -100,7 +162,12 @@ void register_parts(Registry& r) {
       .on_press(&Button::press)
       .check_scene(check_bound_calls);
   r.add<Slider>("Slider").field("value", &Slider::value).field("min_value", &Slider::min_value).field("max_value", &Slider::max_value);
-  r.add<Animator>("Animator").doc("boolean parameters by name").field("parameters", &Animator::parameters);
+  r.add<Animator>("Animator")
+      .doc("boolean parameters by name, and a state machine over them")
+      .field("parameters", &Animator::parameters)
+      .field("states", &Animator::states, "its states, the first the one it starts in; entering one shows or hides the object, or does nothing")
+      .field("transitions", &Animator::transitions, "from a state to another while a boolean parameter has a value; the first that holds is taken, one a frame")
+      .check_scene(check_state_machine);
   r.add<AudioSource>("AudioSource")
       .field("play_on_awake", &AudioSource::play_on_awake)
       .field("loop", &AudioSource::loop)

@@ -60,12 +60,39 @@ struct ParameterWrite {
   friend bool operator==(const ParameterWrite&, const ParameterWrite&) = default;
 };
 
+// A state of an animator's state machine, and what entering it does to the animator's object.
+struct AnimatorState {
+  static constexpr const char* record_name = "AnimatorState";
+  std::string name;
+  std::string on_enter = "nothing";  // "show", "hide" or "nothing"
+  static void describe(RecordFields<AnimatorState>& f);
+};
+
+// Leads from state `from` to state `to` while the boolean parameter `when` has the value `is`.
+struct AnimatorTransition {
+  static constexpr const char* record_name = "AnimatorTransition";
+  std::string from;
+  std::string to;
+  std::string when;
+  bool is = true;
+  static void describe(RecordFields<AnimatorTransition>& f);
+};
+
 // Besides the current values, an animator keeps the writes of the latest frame in which it was
 // written to, in the order made, so that the order a state is written in can be checked.
+// With states set in the scene it also runs a small state machine: it enters its first state when
+// it wakes and, in each frame while enabled, takes the first transition out of its current state
+// whose parameter has the value asked for (one a frame).
 class Animator : public Part {
  public:
   static constexpr const char* class_name = "Animator";
   std::map<std::string, bool> parameters;  // boolean parameters by name
+  std::vector<AnimatorState> states;       // the first is where it starts
+  std::vector<AnimatorTransition> transitions;
+  // The current state's name; empty without states.
+  const std::string& current_state() const;
+  void awake() override;
+  void update() override;
   void set_bool(const std::string& name, bool v);
   bool get_bool(const std::string& name) const;
   // The writes of frame `writes_frame()`, in order; empty (frame 0) before the first write.
@@ -74,8 +101,11 @@ class Animator : public Part {
   json state() const override;
 
  private:
+  void enter(std::size_t state);
   std::vector<ParameterWrite> writes_;
   std::uint64_t writes_frame_ = 0;
+  std::size_t current_ = kNoState;
+  static constexpr std::size_t kNoState = static_cast<std::size_t>(-1);
 };
 
 // A source set to play when enabled starts from the beginning every time it is switched on.
