@@ -178,7 +178,8 @@ void Physics2D::frame() {
           n->probe->SetTransform(n->body->GetPosition(), n->body->GetAngle());
         n->probe->SetLinearVelocity(n->body->GetLinearVelocity());
       }
-    w.world.Step(static_cast<float>(fixed_step_), velocity_iterations, position_iterations);
+    // Without a body that moves nothing can meet: the step is left out.
+    if (!w.moving.empty()) w.world.Step(static_cast<float>(fixed_step_), velocity_iterations, position_iterations);
     accumulated_ -= fixed_step_;
   }
   if (steps == max_steps) accumulated_ = std::min(accumulated_, fixed_step_);
