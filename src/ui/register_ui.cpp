@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "platform/engine/registry.hpp"
+#include "ui/dialogue.hpp"
 #include "ui/graphics.hpp"
 #include "ui/panels.hpp"
 
@@ -34,6 +35,31 @@ void add_switches(Registry& r, std::span<const SwitchKind> kinds, const char* do
 
 // Every component type of this area, under the class names the scene files use.
 void register_ui(Registry& r) {
+  // ---- dialogue
+  r.add<DialogueSystem>("DialogueSystem")
+      .doc("shows a conversation one sentence at a time: the speaker in nametext, the sentence in dialoguetext")
+      .field("nametext", &DialogueSystem::nametext)
+      .field("dialoguetext", &DialogueSystem::dialoguetext)
+      .field("sentences", &DialogueSystem::sentences, "the sentences still to show, first one first")
+      .routine("StartDialogue", &DialogueSystem::StartDialogue)
+      .routine("DisplayNextSentence", &DialogueSystem::DisplayNextSentence)
+      .routine("EndDialogue", &DialogueSystem::EndDialogue);
+  r.add<DialogueTrigger>("DialogueTrigger")
+      .doc("starts its conversation on the scene's first active dialogue system")
+      .field("dialogue", &DialogueTrigger::dialogue, "the speaker's name and the sentences in order")
+      .routine("TriggerDialogue", &DialogueTrigger::TriggerDialogue);
+  r.add<Load_Dialogue_File>("Load_Dialogue_File")
+      .doc("at start: enables the PLayer_dialogue_enabler of playerdialogue when level 14's record exists")
+      .field("playerdialogue", &Load_Dialogue_File::playerdialogue, "carries the PLayer_dialogue_enabler");
+  r.add<PLayer_dialogue_enabler>("PLayer_dialogue_enabler")
+      .doc("once the boss's health is 20 or less, enables player's animator 10 s of game time later; one wait at a time")
+      .field("player", &PLayer_dialogue_enabler::player, "carries the animator")
+      .field("waiting", &PLayer_dialogue_enabler::waiting, "whether a wait is running");
+  r.add<Trigger_information>("Trigger_information")
+      .doc("the hero entering opens informationpanel and hides information_Button")
+      .field("informationpanel", &Trigger_information::informationpanel)
+      .field("information_Button", &Trigger_information::information_Button);
+
   // ---- the graphics setting
   r.add<Load_Graphics>("Load_Graphics")
       .doc("at start: hides effects and particles and starts More_Settings while the graphics record exists, else the reverse")
