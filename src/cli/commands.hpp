@@ -10,5 +10,6 @@ using Runner = std::function<int()>;  // the process exit code
 Runner add_components_command(CLI::App& app);
 Runner add_saves_command(CLI::App& app);
 Runner add_run_command(CLI::App& app);
+Runner add_snapshot_command(CLI::App& app);
 
 }  // namespace gv::cli

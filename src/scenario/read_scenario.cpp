@@ -110,7 +110,8 @@ Head read_head(const std::string& file, const json& doc) {
   auto fail = [&](const std::string& reason) -> void { throw Malformed(file + ": " + reason); };
   if (!doc.is_object()) fail("a scenario is one JSON object: {\"build\": ..., \"scene\": ..., \"steps\": [...]}");
   for (const auto& [key, value] : doc.items())
-    if (key != "build" && key != "scene" && key != "steps" && key != "description" && key != "files" && key != "delivery")
+    if (key != "build" && key != "scene" && key != "steps" && key != "description" && key != "files" && key != "delivery" &&
+        key != "watch")
       fail("unknown key \"" + key + "\"");
   if (!doc.contains("build") || !doc["build"].is_string()) fail("\"build\" must name the build file (relative to the scenario)");
   if (!doc.contains("scene") || !(doc["scene"].is_string() || doc["scene"].is_number_integer()))
@@ -171,7 +172,7 @@ std::vector<Step> read_steps(const std::string& file, const json& list, const St
     }
     kind = k->name;
     if (j.contains("note") && !j["note"].is_string()) fail("\"note\" must be a text");
-    Step step{kind, j.value("note", ""), nullptr};
+    Step step{kind, j.value("note", ""), nullptr, j, k->timing == Timing::expects};
     bool at_once = false;
     try {
       StepArgs args(j, registry, build);
@@ -196,6 +197,36 @@ std::vector<Step> read_steps(const std::string& file, const json& list, const St
   return steps;
 }
 
+// [{"label": "CoinText"}, {"object": "Hero", "component": "Rigidbody2D", "field": "velocity"}]
+std::vector<Watch> read_watch(const std::string& file, const json& list, const Registry& registry) {
+  if (!list.is_array()) throw Malformed(file + ": \"watch\" must be a list of labels and fields to show over frames");
+  std::vector<Watch> out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const json& w = list[i];
+    const std::string where = file + ": watch entry " + std::to_string(i + 1) + ": ";
+    auto text = [&](const char* key) {
+      if (!w.contains(key) || !w[key].is_string() || w[key].get<std::string>().empty())
+        throw Malformed(where + "\"" + key + "\" must name " + (std::string(key) == "label" ? "an object with a label" : key));
+      return w[key].get<std::string>();
+    };
+    const bool label = w.is_object() && w.contains("label");
+    if (!w.is_object() || w.size() != (label ? 1u : 3u) || (!label && !(w.contains("object") && w.contains("component") && w.contains("field"))))
+      throw Malformed(where + "an entry is {\"label\": OBJECT} or {\"object\": ..., \"component\": ..., \"field\": ...}");
+    if (label) {
+      out.push_back({text("label"), "", "text"});
+      continue;
+    }
+    Watch f{text("object"), text("component"), text("field")};
+    const TypeInfo* type = registry.find(f.component);
+    if (!type) throw Malformed(where + "no component type " + brief(f.component));
+    bool known = false;
+    for (const FieldDesc& d : type->fields) known = known || d.name == f.field;
+    if (!known) throw Malformed(where + f.component + " has no field " + brief(f.field));
+    out.push_back(std::move(f));
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string step_name(std::size_t number, const std::string& kind) {
@@ -214,6 +245,7 @@ Scenario read_scenario(const std::string& file, const StepTable& table, const Re
   s.first_scene = first_scene_index(file, head.first_scene, s.build);
   if (doc.contains("files")) s.files = read_files(file, doc["files"], registry, s.build);
   s.steps = read_steps(file, doc["steps"], table, registry, s.build, head.delivery);
+  if (doc.contains("watch")) s.watch = read_watch(file, doc["watch"], registry);
   return s;
 }
 

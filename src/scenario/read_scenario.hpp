@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scenario/files.hpp"
+#include "scenario/observer.hpp"
 #include "scenario/steps.hpp"
 
 namespace gv::scenario {
@@ -20,6 +21,8 @@ struct Step {
   std::string kind;
   std::string note;
   Action action;
+  json source;            // as written
+  bool expects = false;   // an expectation
 };
 
 struct Scenario {
@@ -27,6 +30,7 @@ struct Scenario {
   int first_scene = 0;
   std::vector<LaidFile> files;  // laid in the data folder before the first frame
   std::vector<Step> steps;
+  std::vector<Watch> watch;     // values shown over frames in the report, beside the running coin sum
 };
 
 Scenario read_scenario(const std::string& file, const StepTable& table, const Registry& registry);

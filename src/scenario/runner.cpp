@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "platform/engine/log.hpp"
+#include "scenario/observer.hpp"
 #include "scenario/read_scenario.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario/state.hpp"
@@ -53,31 +54,47 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
   // The run's folder is its own: nothing but the game changes it while the steps run.
   game.data().remember_presence(true);
   const RecordSnapshot files_before = o.summary ? record_snapshot(game.data()) : RecordSnapshot{};
-  if (!o.quiet)
+  Observer* watcher = o.observer;
+  if (!o.quiet || watcher)
     game.log().set_sink([&](const LogEntry& e) {
+      if (watcher) watcher->log(e);
+      if (o.quiet) return;
       if (o.frames) out << '[' << e.frame << "] ";
       out << log_line(e) << '\n';
     });
   game.load_scene(s.first_scene);
 
   Run run(game);
+  if (watcher) {
+    std::vector<StepInfo> infos;
+    for (const Step& step : s.steps) infos.push_back({step.kind, step.note, step.source, step.expects});
+    watcher->begin(game, file, infos, s.watch);
+    run.on_frame([&] { watcher->frame(game); });
+  }
   int code = exit_passed;
   std::vector<std::string> reports;
   for (std::size_t i = 0; i < s.steps.size() && code != exit_malformed; ++i) {
     const Step& step = s.steps[i];
     run.begin_step(i + 1);
+    Outcome outcome = Outcome::passed;
     try {
       step.action(run);
+    } catch (const StopRun&) {
+      break;
     } catch (const ExpectationFailed& e) {
       code = exit_failed;
+      outcome = Outcome::failed;
       reports.push_back(failure_report(file, i + 1, step, game.frame_count(), e));
-      if (!o.keep_going) break;
     } catch (const std::exception& e) {
       code = exit_malformed;
+      outcome = Outcome::error;
       reports.push_back(file + ": " + step_name(i + 1, step.kind) + " at frame " + std::to_string(game.frame_count()) + ": " +
                         escape_controls(e.what()) + "\n");
     }
+    if (watcher) watcher->step_done(game, i + 1, outcome, outcome == Outcome::passed ? std::string() : reports.back());
+    if (outcome == Outcome::failed && !o.keep_going) break;
   }
+  if (watcher) watcher->end(game, code);
   out.flush();
   for (const std::string& report : reports) err << "glintvale run: " << report;
   if (o.summary) write_summary(game, files_before, file, code, err);

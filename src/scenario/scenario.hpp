@@ -20,6 +20,7 @@ class Registry;
 namespace gv::scenario {
 
 class StepTable;
+class Observer;
 
 struct Options {
   std::string scenario;              // the scenario file
@@ -29,6 +30,7 @@ struct Options {
   bool frames = false;               // each log line behind its frame number: "[12] text"
   bool summary = false;              // a short human summary on `err` at the end (summary.hpp)
   bool keep_going = false;           // go on after a failed expectation and report each (exit code still 1)
+  Observer* observer = nullptr;      // told of every log entry, frame and step (observer.hpp)
 };
 
 inline constexpr int exit_passed = 0;

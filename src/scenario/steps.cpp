@@ -163,6 +163,7 @@ void Run::one_frame() {
   if (++frames_in_step_ > max_frames_per_step)
     throw ScenarioError("the step would run more than " + std::to_string(max_frames_per_step) + " frames");
   game_.step();
+  if (after_frame_) after_frame_();
 }
 
 void Run::frames(std::int64_t n) {

@@ -127,6 +127,9 @@ class Run {
   void move_log_mark();
   std::string log_mark_description() const;
 
+  // Called after every frame (the runner's observer).
+  void on_frame(std::function<void()> f) { after_frame_ = std::move(f); }
+
   // The runner tells which step is running.
   void begin_step(std::size_t number) {
     step_ = number;
@@ -136,6 +139,7 @@ class Run {
  private:
   void one_frame();
   Game& game_;
+  std::function<void()> after_frame_;
   std::size_t step_ = 0;
   std::int64_t frames_in_step_ = 0;
   std::uint64_t log_mark_ = 0;  // number of the first log entry not yet looked at

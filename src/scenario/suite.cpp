@@ -14,6 +14,7 @@
 
 #include "platform/engine/json_file.hpp"
 #include "scenario/scenario.hpp"
+#include "scenario/xml.hpp"
 
 namespace gv::scenario {
 
@@ -59,9 +60,37 @@ Outcome play_one(const Registry& registry, const StepTable& steps, const std::st
 
 const char* verdict(int code) { return code == exit_passed ? "PASS" : code == exit_failed ? "FAIL" : "ERROR"; }
 
-// Text for XML: the five special characters as entities, control characters other than tab and
-// line breaks (which XML 1.0 cannot hold) as "?".
-std::string xml(std::string_view s) {
+std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
+
+std::string junit(const std::vector<std::string>& files, const std::vector<Outcome>& results, const SuiteOptions& o) {
+  std::size_t failures = 0, errors = 0;
+  for (const Outcome& r : results) {
+    failures += r.code == exit_failed;
+    errors += r.code != exit_passed && r.code != exit_failed;
+  }
+  const std::string counts = "tests=\"" + std::to_string(files.size()) + "\" failures=\"" + std::to_string(failures) +
+                             "\" errors=\"" + std::to_string(errors) + "\"";
+  const std::string name = o.shards > 1 ? "glintvale run, shard " + std::to_string(o.shard) + " of " + std::to_string(o.shards)
+                                        : "glintvale run";
+  std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites " + counts + ">\n";
+  x += "  <testsuite name=\"" + xml_escape(name) + "\" " + counts + " skipped=\"0\">\n";
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const Outcome& r = results[i];
+    const std::string head = "    <testcase classname=\"glintvale.scenarios\" name=\"" + xml_escape(files[i]) + "\"";
+    if (r.code == exit_passed) {
+      x += head + "/>\n";
+      continue;
+    }
+    const char* tag = r.code == exit_failed ? "failure" : "error";
+    x += head + ">\n      <" + tag + " message=\"" + xml_escape(first_line(r.report)) + "\" type=\"" +
+         (r.code == exit_failed ? "expectation" : "malformed") + "\">" + xml_escape(r.report) + "</" + tag + ">\n    </testcase>\n";
+  }
+  return x + "  </testsuite>\n</testsuites>\n";
+}
+
+}  // namespace
+
+std::string xml_escape(std::string_view s) {
   std::string out;
   for (const char c : s) {
     switch (c) {
@@ -76,36 +105,6 @@ std::string xml(std::string_view s) {
   }
   return out;
 }
-
-std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
-
-std::string junit(const std::vector<std::string>& files, const std::vector<Outcome>& results, const SuiteOptions& o) {
-  std::size_t failures = 0, errors = 0;
-  for (const Outcome& r : results) {
-    failures += r.code == exit_failed;
-    errors += r.code != exit_passed && r.code != exit_failed;
-  }
-  const std::string counts = "tests=\"" + std::to_string(files.size()) + "\" failures=\"" + std::to_string(failures) +
-                             "\" errors=\"" + std::to_string(errors) + "\"";
-  const std::string name = o.shards > 1 ? "glintvale run, shard " + std::to_string(o.shard) + " of " + std::to_string(o.shards)
-                                        : "glintvale run";
-  std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites " + counts + ">\n";
-  x += "  <testsuite name=\"" + xml(name) + "\" " + counts + " skipped=\"0\">\n";
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const Outcome& r = results[i];
-    const std::string head = "    <testcase classname=\"glintvale.scenarios\" name=\"" + xml(files[i]) + "\"";
-    if (r.code == exit_passed) {
-      x += head + "/>\n";
-      continue;
-    }
-    const char* tag = r.code == exit_failed ? "failure" : "error";
-    x += head + ">\n      <" + tag + " message=\"" + xml(first_line(r.report)) + "\" type=\"" +
-         (r.code == exit_failed ? "expectation" : "malformed") + "\">" + xml(r.report) + "</" + tag + ">\n    </testcase>\n";
-  }
-  return x + "  </testsuite>\n</testsuites>\n";
-}
-
-}  // namespace
 
 std::vector<std::string> scenario_files(const std::vector<std::string>& inputs) {
   std::vector<std::string> files;

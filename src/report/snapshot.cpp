@@ -1,0 +1,147 @@
+#include "report/snapshot.hpp"
+
+#include <stdlib.h>  // mkdtemp
+
+#include <filesystem>
+#include <sstream>
+
+#include "platform/engine/game.hpp"
+#include "platform/engine/json_file.hpp"
+#include "platform/engine/scene_data.hpp"
+#include "scenario/observer.hpp"
+#include "scenario/scenario.hpp"
+
+namespace gv::report {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder under the temp folder, removed with its contents when done.
+class TempData {
+ public:
+  TempData() {
+    path_ = (fs::temp_directory_path() / "glintvale-snapshot-XXXXXX").string();
+    if (!::mkdtemp(path_.data())) throw SnapshotError("cannot make a data folder in " + fs::temp_directory_path().string());
+  }
+  ~TempData() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+  }
+  TempData(const TempData&) = delete;
+  TempData& operator=(const TempData&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+int scene_index(const Build& build, const std::string& file) {
+  for (std::size_t i = 0; i < build.scenes.size(); ++i) {
+    std::error_code ec;
+    if (fs::equivalent(build.scenes[i].file, file, ec)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+Picture scene_picture(const Registry& registry, const std::string& file, std::uint64_t frames,
+                      const std::optional<std::string>& build_file, const PictureOptions& options) {
+  std::vector<std::string> candidates;
+  if (build_file) {
+    candidates.push_back(*build_file);
+  } else {
+    const fs::path folder = fs::path(file).parent_path();
+    for (const fs::path& f : {folder / "build.json", folder / ".." / "build.json"})
+      if (std::error_code ec; fs::is_regular_file(f, ec)) candidates.push_back(f.string());
+  }
+  for (const std::string& candidate : candidates) {
+    Build build;
+    try {
+      build = load_build(registry, candidate);
+    } catch (const std::exception& e) {
+      throw SnapshotError(e.what());
+    }
+    const int index = scene_index(build, file);
+    if (index < 0) continue;
+    TempData data;
+    Game game(registry, std::move(build), data.path());
+    game.load_scene(index);
+    game.run_frames(static_cast<int>(frames));
+    return draw_scene(game, options);
+  }
+  throw SnapshotError("no build lists the scene \"" + file + "\"" +
+                      (build_file ? " (looked in \"" + *build_file + "\")" : " (looked for build.json beside it and above it; name one with --build)"));
+}
+
+// Takes the picture at the frame asked for, or where the run ends.
+class Camera : public scenario::Observer {
+ public:
+  Camera(std::optional<std::uint64_t> frame, const PictureOptions& options) : frame_(frame), options_(options) {}
+  void frame(Game& game) override {
+    if (frame_ && game.frame_count() == *frame_) {
+      picture = draw_scene(game, options_);
+      throw scenario::StopRun{};
+    }
+  }
+  void end(Game& game, int) override {
+    last_frame = game.frame_count();
+    if (!picture && !frame_) picture = draw_scene(game, options_);
+  }
+  std::optional<Picture> picture;
+  std::uint64_t last_frame = 0;
+
+ private:
+  std::optional<std::uint64_t> frame_;
+  PictureOptions options_;
+};
+
+Picture scenario_picture(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame,
+                         const PictureOptions& options) {
+  TempData data;
+  Camera camera(frame, options);
+  scenario::Options o;
+  o.scenario = file;
+  o.data = data.path();
+  o.quiet = true;
+  o.observer = &camera;
+  std::ostringstream out, err;
+  const int code = scenario::run(registry, o, out, err);
+  if (code == scenario::exit_malformed) throw SnapshotError(err.str().substr(0, err.str().find_last_not_of('\n') + 1));
+  if (!camera.picture)
+    throw SnapshotError("the run of \"" + file + "\" ended at frame " + std::to_string(camera.last_frame) + ", before frame " +
+                        std::to_string(*frame));
+  return *camera.picture;
+}
+
+}  // namespace
+
+Picture snapshot(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame,
+                 const std::optional<std::string>& build, const PictureOptions& options) {
+  json doc;
+  try {
+    doc = read_json_file(file, "scene or scenario file");
+  } catch (const std::exception& e) {
+    throw SnapshotError(e.what());
+  }
+  if (doc.is_object() && doc.contains("steps")) {
+    if (build) throw SnapshotError("--build is for a scene file; a scenario names its own build");
+    return scenario_picture(registry, file, frame, options);
+  }
+  if (doc.is_object() && doc.contains("objects")) {
+    if (frame && *frame == 0) throw SnapshotError("a scene is entered in its first frame: --frame is 1 or more");
+    return scene_picture(registry, file, frame.value_or(1), build, options);
+  }
+  throw SnapshotError("\"" + file + "\" is neither a scene file (with \"objects\") nor a scenario (with \"steps\")");
+}
+
+void write_picture(const Picture& picture, const std::string& path) {
+  const std::string ext = fs::path(path).extension().string();
+  if (ext != ".png" && ext != ".svg") throw SnapshotError("the picture's file name ends in .png or .svg, found \"" + path + "\"");
+  try {
+    write_named_file(path, ext == ".png" ? to_png(picture) : to_svg(picture));
+  } catch (const JsonFileError& e) {
+    throw SnapshotError(e.what());
+  }
+}
+
+}  // namespace gv::report
