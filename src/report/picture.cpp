@@ -59,14 +59,16 @@ void add_collider(const ColliderPart& c, const GameObject& o, Drawn& d) {
   s.mark.fill = c.is_trigger() ? trigger_fill : solid_fill;
   s.mark.dashed = c.is_trigger();
   s.mark.opacity = c.enabled() ? 1 : faded;
+  // Placed and scaled as the 2D world makes the shape: offset and size along the object's scale.
   const Quat q = o.transform().rotation();
-  s.centre = o.transform().position() + q * Vec3{c.offset().x, c.offset().y, 0};
+  const Vec3 k = o.transform().lossy_scale();
+  s.centre = o.transform().position() + q * Vec3{c.offset().x * k.x, c.offset().y * k.y, 0};
   if (const auto* box = dynamic_cast<const BoxCollider2D*>(&c)) {
     s.mark.shape = Mark::Shape::polygon;
-    s.corners = square(s.centre, q, world_size(box->size().x), world_size(box->size().y));
+    s.corners = square(s.centre, q, world_size(box->size().x * k.x), world_size(box->size().y * k.y));
   } else if (const auto* circle = dynamic_cast<const CircleCollider2D*>(&c)) {
     s.mark.shape = Mark::Shape::circle;
-    s.radius = world_size(circle->radius());
+    s.radius = world_size(circle->radius() * std::max(std::fabs(k.x), std::fabs(k.y)));
   } else {
     return;
   }

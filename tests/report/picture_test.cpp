@@ -22,13 +22,13 @@ TEST(ScenePicture, ThreeObjectsAreDrawnAtTheirPositionsAndNothingBetween) {
   TestGame g({R"({"name": "S", "objects": [
     {"name": "A", "position": [-4, 0, 0], "components": [{"type": "BoxCollider2D"}]},
     {"name": "B", "position": [0, 3, 0], "components": [{"type": "CircleCollider2D", "fields": {"radius": 0.5}}]},
-    {"name": "C", "position": [5, -2, 0], "components": [{"type": "BoxCollider2D", "fields": {"size": [2, 2, 0]}}]}]})"});
+    {"name": "C", "position": [5, -2, 0], "scale": [2, 2, 1], "components": [{"type": "BoxCollider2D"}]}]})"});
   g.start("S");
   const Picture p = draw_scene(g.game());
   const Texture png = decode_png(to_png(p), "picture");
   ASSERT_EQ(png.width, p.width);
   ASSERT_EQ(png.height, p.height);
-  for (const auto& [x, y] : {std::pair{-4.0, 0.0}, {0.0, 3.0}, {5.0, -2.0}})
+  for (const auto& [x, y] : {std::pair{-4.0, 0.0}, {0.0, 3.0}, {5.0, -2.0}, {5.8, -2.8}})
     EXPECT_NE(pixel_at(png, p.view.to_pixel(x, y)), background) << "an object at " << x << ", " << y;
   for (const auto& [x, y] : {std::pair{-2.0, 1.5}, {2.5, 0.5}, {-4.0, 3.0}})
     EXPECT_EQ(pixel_at(png, p.view.to_pixel(x, y)), background) << "nothing at " << x << ", " << y;
