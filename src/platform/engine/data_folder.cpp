@@ -291,9 +291,11 @@ void DataFolder::replace(const std::string& path, std::string_view bytes) const 
   bool renamed = false;
   try {
     stage(ReplaceStage::opened);
-    write_all(fd.get(), bytes.substr(0, bytes.size() / 2), path);
+    // One write for the whole file; only a test's fault hook splits it, to stop in its middle.
+    const std::size_t first = fault_ ? bytes.size() / 2 : bytes.size();
+    write_all(fd.get(), bytes.substr(0, first), path);
     stage(ReplaceStage::half_written);
-    write_all(fd.get(), bytes.substr(bytes.size() / 2), path);
+    if (first < bytes.size()) write_all(fd.get(), bytes.substr(first), path);
     stage(ReplaceStage::written);
     if (::fsync(fd.get()) != 0) fail("cannot flush", path, errno);
     if (::close(fd.release()) != 0) fail("cannot close", path, errno);
