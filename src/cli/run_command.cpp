@@ -1,10 +1,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <mutex>
 #include <tuple>
 
 #include "cli/commands.hpp"
 #include "game/registry.hpp"
+#include "platform/engine/json_file.hpp"
+#include "report/run_report.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario/steps.hpp"
 #include "scenario/suite.hpp"
@@ -19,6 +23,58 @@ std::pair<unsigned, unsigned> shard(const std::string& s) {
   char slash = 0, rest = 0;
   if (std::sscanf(s.c_str(), "%u%c%u%c", &k, &slash, &n, &rest) != 3 || slash != '/') return {0, 0};
   return {k, n};
+}
+
+// One page per scenario, made on the thread that runs it, and the index of them all at the end.
+class SuiteReport {
+ public:
+  explicit SuiteReport(std::string dir) : dir_(std::move(dir)) {}
+  scenario::Observer* observer_for(std::size_t index, const std::string& file) {
+    std::lock_guard lock(m_);
+    auto& [name, r] = recorders_[index];
+    name = file;
+    r = std::make_unique<report::RunRecorder>((std::filesystem::path(dir_) / report::page_name(index, file)).string());
+    return r.get();
+  }
+  // The exit code after writing the index: 2 when a page or the index could not be written.
+  int finish(int code) {
+    std::vector<report::RunSummary> runs;
+    for (const auto& [index, run] : recorders_) {
+      const auto& [file, r] = run;
+      if (!r->error().empty()) return failed(r->error());
+      if (r->summary().scenario.empty()) {  // malformed before its first step: no page of its own
+        runs.push_back({file, "", scenario::exit_malformed});
+        continue;
+      }
+      runs.push_back(r->summary());
+    }
+    const std::string index = (std::filesystem::path(dir_) / "index.html").string();
+    try {
+      write_named_file(index, report::index_html(runs));
+    } catch (const std::exception& e) {
+      return failed(std::string("cannot write the report's index: ") + e.what());
+    }
+    std::cerr << "report: " << index << "\n";
+    return code;
+  }
+
+ private:
+  static int failed(const std::string& why) {
+    std::cerr << "glintvale run: " << why << "\n";
+    return scenario::exit_malformed;
+  }
+  std::string dir_;
+  std::mutex m_;
+  std::map<std::size_t, std::pair<std::string, std::unique_ptr<report::RunRecorder>>> recorders_;
+};
+
+// The report's folder, made if missing; false with a message when it cannot be.
+bool report_folder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (std::filesystem::is_directory(dir, ec)) return true;
+  std::cerr << "glintvale run: cannot use \"" << dir << "\" as the report's folder: it is not a folder\n";
+  return false;
 }
 
 }  // namespace
@@ -46,6 +102,9 @@ Runner add_run_command(CLI::App& app) {
                    ->check(CLI::PositiveNumber);
   auto* junit = cmd->add_option("--junit", suite->junit, "suite: write a JUnit XML report to this file");
   auto* shard_opt = cmd->add_option("--shard", *shard_text, "suite: run only the K-th of N fixed, balanced slices (K/N)");
+  auto report_dir = std::make_shared<std::string>();
+  auto* report_opt = cmd->add_option("--report", *report_dir,
+                                     "write an HTML report to this folder (index.html; for a suite, a page per scenario and an index)");
   return [=] {
     // One file and no suite option: one run, its log printed as it is written.
     const bool one = inputs->size() == 1 && !*jobs && !*junit && !*shard_opt && !std::filesystem::is_directory(inputs->front());
@@ -53,7 +112,18 @@ Runner add_run_command(CLI::App& app) {
       o->scenario = inputs->front();
       if (*data_opt) o->data = *data;
       if (*state_opt) o->state = *state;
-      return scenario::run(game_registry(), *o, std::cout, std::cerr);
+      if (!*report_opt) return scenario::run(game_registry(), *o, std::cout, std::cerr);
+      if (!report_folder(*report_dir)) return scenario::exit_malformed;
+      report::RunRecorder recorder((std::filesystem::path(*report_dir) / "index.html").string());
+      o->observer = &recorder;
+      const int code = scenario::run(game_registry(), *o, std::cout, std::cerr);
+      if (!recorder.error().empty()) {
+        std::cerr << "glintvale run: " << recorder.error() << "\n";
+        return scenario::exit_malformed;
+      }
+      if (recorder.summary().scenario.empty()) return code;  // the scenario never began: no page
+      std::cerr << "report: " << recorder.summary().page << "\n";
+      return code;
     }
     for (const CLI::Option* single : {data_opt, state_opt, frames, summary})
       if (*single) {
@@ -69,7 +139,11 @@ Runner add_run_command(CLI::App& app) {
         return scenario::exit_malformed;
       }
     }
-    return scenario::run_suite(game_registry(), scenario::default_steps(), *suite, std::cout, std::cerr);
+    if (!*report_opt) return scenario::run_suite(game_registry(), scenario::default_steps(), *suite, std::cout, std::cerr);
+    if (!report_folder(*report_dir)) return scenario::exit_malformed;
+    SuiteReport pages(*report_dir);
+    suite->observer_for = [&pages](std::size_t i, const std::string& file) { return pages.observer_for(i, file); };
+    return pages.finish(scenario::run_suite(game_registry(), scenario::default_steps(), *suite, std::cout, std::cerr));
   };
 }
 

@@ -34,7 +34,7 @@ std::string fresh_folder() {
   return pattern;
 }
 
-Outcome play_one(const Registry& registry, const StepTable& steps, const std::string& file, bool keep_going) {
+Outcome play_one(const Registry& registry, const StepTable& steps, const std::string& file, bool keep_going, Observer* observer) {
   Outcome result;
   try {
     result.data = fresh_folder();
@@ -47,6 +47,7 @@ Outcome play_one(const Registry& registry, const StepTable& steps, const std::st
   o.data = result.data;
   o.quiet = true;
   o.keep_going = keep_going;
+  o.observer = observer;
   std::ostringstream out, err;
   result.code = run(registry, steps, o, out, err);
   result.report = err.str();
@@ -153,7 +154,7 @@ int run_suite(const Registry& registry, const StepTable& steps, const SuiteOptio
   std::atomic<std::size_t> next{0};
   auto work = [&] {
     for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
-      Outcome r = play_one(registry, steps, files[i], o.keep_going);
+      Outcome r = play_one(registry, steps, files[i], o.keep_going, o.observer_for ? o.observer_for(i, files[i]) : nullptr);
       std::lock_guard lock(m);
       results[i] = std::move(r);
       done[i] = true;

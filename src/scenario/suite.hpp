@@ -10,7 +10,9 @@
 //   o.jobs = 8;
 //   o.junit = "report.xml";
 //   int code = run_suite(game_registry(), default_steps(), o, std::cout, std::cerr);
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@ class Registry;
 namespace gv::scenario {
 
 class StepTable;
+class Observer;
 
 struct SuiteOptions {
   std::vector<std::string> inputs;   // scenario files, and folders: every *.json below them, in path order
@@ -29,6 +32,8 @@ struct SuiteOptions {
   std::optional<std::string> junit;  // where the JUnit XML report goes
   unsigned shard = 1, shards = 1;    // run the shard-th of `shards` slices (from 1)
   bool keep_going = false;           // as for one run: report every failed expectation of a scenario
+  // Gives the observer of the i-th scenario of the slice (from 0), called on the thread that runs it.
+  std::function<Observer*(std::size_t index, const std::string& file)> observer_for;
 };
 
 // The scenario files of the inputs, in order; a folder gives its *.json files, recursively, sorted

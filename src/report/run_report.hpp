@@ -1,0 +1,112 @@
+#pragma once
+// The HTML report of a scenario run (`glintvale run SCENARIO --report DIR`): a recorder that
+// watches the run, and the page it writes, self-contained (no network, no script): the steps with
+// their results, a timeline of frames with the scene changes and the expectations, the log lines
+// at their frames, a plot over frames of the watched values (the running coin sum, and the
+// scenario's `watch` list), and the scene picture at each expectation, the failing one opened.
+//
+//   RunRecorder recorder("out/index.html");
+//   scenario::Options o;  o.scenario = "first_run.json";  o.observer = &recorder;
+//   int code = scenario::run(game_registry(), o, std::cout, std::cerr);
+//   if (!recorder.error().empty()) ...   // the page could not be written
+//
+// With many scenarios, each run writes its own page and write_index() lists them all.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "scenario/observer.hpp"
+
+namespace gv::report {
+
+struct StepRecord {
+  scenario::StepInfo info;
+  bool ran = false;
+  scenario::Outcome outcome = scenario::Outcome::passed;
+  std::uint64_t first_frame = 0, last_frame = 0;  // the frame before the step, and after it
+  std::string scene;                              // the scene when it ended
+  std::string report;                             // what failed
+  std::string picture;                            // SVG, for expectations
+};
+
+struct LogRecord {
+  std::uint64_t frame = 0;
+  bool error = false;
+  std::string text;
+};
+
+// A watched value's changes: each frame where it took a new value, and that value as shown.
+struct SeriesPoint {
+  std::uint64_t frame = 0;
+  std::string text;               // as the game holds it ("220", "abc", "null" when absent)
+  std::optional<double> number;   // when it reads as one
+};
+
+struct Series {
+  std::string title;
+  std::vector<SeriesPoint> points;
+  std::size_t dropped = 0;  // changes past the limit, not kept
+};
+
+struct SceneChange {
+  std::uint64_t frame = 0;
+  std::string scene;
+};
+
+// What a finished run leaves for the index page.
+struct RunSummary {
+  std::string scenario;
+  std::string page;  // the report's file
+  int code = 0;
+  std::size_t steps = 0, failed = 0;
+  std::uint64_t frames = 0;
+};
+
+class RunRecorder : public scenario::Observer {
+ public:
+  // Kept of one run at most, so that a long run's report stays a readable size.
+  static constexpr std::size_t max_log_lines = 10'000;
+  static constexpr std::size_t max_points = 10'000;
+  static constexpr std::size_t max_pictures = 1'000;
+
+  explicit RunRecorder(std::string page) : summary_{"", std::move(page)} {}
+
+  void begin(Game& game, const std::string& scenario, const std::vector<scenario::StepInfo>& steps,
+             const std::vector<scenario::Watch>& watch) override;
+  void log(const LogEntry& entry) override;
+  void frame(Game& game) override;
+  void step_done(Game& game, std::size_t number, scenario::Outcome outcome, const std::string& report) override;
+  // Writes the page (crash-safe); a failure to write is kept in error().
+  void end(Game& game, int code) override;
+
+  const RunSummary& summary() const { return summary_; }
+  const std::string& error() const { return error_; }
+
+  // The page as it stands (end() writes it).
+  std::string html() const;
+
+ private:
+  void sample(Game& game);
+  void note_scene(Game& game);
+
+  RunSummary summary_;
+  std::vector<StepRecord> steps_;
+  std::vector<scenario::Watch> watch_;
+  std::vector<Series> series_;  // the coin sum first, then the watch list
+  std::vector<SceneChange> scenes_;
+  std::size_t scenes_seen_ = 0;
+  std::vector<LogRecord> log_;
+  std::size_t log_dropped_ = 0;
+  std::size_t pictures_ = 0;
+  std::uint64_t step_start_frame_ = 0;
+  std::string error_;
+};
+
+// The index of a many-scenario run: each scenario, its outcome and a link to its page.
+std::string index_html(const std::vector<RunSummary>& runs);
+
+// "003-first_run.html": the page of the i-th (from 0) scenario of a suite, by its file name.
+std::string page_name(std::size_t index, const std::string& scenario);
+
+}  // namespace gv::report
