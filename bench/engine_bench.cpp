@@ -1,9 +1,12 @@
-// Engine figures: per-frame dispatch, disabled components, tag counts, sleeping sequences, and
-// the heap allocations of sequences.
+// Engine figures: per-frame dispatch against a plain loop, disabled components, the tag index,
+// sleeping and due sequences, and the heap allocations of sequences.
 #include <benchmark/benchmark.h>
 
+#include <coroutine>
 #include <memory>
+#include <queue>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "figures.hpp"
@@ -13,11 +16,14 @@
 namespace gv {
 namespace {
 
+// The per-frame body of a Ticker, shared with the hand-written loop it is measured against.
+inline void tick(std::int32_t& value) { value = value + 1; }
+
 // A per-frame routine that reads and writes its own field.
 class Ticker : public Component {
  public:
   std::int32_t value = 0;
-  void update() override { value = value + 1; }
+  void update() override { tick(value); }
 };
 
 // Owns sequences; no per-frame routine.
@@ -25,6 +31,14 @@ class Sleeper : public Component {
  public:
   std::uint64_t resumes = 0;
   Sequence sleep(double seconds) { co_await wait_seconds(seconds); }
+  // First due after `first` seconds, then every `period` seconds.
+  Sequence periodic(double first, double period) {
+    co_await wait_seconds(first);
+    for (;;) {
+      ++resumes;
+      co_await wait_seconds(period);
+    }
+  }
   Sequence one_frame() { co_await next_frame(); }
   // Waits one frame at a time, in scaled and real time in turn, for ever.
   Sequence loop() {
@@ -107,20 +121,12 @@ void BM_Frame1000With100000Sleeping(benchmark::State& state) {
   run_frames(state, scene);
 }
 
-// The same work without an engine: the same components, one virtual call each.
-void BM_PlainVirtualCalls10000(benchmark::State& state) {
-  static const auto tickers = [] {
-    std::vector<std::unique_ptr<Component>> owned;
-    for (int i = 0; i < 10000; ++i) owned.push_back(std::make_unique<Ticker>());
-    return owned;
-  }();
-  static const auto calls = [] {
-    std::vector<Component*> list;
-    for (const auto& t : tickers) list.push_back(t.get());
-    return list;
-  }();
+// The floor of the same work: the Tickers' data in one contiguous array, the same body called
+// directly on each element.
+void BM_PlainLoop10000(benchmark::State& state) {
+  static std::vector<std::int32_t> values(10000, 0);
   for (auto _ : state) {
-    for (Component* c : calls) c->update();
+    for (std::int32_t& v : values) tick(v);
     benchmark::ClobberMemory();
   }
 }
@@ -155,8 +161,150 @@ void BM_CountEnemiesOf100(benchmark::State& state) {
   count_tags(state, scene);
 }
 
+// Keeping the index current: all 50 enemies hidden and shown again, as a frame of a wave might.
+void toggle_enemies(benchmark::State& state, TagScene& scene) {
+  const std::vector<GameObject*> enemies = scene.game->objects_with_tag("Enemy");
+  for (auto _ : state) {
+    for (GameObject* o : enemies) o->set_active(false);
+    for (GameObject* o : enemies) o->set_active(true);
+  }
+  if (scene.count() != static_cast<int>(enemies.size())) throw std::logic_error("enemies lost");
+}
+void BM_ToggleEnemiesOf100000(benchmark::State& state) {
+  static TagScene scene(100000, 50);
+  toggle_enemies(state, scene);
+}
+void BM_ToggleEnemiesOf100(benchmark::State& state) {
+  static TagScene scene(100, 50);
+  toggle_enemies(state, scene);
+}
+
+// ---- due sequences: the engine's frames against a hand-written timer queue ----
+
+constexpr int kDueSequences = 100000;
+constexpr int kDuePeriodFrames = 100;  // each sequence due once in 100 frames: 1% a frame
+constexpr double kDueStep = 0.01;
+
+// 100,000 sequences of one object, spread so that a hundredth is due in every frame.
+struct DueScene {
+  std::unique_ptr<Game> game = make_game();
+  Sleeper* sleeper = nullptr;
+  DueScene() {
+    game->set_frame_step(kDueStep);
+    sleeper = &game->add_component<Sleeper>(game->create_object("S"), "Sleeper");
+    game->step();
+    for (int i = 0; i < kDueSequences; ++i)
+      sleeper->start_sequence("due", sleeper->periodic((i % kDuePeriodFrames + 0.5) * kDueStep, kDuePeriodFrames * kDueStep));
+    game->run_frames(2 * kDuePeriodFrames);
+  }
+};
+
+void BM_FrameWith100000SequencesOnePercentDue(benchmark::State& state) {
+  static DueScene scene;
+  const std::uint64_t before = scene.sleeper->resumes;
+  for (auto _ : state) scene.game->step();
+  const double per_frame = static_cast<double>(scene.sleeper->resumes - before) / static_cast<double>(state.iterations());
+  if (per_frame < 0.9 * kDueSequences / kDuePeriodFrames || per_frame > 1.1 * kDueSequences / kDuePeriodFrames)
+    state.SkipWithError("not 1% due per frame");
+}
+
+// The floor: bare coroutines in a std::priority_queue ordered by due time, popped while due.
+struct Timers {
+  using Entry = std::pair<double, std::coroutine_handle<>>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+  double now = 0;
+  std::uint64_t resumes = 0;
+};
+
+struct BareSequence {
+  struct promise_type {
+    BareSequence get_return_object() { return {std::coroutine_handle<promise_type>::from_promise(*this)}; }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { throw; }
+  };
+  std::coroutine_handle<promise_type> h;
+};
+
+struct WaitFor {
+  Timers& timers;
+  double seconds;
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(std::coroutine_handle<> h) const { timers.queue.push({timers.now + seconds, h}); }
+  void await_resume() const noexcept {}
+};
+
+BareSequence bare_periodic(Timers& timers, double first, double period) {
+  co_await WaitFor{timers, first};
+  for (;;) {
+    ++timers.resumes;
+    co_await WaitFor{timers, period};
+  }
+}
+
+struct BareDue {
+  Timers timers;
+  std::vector<std::coroutine_handle<>> owned;
+  BareDue() {
+    for (int i = 0; i < kDueSequences; ++i) {
+      auto h = bare_periodic(timers, (i % kDuePeriodFrames + 0.5) * kDueStep, kDuePeriodFrames * kDueStep).h;
+      owned.push_back(h);
+      h.resume();
+    }
+    for (int i = 0; i < 2 * kDuePeriodFrames; ++i) frame();
+  }
+  ~BareDue() {
+    for (auto h : owned) h.destroy();
+  }
+  void frame() {
+    timers.now += kDueStep;
+    while (!timers.queue.empty() && timers.queue.top().first <= timers.now) {
+      const auto h = timers.queue.top().second;
+      timers.queue.pop();
+      h.resume();
+    }
+  }
+};
+
+void BM_PriorityQueueFrameWith100000OnePercentDue(benchmark::State& state) {
+  static BareDue bare;
+  const std::uint64_t before = bare.timers.resumes;
+  for (auto _ : state) bare.frame();
+  const double per_frame = static_cast<double>(bare.timers.resumes - before) / static_cast<double>(state.iterations());
+  if (per_frame < 0.9 * kDueSequences / kDuePeriodFrames || per_frame > 1.1 * kDueSequences / kDuePeriodFrames)
+    state.SkipWithError("not 1% due per frame");
+}
+
+// A scene change that ends 100,000 waiting sequences, against the same change with none.
+void scene_change(benchmark::State& state, int sequences) {
+  Build build;
+  build.scenes.push_back(parse_scene(bench_registry(), {{"name", "A"}, {"objects", json::array({{{"name", "S"}, {"components", {{{"type", "Sleeper"}}}}}})}}, "a"));
+  build.scenes.push_back(parse_scene(bench_registry(), {{"name", "B"}, {"objects", json::array()}}, "b"));
+  auto game = make_game(std::move(build));
+  for (auto _ : state) {
+    state.PauseTiming();
+    game->load_scene(0);
+    game->step();
+    auto& s = *game->find("S")->get_component<Sleeper>();
+    for (int i = 0; i < sequences; ++i) s.start_sequence("sleep", s.sleep(1e9));
+    state.ResumeTiming();
+    game->load_scene(1);
+    game->step();
+  }
+  if (game->scheduler().waiting() != 0) throw std::logic_error("sequences outlived their scene");
+}
+void BM_SceneChangeEnding100000Sequences(benchmark::State& state) { scene_change(state, kDueSequences); }
+void BM_SceneChangeEndingNoSequence(benchmark::State& state) { scene_change(state, 0); }
+
 BENCHMARK(BM_Frame10000Enabled);
-BENCHMARK(BM_PlainVirtualCalls10000);
+BENCHMARK(BM_PlainLoop10000);
+BENCHMARK(BM_ToggleEnemiesOf100000);
+BENCHMARK(BM_ToggleEnemiesOf100);
+BENCHMARK(BM_FrameWith100000SequencesOnePercentDue);
+BENCHMARK(BM_PriorityQueueFrameWith100000OnePercentDue);
+BENCHMARK(BM_SceneChangeEnding100000Sequences)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneChangeEndingNoSequence)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Frame10000TenthEnabled);
 BENCHMARK(BM_CountEnemiesOf100000);
 BENCHMARK(BM_CountEnemiesOf100);
@@ -197,11 +345,27 @@ double sequence_resume_allocs() {
 }
 
 const bool registered = [] {
-  bench::ratio_figure("frame_dispatch_ratio", "BM_Frame10000Enabled", "BM_PlainVirtualCalls10000");
-  bench::ratio_figure("disabled_dispatch_ratio", "BM_Frame10000TenthEnabled", "BM_Frame10000Enabled");
+  // A frame of 10,000 Tickers over the same 10,000 updates as a plain loop on an array; goal <= 2.
+  bench::ratio_figure("dispatch_floor_ratio", "BM_Frame10000Enabled", "BM_PlainLoop10000");
+  // A frame of 10,000 Tickers with 1,000 enabled over a frame of those 1,000 alone; goal <= 1.15.
+  bench::ratio_figure("disabled_overhead_ratio", "BM_Frame10000TenthEnabled", "BM_Frame1000");
+  // Counting 50 active enemies among 100,000 objects over among 100; goal about 1.
   bench::ratio_figure("tag_count_scaling", "BM_CountEnemiesOf100000", "BM_CountEnemiesOf100");
+  // Hiding and showing 50 tagged objects among 100,000 objects over among 100; goal <= 1.2.
+  bench::ratio_figure("tag_index_update_scaling", "BM_ToggleEnemiesOf100000", "BM_ToggleEnemiesOf100");
+  // A frame of 1,000 Tickers with 100,000 sequences asleep over one without them; goal about 1.
   bench::ratio_figure("sleeping_sequences_ratio", "BM_Frame1000With100000Sleeping", "BM_Frame1000");
+  // A frame resuming 1% of 100,000 waiting sequences over the same resumes from a
+  // std::priority_queue of coroutine handles; goal <= 1.5.
+  bench::ratio_figure("due_sequences_ratio", "BM_FrameWith100000SequencesOnePercentDue",
+                      "BM_PriorityQueueFrameWith100000OnePercentDue");
+  // Nanoseconds per sequence ended by a scene change: (change ending 100,000 waiting sequences
+  // minus the same change ending none) over 100,000; figure only.
+  bench::median_figure("scene_change_sequence_end_ns", {"BM_SceneChangeEnding100000Sequences", "BM_SceneChangeEndingNoSequence"},
+                       [](const std::vector<double>& m) { return (m[0] - m[1]) / kDueSequences * 1e9; });
+  // Heap allocations per started sequence, over none; goal 0 in steady state.
   bench::value_figure("sequence_start_allocs", sequence_start_allocs);
+  // Heap allocations per resumed wait, over none; goal 0.
   bench::value_figure("sequence_resume_allocs", sequence_resume_allocs);
   return true;
 }();

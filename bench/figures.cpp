@@ -11,6 +11,7 @@
 #include <iostream>
 #include <map>
 #include <new>
+#include <stdexcept>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -20,12 +21,20 @@ namespace {
 
 // ---- figures ---------------------------------------------------------------------------------
 
+constexpr std::string_view kCpu = "cpu:";
+
 struct Figure {
   std::string name;
-  std::string numerator;  // both empty for a value figure
-  std::string denominator;
+  std::vector<std::string> benchmarks;  // empty for a value figure
+  std::function<double(const std::vector<double>&)> from_medians;
   std::function<double()> compute;
 };
+
+double median_value(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 // Function-local, so figures registered during static initialisation of any file find it built.
 std::vector<Figure>& figures() {
@@ -47,7 +56,9 @@ class Collector : public benchmark::ConsoleReporter {
         if (run.error_occurred) {
           failed_[name] = run.error_message;
         } else if (run.iterations > 0) {
-          seconds_[name].push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
+          const auto iterations = static_cast<double>(run.iterations);
+          seconds_[name].push_back(run.real_accumulated_time / iterations);
+          seconds_[std::string(kCpu) + name].push_back(run.cpu_accumulated_time / iterations);
         }
         if (run.repetitions > 1 && !run.error_occurred) continue;
       }
@@ -58,19 +69,17 @@ class Collector : public benchmark::ConsoleReporter {
 
   // Median seconds per iteration, or an explanation of why there is none.
   bool median(const std::string& name, double& out, std::string& why) const {
-    if (auto f = failed_.find(name); f != failed_.end()) {
-      why = "benchmark " + name + " failed: " + f->second;
+    const std::string bare = name.compare(0, kCpu.size(), kCpu) == 0 ? name.substr(kCpu.size()) : name;
+    if (auto f = failed_.find(bare); f != failed_.end()) {
+      why = "benchmark " + bare + " failed: " + f->second;
       return false;
     }
     auto it = seconds_.find(name);
     if (it == seconds_.end() || it->second.empty()) {
-      why = "benchmark " + name + " did not run";
+      why = "benchmark " + bare + " did not run";
       return false;
     }
-    std::vector<double> v = it->second;
-    std::sort(v.begin(), v.end());
-    std::size_t n = v.size();
-    out = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    out = median_value(it->second);
     return true;
   }
 
@@ -157,7 +166,26 @@ void release(void* p, std::size_t align) noexcept {
 }  // namespace
 
 void ratio_figure(std::string name, std::string numerator_benchmark, std::string denominator_benchmark) {
-  figures().push_back({std::move(name), std::move(numerator_benchmark), std::move(denominator_benchmark), {}});
+  const std::string denominator = denominator_benchmark;
+  median_figure(std::move(name), {std::move(numerator_benchmark), std::move(denominator_benchmark)},
+                [denominator](const std::vector<double>& m) {
+                  if (m[1] <= 0) throw std::runtime_error("benchmark " + denominator + " took no time");
+                  return m[0] / m[1];
+                });
+}
+
+void median_figure(std::string name, std::vector<std::string> benchmarks,
+                   std::function<double(const std::vector<double>&)> compute) {
+  figures().push_back({std::move(name), std::move(benchmarks), std::move(compute), {}});
+}
+
+std::string cpu(std::string benchmark) { return std::string(kCpu) + benchmark; }
+
+double median_of(int runs, const std::function<double()>& one) {
+  one();
+  std::vector<double> values;
+  for (int i = 0; i < runs; ++i) values.push_back(one());
+  return median_value(std::move(values));
 }
 
 void value_figure(std::string name, std::function<double()> compute) {
@@ -236,21 +264,17 @@ int main(int argc, char** argv) {
     double value = 0;
     std::string why;
     bool ok = false;
-    if (figure.compute) {
+    std::vector<double> medians;
+    ok = std::all_of(figure.benchmarks.begin(), figure.benchmarks.end(), [&](const std::string& b) {
+      return reporter.median(b, medians.emplace_back(), why);
+    });
+    if (ok) {
       try {
-        value = figure.compute();
-        ok = true;
+        value = figure.compute ? figure.compute() : figure.from_medians(medians);
       } catch (const std::exception& e) {
+        ok = false;
         why = e.what();
       }
-    } else {
-      double num = 0, den = 0;
-      ok = reporter.median(figure.numerator, num, why) && reporter.median(figure.denominator, den, why);
-      if (ok && den <= 0) {
-        ok = false;
-        why = "benchmark " + figure.denominator + " took no time";
-      }
-      if (ok) value = num / den;
     }
     if (ok) {
       std::ostringstream line;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace gv::bench {
 
@@ -19,6 +20,14 @@ namespace gv::bench {
 // in the same run. Names are as the console shows them ("BM_Frame/10000"). With repetitions the
 // median of each is taken; repetitions of all benchmarks are interleaved to spread the noise.
 void ratio_figure(std::string name, std::string numerator_benchmark, std::string denominator_benchmark);
+// A value computed from the medians (seconds per iteration) of the benchmarks named, in the order
+// named. A name written cpu("BM_X") takes the benchmark's CPU time of its thread instead of the
+// real time: system calls count, waiting for the disk does not.
+void median_figure(std::string name, std::vector<std::string> benchmarks,
+                   std::function<double(const std::vector<double>&)> compute);
+std::string cpu(std::string benchmark);
+// The median of `runs` values of `one` (called once more first, to warm up).
+double median_of(int runs, const std::function<double()>& one);
 // A value computed by the function itself, after the benchmarks ran.
 void value_figure(std::string name, std::function<double()> compute);
 

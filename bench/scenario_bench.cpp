@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "figures.hpp"
 #include "game/registry.hpp"
@@ -81,11 +82,65 @@ void BM_BareLevelFrames(benchmark::State& state) {
 BENCHMARK(BM_ScenarioLevelFrames)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareLevelFrames)->Unit(benchmark::kMillisecond);
 
-// A million frames through the runner, best of three.
+// ---- a steady frame of level 1 against its component bodies called by hand ----
+
+struct Level1 {
+  Scratch dir;
+  Game game{game_registry(), load_build(game_registry(), kGame + "/build.json"), dir.path()};
+  std::vector<Component*> live;  // components enabled and awake on active objects
+  explicit Level1() {
+    game.data().remember_presence(true);
+    game.load_scene("Level1");
+    game.run_frames(60);  // loaded, started and settled
+    for (GameObject* o : game.objects())
+      for (const auto& c : o->components())
+        if (c->live()) live.push_back(c.get());
+    if (live.empty()) throw std::logic_error("level 1 has no live component");
+  }
+};
+
+Level1& stepped_level() {
+  static Level1 level;
+  return level;
+}
+
+void BM_Level1Frame(benchmark::State& state) {
+  Level1& level = stepped_level();
+  for (auto _ : state) level.game.step();
+}
+
+// The same bodies in a plain loop, per-frame then late per-frame, on a level of their own.
+void BM_Level1BodiesByHand(benchmark::State& state) {
+  static Level1 level;
+  std::vector<Component*> updates, lates;
+  for (Component* c : level.live) {
+    if (c->type().has_update) updates.push_back(c);
+    if (c->type().has_late) lates.push_back(c);
+  }
+  for (auto _ : state) {
+    for (Component* c : updates) c->update();
+    for (Component* c : lates) c->late_update();
+    benchmark::ClobberMemory();
+  }
+}
+
+void BM_EmptyFrame(benchmark::State& state) {
+  Build build;
+  build.scenes.push_back(parse_scene(game_registry(), {{"name", "Empty"}, {"objects", json::array()}}, "empty"));
+  Scratch dir;
+  Game game(game_registry(), std::move(build), dir.path());
+  game.load_scene(0);
+  game.step();
+  for (auto _ : state) game.step();
+}
+
+BENCHMARK(BM_Level1Frame);
+BENCHMARK(BM_Level1BodiesByHand);
+BENCHMARK(BM_EmptyFrame);
+
+// A million frames through the runner, the median of three runs.
 double frames_per_second() {
-  double best = 1e9;
-  for (int i = 0; i < 3; ++i) best = std::min(best, run_scenario(1'000'000));
-  return 1'000'000 / best;
+  return 1'000'000 / bench::median_of(3, [] { return run_scenario(1'000'000); });
 }
 
 // Peak heap of a run ten times as long over that of the shorter one: 1 when memory is flat.
@@ -100,9 +155,20 @@ double peak_growth() {
 }
 
 const bool registered = [] {
+  // A level played by the runner over the same frames stepped by hand; goal <= 1.2.
   bench::ratio_figure("scenario_overhead_ratio", "BM_ScenarioLevelFrames", "BM_BareLevelFrames");
+  // Frames of level 1 per second through the runner, the median of three million-frame runs
+  // (no denominator); figure only.
   bench::value_figure("scenario_frames_per_second", frames_per_second);
+  // Peak heap of a run of 1,000,000 frames over that of 100,000; goal 1 (flat memory).
   bench::value_figure("scenario_peak_memory_growth", peak_growth);
+  // Per live component: a steady frame of level 1 minus an empty frame, over the same component
+  // bodies called in a plain loop; goal <= 2.
+  bench::median_figure("level_frame_per_component", {"BM_Level1Frame", "BM_EmptyFrame", "BM_Level1BodiesByHand"},
+                       [](const std::vector<double>& m) {
+                         const auto live = static_cast<double>(stepped_level().live.size());
+                         return ((m[0] - m[1]) / live) / (m[2] / live);
+                       });
   return true;
 }();
 

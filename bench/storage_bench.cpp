@@ -1,5 +1,6 @@
 // Record store figures: a save and a load through the store against the bare file operations
-// they stand on, and the most the record decoder holds allocated per byte of input.
+// they stand on (real and CPU time), and the most the record decoder holds allocated per byte of
+// input, over its fuzz corpus and the worst inputs the format allows.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "figures.hpp"
 #include "platform/engine/data_folder.hpp"
@@ -60,25 +62,36 @@ void BM_StoreSave(benchmark::State& state) {
   }
 }
 
+// The bytes the store writes for level1() with `coins`.
+const std::string& level1_bytes() {
+  static const std::string bytes = [] {
+    format::Record record{std::string(level1().type->name), {}};
+    const auto members = level1().type->members();
+    for (std::size_t k = 0; k < members.size(); ++k) record.members.emplace_back(members[k], coins[k]);
+    return format::encode(record);
+  }();
+  return bytes;
+}
+
 void BM_BareReplace(benchmark::State& state) {
-  // The same calls as the store's replace: open the folder, look at the target, create a
-  // temporary file exclusively, write, flush, close, rename, flush the folder.
-  const std::string bytes = format::encode({"Player_data", {{"coins", "150"}}});
+  // The same calls as the store's replace, with the same bytes: open the folder, look at the
+  // target, create a temporary file of a new name exclusively, write once, flush, close, rename,
+  // flush the folder.
+  const std::string& bytes = level1_bytes();
   const std::string& root = folder().path;
+  std::uint64_t serial = 0;
   for (auto _ : state) {
+    const std::string temp = ".bare-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".partial";
     const int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     check(dir >= 0, "open folder");
     struct stat st {};
     check(::fstatat(dir, "Bare1.fun", &st, AT_SYMLINK_NOFOLLOW) == 0 || errno == ENOENT, "fstatat");
-    const int fd = ::openat(dir, ".bare.partial", O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     check(fd >= 0, "open");
-    check(::write(fd, bytes.data(), bytes.size() / 2) == static_cast<ssize_t>(bytes.size() / 2), "write");
-    check(::write(fd, bytes.data() + bytes.size() / 2, bytes.size() - bytes.size() / 2) ==
-              static_cast<ssize_t>(bytes.size() - bytes.size() / 2),
-          "write");
+    check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
     check(::fsync(fd) == 0, "fsync");
     check(::close(fd) == 0, "close");
-    check(::renameat(dir, ".bare.partial", dir, "Bare1.fun") == 0, "rename");
+    check(::renameat(dir, temp.c_str(), dir, "Bare1.fun") == 0, "rename");
     check(::fsync(dir) == 0, "fsync folder");
     check(::close(dir) == 0, "close folder");
   }
@@ -117,11 +130,53 @@ BENCHMARK(BM_BareReplace);
 BENCHMARK(BM_StoreLoad);
 BENCHMARK(BM_BareRead);
 
-// ---- the decoder's peak heap per input byte, over the reader's fuzz corpus ----
+// ---- the decoder's peak heap per input byte: the reader's fuzz corpus and the worst inputs ----
 
 fs::path corpus() {
   if (const char* dir = std::getenv("GLINTVALE_READER_CORPUS")) return dir;
   return fs::path(__FILE__).parent_path().parent_path() / "fuzz" / "corpus" / "record_reader";
+}
+
+// Peak heap of one decode over the input's size.
+double peak_per_byte(const std::string& bytes) {
+  const std::size_t before = bench::live_bytes();
+  bench::reset_peak();
+  const format::DecodeResult result = format::decode(bytes);  // held until measured
+  benchmark::DoNotOptimize(result);
+  return static_cast<double>(bench::peak_bytes() - before) / static_cast<double>(bytes.size());
+}
+
+// Inputs of about `size` bytes that make the decoder hold the most: the largest counts and
+// lengths the format allows, as whole files and as files cut short of what they claim.
+std::vector<std::string> worst_inputs(std::size_t size) {
+  std::vector<std::string> inputs;
+  auto text = [](std::size_t n) { return std::string(n, 'x'); };
+  // "m" + std::to_string(k) trips a false -Wrestrict of GCC 12 at -O3; append instead.
+  auto member = [](std::size_t k, std::size_t padding) {
+    std::string name = "m";
+    name += std::to_string(k);
+    name.append(padding, 'x');
+    return name;
+  };
+  // One member whose text fills the file.
+  inputs.push_back(format::encode({"Player_data", {{"coins", text(size)}}}));
+  // The most members, with long names and texts.
+  format::Record many{text(size / 8), {}};
+  for (std::size_t k = 0; k < format::max_members; ++k)
+    many.members.emplace_back(member(k, size / 64), text(size / 64));
+  inputs.push_back(format::encode(many));
+  // One long text referred to by every other member: each reference copies it.
+  format::Record refs{"R", {}};
+  std::vector<format::MemberForm> forms;
+  for (std::size_t k = 0; k < format::max_members; ++k) {
+    refs.members.emplace_back(member(k, 0), k == 0 ? text(size) : "");
+    forms.push_back(k == 0 ? format::MemberForm{} : format::MemberForm{format::MemberForm::Kind::reference, 0});
+  }
+  inputs.push_back(format::encode(refs, forms));
+  // Files cut at `size` bytes that claim a text of four times that, and the most members.
+  inputs.push_back(format::encode({"Player_data", {{"coins", text(4 * size)}}}).substr(0, size));
+  inputs.push_back(format::encode(many).substr(0, size));
+  return inputs;
 }
 
 double reader_peak_alloc_ratio() {
@@ -133,21 +188,24 @@ double reader_peak_alloc_ratio() {
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (bytes.empty()) continue;  // nothing to divide by; an empty file allocates nothing anyway
     ++files;
-    const std::size_t before = bench::live_bytes();
-    bench::reset_peak();
-    {
-      const format::DecodeResult result = format::decode(bytes);  // held until measured
-      benchmark::DoNotOptimize(result);
-      worst = std::max(worst, static_cast<double>(bench::peak_bytes() - before) / static_cast<double>(bytes.size()));
-    }
+    worst = std::max(worst, peak_per_byte(bytes));
   }
   if (files == 0) throw std::runtime_error("no reader corpus at " + corpus().string());
+  for (std::size_t size = 100; size <= 10'000'000; size *= 10)
+    for (const std::string& bytes : worst_inputs(size)) worst = std::max(worst, peak_per_byte(bytes));
   return worst;
 }
 
 const bool registered = [] {
+  // Real time of a save through the store over the same system calls by hand, folder flush
+  // included on both sides; goal about 1 (the flushes dominate both).
   bench::ratio_figure("save_ratio", "BM_StoreSave", "BM_BareReplace");
+  // CPU time of the same save over the same calls by hand: the store's own work; goal <= 1.1.
+  bench::ratio_figure("save_cpu_ratio", bench::cpu("BM_StoreSave"), bench::cpu("BM_BareReplace"));
+  // Real time of a load through the store over open, read and close by hand; goal about 1.
   bench::ratio_figure("load_ratio", "BM_StoreLoad", "BM_BareRead");
+  // The decoder's most heap held per input byte, over the fuzz corpus and the worst inputs of
+  // 100 bytes to 10 MB; goal <= 4 at every size.
   bench::value_figure("reader_peak_alloc_ratio", reader_peak_alloc_ratio);
   return true;
 }();
