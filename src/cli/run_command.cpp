@@ -114,16 +114,14 @@ Runner add_run_command(CLI::App& app) {
       if (*state_opt) o->state = *state;
       if (!*report_opt) return scenario::run(game_registry(), *o, std::cout, std::cerr);
       if (!report_folder(*report_dir)) return scenario::exit_malformed;
-      report::RunRecorder recorder((std::filesystem::path(*report_dir) / "index.html").string());
-      o->observer = &recorder;
-      const int code = scenario::run(game_registry(), *o, std::cout, std::cerr);
-      if (!recorder.error().empty()) {
-        std::cerr << "glintvale run: " << recorder.error() << "\n";
+      const report::RecordedRun r =
+          report::run_with_report(game_registry(), *o, (std::filesystem::path(*report_dir) / "index.html").string(), std::cout, std::cerr);
+      if (!r.error.empty()) {
+        std::cerr << "glintvale run: " << r.error << "\n";
         return scenario::exit_malformed;
       }
-      if (recorder.summary().scenario.empty()) return code;  // the scenario never began: no page
-      std::cerr << "report: " << recorder.summary().page << "\n";
-      return code;
+      if (!r.summary.scenario.empty()) std::cerr << "report: " << r.summary.page << "\n";
+      return r.code;
     }
     for (const CLI::Option* single : {data_opt, state_opt, frames, summary})
       if (*single) {

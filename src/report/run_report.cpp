@@ -127,6 +127,17 @@ void RunRecorder::end(Game& game, int code) {
   scenes_.clear();
 }
 
+RecordedRun run_with_report(const Registry& registry, scenario::Options options, const std::string& page, std::ostream& out,
+                            std::ostream& err) {
+  RunRecorder recorder(page);
+  options.observer = &recorder;
+  RecordedRun r;
+  r.code = scenario::run(registry, options, out, err);
+  r.summary = recorder.summary();
+  r.error = recorder.error();
+  return r;
+}
+
 std::string page_name(std::size_t index, const std::string& scenario) {
   char number[16];
   std::snprintf(number, sizeof number, "%03zu-", index + 1);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "scenario/observer.hpp"
+#include "scenario/scenario.hpp"
 
 namespace gv::report {
 
@@ -102,6 +103,15 @@ class RunRecorder : public scenario::Observer {
   std::uint64_t step_start_frame_ = 0;
   std::string error_;
 };
+
+// Plays one scenario (scenario::run with these options) with a recorder writing its page.
+struct RecordedRun {
+  int code = 0;        // the run's exit code
+  RunSummary summary;  // scenario empty: it never began (malformed), so no page was written
+  std::string error;   // why the page could not be written, or empty
+};
+RecordedRun run_with_report(const Registry& registry, scenario::Options options, const std::string& page, std::ostream& out,
+                            std::ostream& err);
 
 // The index of a many-scenario run: each scenario, its outcome and a link to its page.
 std::string index_html(const std::vector<RunSummary>& runs);

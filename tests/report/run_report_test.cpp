@@ -33,15 +33,14 @@ std::string read(const std::string& path) {
 
 TEST(RunReport, AFailingScenarioOpensOnItsFailingStepWithAPictureAtEachExpectation) {
   testing::TempFolder dir, data;
-  RunRecorder recorder(dir.path() + "/index.html");
   scenario::Options o;
   o.scenario = failing;
   o.data = data.path();
   o.quiet = true;
-  o.observer = &recorder;
   std::ostringstream out, err;
-  ASSERT_EQ(scenario::run(game_registry(), o, out, err), scenario::exit_failed) << err.str();
-  ASSERT_EQ(recorder.error(), "");
+  const RecordedRun run = run_with_report(game_registry(), o, dir.path() + "/index.html", out, err);
+  ASSERT_EQ(run.code, scenario::exit_failed) << err.str();
+  ASSERT_EQ(run.error, "");
   const std::string page = read(dir.path() + "/index.html");
 
   const std::regex open_step("<details class=\"step ([a-z-]+)\" id=\"step-([0-9]+)\" data-step=\"[0-9]+\" open>");
