@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "platform/engine/game.hpp"
 #include "platform/engine/parts.hpp"
@@ -186,6 +187,26 @@ View fit(const Extent& e, const PictureOptions& o, int& width, int& height) {
   return v;
 }
 
+// The first live camera's view, fitted into the largest picture.
+std::optional<View> camera_view(const Game& game, const PictureOptions& o, int& width, int& height) {
+  for (const GameObject* obj : game.objects()) {
+    const Camera* cam = obj->get_component<Camera>();
+    if (!cam || !cam->enabled() || !obj->active_in_hierarchy() || obj->destroying()) continue;
+    const Vec3 at = obj->transform().position();
+    const double h = 2.0 * cam->orthographic_size, w = h * cam->aspect;
+    if (!finite(at) || !(h > 0) || !(w > 0) || !std::isfinite(w)) continue;
+    const double ppu = std::min(o.width / w, o.height / h);
+    width = std::max(1, static_cast<int>(std::lround(w * ppu)));
+    height = std::max(1, static_cast<int>(std::lround(h * ppu)));
+    View v;
+    v.pixels_per_unit = ppu;
+    v.min_x = at.x - w / 2;
+    v.max_y = at.y + h / 2;
+    return v;
+  }
+  return std::nullopt;
+}
+
 // Two decimals are all a picture needs, and they keep the SVG the same from run to run.
 Point rounded(Point p) { return {std::round(p.x * 100) / 100 + 0.0, std::round(p.y * 100) / 100 + 0.0}; }
 
@@ -232,7 +253,8 @@ Picture draw_scene(const Game& game, const PictureOptions& options) {
       for (const Vec3& c : s.corners) extent.add(c);
     }
   }
-  picture.view = fit(extent, options, picture.width, picture.height);
+  const std::optional<View> camera = camera_view(game, options, picture.width, picture.height);
+  picture.view = camera ? *camera : fit(extent, options, picture.width, picture.height);
   for (const Drawn& d : drawn) {
     ObjectMarks om{d.name, d.active, {}};
     for (const Shape& s : d.shapes) om.marks.push_back(place(s, picture.view));

@@ -1,6 +1,6 @@
 #pragma once
-// A picture of a running scene: every active object at its world position and rotation, fitted to
-// the extent of what is drawn. One list of marks in pixel space is made from the game; the SVG and
+// A picture of a running scene: every active object at its world position and rotation, in the view
+// of the first live `Camera`, or fitted to the extent of what is drawn when there is none. One list of marks in pixel space is made from the game; the SVG and
 // the PNG are both drawn from it, so the two show the same picture.
 //
 //   const Picture p = draw_scene(game);

@@ -4,6 +4,7 @@
 #include "platform/engine/png.hpp"
 #include "report/picture.hpp"
 #include "report/text.hpp"
+#include "game/registry.hpp"
 #include "support/test_game.hpp"
 
 namespace gv::report {
@@ -54,6 +55,33 @@ TEST(ScenePicture, ARotatedColliderIsDrawnTurned) {
   for (const Point& c : p.objects.at(0).marks.at(0).points) found = found || (std::abs(c.x - right.x) < 0.01 && std::abs(c.y - right.y) < 0.01);
   EXPECT_TRUE(found);
   EXPECT_NE(to_svg(p).find("<polygon points=\"115.94,183.88 183.82,116 115.94,48.12 48.06,116\""), std::string::npos) << to_svg(p);
+}
+
+TEST(ScenePicture, ACameraShowsItsViewAndNothingOutsideIt) {
+  TestGame g({R"({"name": "S", "objects": [
+    {"name": "Eye", "position": [10, 0, -10], "components": [{"type": "Camera", "fields": {"orthographic_size": 2, "aspect": 2}}]},
+    {"name": "Seen", "position": [10, 0, 0], "components": [{"type": "BoxCollider2D"}]},
+    {"name": "Far", "position": [-30, 0, 0], "components": [{"type": "BoxCollider2D"}]}]})"});
+  g.start("S");
+  const Picture p = draw_scene(g.game());
+  EXPECT_EQ(p.width, 960);
+  EXPECT_EQ(p.height, 480);
+  const Point centre = p.view.to_pixel(10, 0), corner = p.view.to_pixel(6, 2);
+  EXPECT_DOUBLE_EQ(centre.x, 480);
+  EXPECT_DOUBLE_EQ(centre.y, 240);
+  EXPECT_DOUBLE_EQ(corner.x, 0);
+  EXPECT_DOUBLE_EQ(corner.y, 0);
+  const Texture png = decode_png(to_png(p), "picture");
+  EXPECT_NE(pixel_at(png, centre), background);
+  // Nothing far off the view is drawn: "Far" lies outside the picture.
+  EXPECT_LT(p.view.to_pixel(-30, 0).x, 0);
+  try {
+    testing::build_of({R"({"name": "S", "objects": [{"name": "Eye", "components": [{"type": "Camera", "fields": {"aspect": 0}}]}]})"});
+    ADD_FAILURE() << "a camera of no width loaded";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("aspect"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("must be above 0"), std::string::npos) << e.what();
+  }
 }
 
 TEST(ScenePicture, SvgHoldsLabelTextsAndNamesAndTellsHowPartsStand) {

@@ -162,6 +162,14 @@ void register_parts(Registry& r) {
       .on_press(&Button::press)
       .check_scene(check_bound_calls);
   r.add<Slider>("Slider").field("value", &Slider::value).field("min_value", &Slider::min_value).field("max_value", &Slider::max_value);
+  r.add<Camera>("Camera")
+      .doc("the view of the 2D world that scene pictures show")
+      .field("orthographic_size", &Camera::orthographic_size, "world units from the centre to the top edge")
+      .field("aspect", &Camera::aspect, "width over height")
+      .check_scene([](const json& fields, const SceneLookup&, const SceneFail& fail) {
+        for (const char* key : {"orthographic_size", "aspect"})
+          if (fields.contains(key) && !(fields[key].get<double>() > 0)) fail(key, "must be above 0");
+      });
   r.add<Animator>("Animator")
       .doc("boolean parameters by name, and a state machine over them")
       .field("parameters", &Animator::parameters)

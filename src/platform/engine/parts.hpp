@@ -53,6 +53,16 @@ class Slider : public Part {
   float max_value = 1;
 };
 
+// What the screen shows of the 2D world: a view centred on the camera's object, `orthographic_size`
+// world units from the centre to the top edge, `aspect` times as wide as high. Nothing is rendered
+// on this host; scene pictures take the first live camera's view.
+class Camera : public Part {
+ public:
+  static constexpr const char* class_name = "Camera";
+  float orthographic_size = 5;
+  float aspect = 16.0f / 9.0f;
+};
+
 // One write of a boolean parameter.
 struct ParameterWrite {
   std::string name;
