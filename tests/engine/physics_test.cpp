@@ -1,6 +1,8 @@
 // Contacts from geometry: colliders and bodies in the 2D world, what they tell and when.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "collectibles/coins.hpp"
 #include "support/test_game.hpp"
 #include "support/told.hpp"
@@ -266,6 +268,44 @@ TEST(Physics, ADynamicBodyFallsOntoTheFloorAndRestsThere) {
   EXPECT_NEAR(w.g.object("Ball").transform().position().y, 1.0f, 0.02f);
   EXPECT_NEAR(w.g.component<Rigidbody2D>("Ball").velocity().y, 0.0f, 0.05f);
   EXPECT_EQ(w.g.new_lines(), (std::vector<std::string>{"Ball hit Floor", "Floor hit Ball"}));
+}
+
+// A body at rest sleeps; whatever is changed by hand around it wakes it, so it moves and meets
+// as it would have awake.
+TEST(Physics, ARestingBodyWakesForWhatIsChangedByHand) {
+  struct Case {
+    const char* name;
+    std::function<void(World&)> change;
+    float min_fall;  // how far the ball drops in the next 30 frames (negative: it rises)
+    std::vector<std::string> told;
+  };
+  const std::vector<Case> cases = {
+      {"floor hidden", [](World& w) { w.g.object("Floor").set_active(false); }, 1, {}},
+      {"floor destroyed", [](World& w) { w.g.object("Floor").destroy(); }, 1, {}},
+      {"floor moved", [](World& w) { w.at("Floor", 0, -3); }, 1, {}},
+      {"floor shrunk", [](World& w) { w.g.object("Floor").transform().set_local_scale({1, 0.01f, 1}); }, 0.3f,
+       {"Ball hit Floor", "Floor hit Ball"}},
+      {"gravity turned", [](World& w) { w.g.game().physics().set_gravity({0, 9.81f, 0}); }, -1, {}},
+      {"pushed", [](World& w) { w.g.component<Rigidbody2D>("Ball").set_velocity({0, 5, 0}); }, -1, {}},
+      {"trigger brought", [](World& w) { w.at("T", 0, 1); }, 0, {"Ball enter T", "T enter Ball"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w(R"({"name": "Ball", "position": [0, 3, 0], "components": [{"type": "CircleCollider2D", "fields": {"radius": 0.5}},
+                {"type": "Rigidbody2D"}, {"type": "Told"}]},
+               {"name": "Floor", "components": [{"type": "BoxCollider2D", "fields": {"size": [10, 1, 0]}}, {"type": "Told"}]},)" +
+            trigger("T", 20));
+    w.g.frames(120);
+    w.g.new_lines();
+    const float rest = w.g.object("Ball").transform().position().y;
+    c.change(w);
+    w.g.frames(30);
+    const float fall = rest - w.g.object("Ball").transform().position().y;
+    if (c.min_fall > 0) EXPECT_GT(fall, c.min_fall);
+    if (c.min_fall < 0) EXPECT_LT(fall, c.min_fall);
+    if (c.min_fall == 0) EXPECT_NEAR(fall, 0, 0.02f);
+    EXPECT_EQ(w.g.new_lines(), c.told);
+  }
 }
 
 TEST(Physics, ChildCollidersFollowTheirParent) {

@@ -70,7 +70,10 @@ void Rigidbody2D::set_fixed_rotation(bool fixed) {
   fixed_rotation_ = fixed;
   settings_changed();
 }
+// The body already moves at velocity_ (read back after each step), so writing it again changes
+// nothing and must not wake a resting body.
 void Rigidbody2D::set_velocity(Vec3 velocity) {
+  if (velocity == velocity_) return;
   velocity_ = velocity;
   settings_changed();
 }

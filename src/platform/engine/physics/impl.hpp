@@ -90,6 +90,9 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   std::uint64_t next_serial = 1;
   int step = 0;
   std::uint32_t seq = 0;
+  // Resting bodies sleep, and Box2D wakes them only for what it moves itself: whatever is changed
+  // by hand (a body, fixture, pose or gravity) sets this, and the next frame wakes every body.
+  bool stirred = false;
 
   Node& node_of(const GameObject& o);
   void queue(Node& n);
@@ -101,6 +104,8 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   void destroy_fixtures(Shape& s);
   // Carried contacts that no step began again: they ended.
   void end_carried();
+  void wake_all();
+  bool any_awake() const;
 
   // b2ContactListener, b2ContactFilter
   void BeginContact(b2Contact* c) override { record(c, true); }

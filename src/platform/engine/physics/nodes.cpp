@@ -44,6 +44,7 @@ Node& Physics2D::Impl::node_of(const GameObject& o) {
 }
 
 void Physics2D::Impl::queue(Node& n) {
+  stirred = true;
   if (n.queued) return;
   n.queued = true;
   rebuild.push_back(&n);
@@ -115,8 +116,6 @@ void Physics2D::Impl::create_bodies(Node& n, BodyType type) {
   def.type = b2_type(type);
   def.position = pose.position;
   def.angle = pose.angle;
-  // Contacts must follow what is moved by hand, so nothing sleeps.
-  def.allowSleep = false;
   def.userData.pointer = reinterpret_cast<std::uintptr_t>(&n);
   n.body = world.CreateBody(&def);
   if (type == BodyType::Kinematic) {
@@ -126,7 +125,6 @@ void Physics2D::Impl::create_bodies(Node& n, BodyType type) {
     probe.angle = pose.angle;
     probe.gravityScale = 0;
     probe.fixedRotation = true;
-    probe.allowSleep = false;
     probe.userData.pointer = reinterpret_cast<std::uintptr_t>(&n);
     n.probe = world.CreateBody(&probe);
   }
@@ -239,6 +237,7 @@ void Physics2D::forget(ColliderPart& c, bool tell) {
   std::vector<ContactEvent> ended;
   if (s.fixture) {
     s.live = false;
+    impl_->stirred = true;
     impl_->step = 0;
     impl_->destroy_fixtures(s);
   }

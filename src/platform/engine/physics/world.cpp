@@ -48,6 +48,7 @@ void Physics2D::set_fixed_step(double seconds) {
 void Physics2D::set_gravity(Vec3 g) {
   gravity_ = g;
   impl_->world.SetGravity({g.x, g.y});
+  impl_->stirred = true;
 }
 
 // Box2D has already refused pairs of two non-dynamic bodies; a probe pairs only with static
@@ -96,6 +97,18 @@ void Physics2D::Impl::end_carried() {
   carried.clear();
 }
 
+void Physics2D::Impl::wake_all() {
+  for (Node* n : moving) {
+    n->body->SetAwake(true);
+    if (n->probe) n->probe->SetAwake(true);
+  }
+  stirred = false;
+}
+
+bool Physics2D::Impl::any_awake() const {
+  return std::any_of(moving.begin(), moving.end(), [](const Node* n) { return n->body->IsAwake() || (n->probe && n->probe->IsAwake()); });
+}
+
 void Physics2D::Impl::sorted_events(std::vector<ContactEvent>& out) {
   out.swap(events);
   events.clear();
@@ -111,15 +124,18 @@ void Physics2D::Impl::place(Node& n) {
   if (!n.body) return;
   const Pose pose = pose_of(*n.object);
   if (pose.scale.x != n.built_scale.x || pose.scale.y != n.built_scale.y) {
+    stirred = true;
     if (n.body == ground) n.ground_pose = pose;
     rescale(n, pose.scale);
   }
   if (n.body == ground) {
     if (same_pose(n.ground_pose, pose)) return;
+    stirred = true;
     n.own_static = true;
     destroy_bodies(n, true);
     create_bodies(n, BodyType::Static);
   } else if (!same_pose(n.body->GetTransform(), pose)) {
+    stirred = true;
     n.body->SetTransform(pose.position, pose.angle);
   }
 }
@@ -166,6 +182,7 @@ void Physics2D::frame() {
       for (const GameObject* c : top->children()) stack.push_back(c);
     }
   }
+  if (w.stirred) w.wake_all();
   // 3. fixed steps of scaled time
   accumulated_ += game_.delta_time();
   int steps = 0;
@@ -178,8 +195,8 @@ void Physics2D::frame() {
           n->probe->SetTransform(n->body->GetPosition(), n->body->GetAngle());
         n->probe->SetLinearVelocity(n->body->GetLinearVelocity());
       }
-    // Without a body that moves nothing can meet: the step is left out.
-    if (!w.moving.empty()) w.world.Step(static_cast<float>(fixed_step_), velocity_iterations, position_iterations);
+    // Without an awake body nothing moves or meets: the step is left out.
+    if (w.any_awake()) w.world.Step(static_cast<float>(fixed_step_), velocity_iterations, position_iterations);
     accumulated_ -= fixed_step_;
   }
   if (steps == max_steps) accumulated_ = std::min(accumulated_, fixed_step_);
