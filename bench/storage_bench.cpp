@@ -52,14 +52,27 @@ void check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
 }
 
+// A file benchmark whose system call fails (a full disk) fails alone, with the reason; the
+// other benchmarks and figures still run.
+template <class Body>
+void guarded(benchmark::State& state, Body&& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
+
 // ---- save: the store against the bare calls of a crash-safe replace ----
 
 void BM_StoreSave(benchmark::State& state) {
-  DataFolder data(folder().path);
-  for (auto _ : state) {
-    Log log;  // a game's log keeps every line; a fresh one keeps the run's memory flat
-    Save_System::save(data, log, level1(), coins);
-  }
+  guarded(state, [&] {
+    DataFolder data(folder().path);
+    for (auto _ : state) {
+      Log log;  // a game's log keeps every line; a fresh one keeps the run's memory flat
+      Save_System::save(data, log, level1(), coins);
+    }
+  });
 }
 
 // The bytes the store writes for level1() with `coins`.
@@ -74,55 +87,61 @@ const std::string& level1_bytes() {
 }
 
 void BM_BareReplace(benchmark::State& state) {
-  // The same calls as the store's replace, with the same bytes: open the folder, look at the
-  // target, create a temporary file of a new name exclusively, write once, flush, close, rename,
-  // flush the folder.
-  const std::string& bytes = level1_bytes();
-  const std::string& root = folder().path;
-  std::uint64_t serial = 0;
-  for (auto _ : state) {
-    const std::string temp = ".bare-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".partial";
-    const int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    check(dir >= 0, "open folder");
-    struct stat st {};
-    check(::fstatat(dir, "Bare1.fun", &st, AT_SYMLINK_NOFOLLOW) == 0 || errno == ENOENT, "fstatat");
-    const int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    check(fd >= 0, "open");
-    check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
-    check(::fsync(fd) == 0, "fsync");
-    check(::close(fd) == 0, "close");
-    check(::renameat(dir, temp.c_str(), dir, "Bare1.fun") == 0, "rename");
-    check(::fsync(dir) == 0, "fsync folder");
-    check(::close(dir) == 0, "close folder");
-  }
+  guarded(state, [&] {
+    // The same calls as the store's replace, with the same bytes: open the folder, look at the
+    // target, create a temporary file of a new name exclusively, write once, flush, close, rename,
+    // flush the folder.
+    const std::string& bytes = level1_bytes();
+    const std::string& root = folder().path;
+    std::uint64_t serial = 0;
+    for (auto _ : state) {
+      const std::string temp = ".bare-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".partial";
+      const int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      check(dir >= 0, "open folder");
+      struct stat st {};
+      check(::fstatat(dir, "Bare1.fun", &st, AT_SYMLINK_NOFOLLOW) == 0 || errno == ENOENT, "fstatat");
+      const int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+      check(fd >= 0, "open");
+      check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
+      check(::fsync(fd) == 0, "fsync");
+      check(::close(fd) == 0, "close");
+      check(::renameat(dir, temp.c_str(), dir, "Bare1.fun") == 0, "rename");
+      check(::fsync(dir) == 0, "fsync folder");
+      check(::close(dir) == 0, "close folder");
+    }
+  });
 }
 
 // ---- load: the store against open, read, close ----
 
 void BM_StoreLoad(benchmark::State& state) {
-  DataFolder data(folder().path);
-  Log log;
-  Save_System::save(data, log, level1(), coins);
-  for (auto _ : state) {
-    auto texts = Save_System::load(data, log, level1());
-    check(texts.has_value(), "load");
-    benchmark::DoNotOptimize(texts);
-  }
-  check(log.entries().size() == 1, "a load logged a line");
+  guarded(state, [&] {
+    DataFolder data(folder().path);
+    Log log;
+    Save_System::save(data, log, level1(), coins);
+    for (auto _ : state) {
+      auto texts = Save_System::load(data, log, level1());
+      check(texts.has_value(), "load");
+      benchmark::DoNotOptimize(texts);
+    }
+    check(log.entries().size() == 1, "a load logged a line");
+  });
 }
 
 void BM_BareRead(benchmark::State& state) {
-  const std::string path = folder().path + "/Bare2.fun";
-  std::ofstream(path, std::ios::binary) << format::encode({"Player_data", {{"coins", "150"}}});
-  for (auto _ : state) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    check(fd >= 0, "open");
-    std::string out;
-    char buf[4096];
-    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
-    ::close(fd);
-    benchmark::DoNotOptimize(out);
-  }
+  guarded(state, [&] {
+    const std::string path = folder().path + "/Bare2.fun";
+    std::ofstream(path, std::ios::binary) << format::encode({"Player_data", {{"coins", "150"}}});
+    for (auto _ : state) {
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      check(fd >= 0, "open");
+      std::string out;
+      char buf[4096];
+      for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
+      ::close(fd);
+      benchmark::DoNotOptimize(out);
+    }
+  });
 }
 
 BENCHMARK(BM_StoreSave);
