@@ -7,6 +7,7 @@
 // executable each add their own.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +31,17 @@ std::string cpu(std::string benchmark);
 double median_of(int runs, const std::function<double()>& one);
 // A value computed by the function itself, after the benchmarks ran.
 void value_figure(std::string name, std::function<double()> compute);
+
+// Runs a benchmark's body; an exception (a full disk, a missing folder) fails that benchmark
+// alone, with its reason, and the other benchmarks and figures still run.
+template <class State, class Body>
+void guarded(State& state, Body&& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+  }
+}
 
 // Allocation hook (global operator new/delete replaced in figures.cpp): counters for the calling
 // process, all threads together.

@@ -64,19 +64,23 @@ double run_scenario(std::int64_t frames) {
 constexpr std::int64_t kFrames = 100'000;
 
 void BM_ScenarioLevelFrames(benchmark::State& state) {
-  for (auto _ : state) run_scenario(kFrames);
+  bench::guarded(state, [&] {
+    for (auto _ : state) run_scenario(kFrames);
+  });
 }
 
 // The same frames stepped by hand over the same scene and data folder settings.
 void BM_BareLevelFrames(benchmark::State& state) {
-  for (auto _ : state) {
-    Scratch dir;
-    Game game(game_registry(), load_build(game_registry(), kGame + "/build.json"), dir.path());
-    game.data().remember_presence(true);
-    game.load_scene("Level1");
-    for (std::int64_t i = 0; i <= kFrames; ++i) game.step();
-    benchmark::DoNotOptimize(game.frame_count());
-  }
+  bench::guarded(state, [&] {
+    for (auto _ : state) {
+      Scratch dir;
+      Game game(game_registry(), load_build(game_registry(), kGame + "/build.json"), dir.path());
+      game.data().remember_presence(true);
+      game.load_scene("Level1");
+      for (std::int64_t i = 0; i <= kFrames; ++i) game.step();
+      benchmark::DoNotOptimize(game.frame_count());
+    }
+  });
 }
 
 BENCHMARK(BM_ScenarioLevelFrames)->Unit(benchmark::kMillisecond);
@@ -105,33 +109,39 @@ Level1& stepped_level() {
 }
 
 void BM_Level1Frame(benchmark::State& state) {
-  Level1& level = stepped_level();
-  for (auto _ : state) level.game.step();
+  bench::guarded(state, [&] {
+    Level1& level = stepped_level();
+    for (auto _ : state) level.game.step();
+  });
 }
 
 // The same bodies in a plain loop, per-frame then late per-frame, on a level of their own.
 void BM_Level1BodiesByHand(benchmark::State& state) {
-  static Level1 level;
-  std::vector<Component*> updates, lates;
-  for (Component* c : level.live) {
-    if (c->type().has_update) updates.push_back(c);
-    if (c->type().has_late) lates.push_back(c);
-  }
-  for (auto _ : state) {
-    for (Component* c : updates) c->update();
-    for (Component* c : lates) c->late_update();
-    benchmark::ClobberMemory();
-  }
+  bench::guarded(state, [&] {
+    static Level1 level;
+    std::vector<Component*> updates, lates;
+    for (Component* c : level.live) {
+      if (c->type().has_update) updates.push_back(c);
+      if (c->type().has_late) lates.push_back(c);
+    }
+    for (auto _ : state) {
+      for (Component* c : updates) c->update();
+      for (Component* c : lates) c->late_update();
+      benchmark::ClobberMemory();
+    }
+  });
 }
 
 void BM_EmptyFrame(benchmark::State& state) {
-  Build build;
-  build.scenes.push_back(parse_scene(game_registry(), {{"name", "Empty"}, {"objects", json::array()}}, "empty"));
-  Scratch dir;
-  Game game(game_registry(), std::move(build), dir.path());
-  game.load_scene(0);
-  game.step();
-  for (auto _ : state) game.step();
+  bench::guarded(state, [&] {
+    Build build;
+    build.scenes.push_back(parse_scene(game_registry(), {{"name", "Empty"}, {"objects", json::array()}}, "empty"));
+    Scratch dir;
+    Game game(game_registry(), std::move(build), dir.path());
+    game.load_scene(0);
+    game.step();
+    for (auto _ : state) game.step();
+  });
 }
 
 BENCHMARK(BM_Level1Frame);

@@ -52,21 +52,10 @@ void check(bool ok, const char* what) {
   if (!ok) throw std::runtime_error(what);
 }
 
-// A file benchmark whose system call fails (a full disk) fails alone, with the reason; the
-// other benchmarks and figures still run.
-template <class Body>
-void guarded(benchmark::State& state, Body&& body) {
-  try {
-    body();
-  } catch (const std::exception& e) {
-    state.SkipWithError(e.what());
-  }
-}
-
 // ---- save: the store against the bare calls of a crash-safe replace ----
 
 void BM_StoreSave(benchmark::State& state) {
-  guarded(state, [&] {
+  bench::guarded(state, [&] {
     DataFolder data(folder().path);
     for (auto _ : state) {
       Log log;  // a game's log keeps every line; a fresh one keeps the run's memory flat
@@ -87,7 +76,7 @@ const std::string& level1_bytes() {
 }
 
 void BM_BareReplace(benchmark::State& state) {
-  guarded(state, [&] {
+  bench::guarded(state, [&] {
     // The same calls as the store's replace, with the same bytes: open the folder, look at the
     // target, create a temporary file of a new name exclusively, write once, flush, close, rename,
     // flush the folder.
@@ -115,7 +104,7 @@ void BM_BareReplace(benchmark::State& state) {
 // ---- load: the store against open, read, close ----
 
 void BM_StoreLoad(benchmark::State& state) {
-  guarded(state, [&] {
+  bench::guarded(state, [&] {
     DataFolder data(folder().path);
     Log log;
     Save_System::save(data, log, level1(), coins);
@@ -129,7 +118,7 @@ void BM_StoreLoad(benchmark::State& state) {
 }
 
 void BM_BareRead(benchmark::State& state) {
-  guarded(state, [&] {
+  bench::guarded(state, [&] {
     const std::string path = folder().path + "/Bare2.fun";
     std::ofstream(path, std::ios::binary) << format::encode({"Player_data", {{"coins", "150"}}});
     for (auto _ : state) {
