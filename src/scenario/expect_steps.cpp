@@ -119,13 +119,7 @@ Action expect_field(StepArgs& a) {
   const std::string field = a.text("field");
   if (!a.has("value")) a.fail("missing \"value\"");
   const json value = *a.optional_value("value");
-  const TypeInfo* type = a.registry().find(component);
-  if (!type) a.fail("no component type named \"" + component + "\"");
-  if (!type->field(field)) {
-    std::string names;
-    for (const FieldDesc& f : type->fields) names += (names.empty() ? "" : ", ") + f.name;
-    a.fail(component + " has no field \"" + field + "\" (" + (names.empty() ? "it has none" : "its fields: " + names) + ")");
-  }
+  registered_field(a, component, field);
   return [object, component, field, value](Run& run) {
     const Component& c = run.component(run.object(object), component);
     json found = c.type().field(field)->write(c);

@@ -1,5 +1,6 @@
-// Checks of the data folder: a path's presence, a record file's bytes, and its record type, member
-// names and texts as the game reads them.
+// Files of the data folder during a run: laying one (as the scenario's "files" do) or removing
+// one between two frames, and checks of a path's presence, a record file's bytes, and its record
+// type, member names and texts as the game reads them.
 #include <filesystem>
 
 #include "scenario/files.hpp"
@@ -71,8 +72,25 @@ Action expect_file(StepArgs& a) {
   };
 }
 
+Action put_file(StepArgs& a) {
+  LaidFile laid = read_laid_file(a);
+  return [laid](Run& run) { lay_files(run.game().data(), {laid}); };
+}
+
+Action remove_file(StepArgs& a) {
+  const std::string file = data_file_name(a, "file");
+  return [file](Run& run) {
+    const DataFolder& data = run.game().data();
+    if (!data.remove(data.file(file))) throw ScenarioError("no file " + quoted(file) + " in the data folder to remove");
+  };
+}
+
 }  // namespace
 
-void add_file_steps(StepTable& t) { t.add({"expect_file", Timing::expects, expect_file}); }
+void add_file_steps(StepTable& t) {
+  t.add({"expect_file", Timing::expects, expect_file});
+  t.add({"put_file", Timing::now, put_file});
+  t.add({"remove_file", Timing::now, remove_file});
+}
 
 }  // namespace gv::scenario

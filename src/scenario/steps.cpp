@@ -147,6 +147,15 @@ void StepArgs::finish() const {
 
 // ---------------------------------------------------------------- the running scenario
 
+const FieldDesc& registered_field(const StepArgs& a, const std::string& component, const std::string& field) {
+  const TypeInfo* type = a.registry().find(component);
+  if (!type) a.fail("no component type named \"" + component + "\"");
+  if (const FieldDesc* f = type->field(field)) return *f;
+  std::string names;
+  for (const FieldDesc& f : type->fields) names += (names.empty() ? "" : ", ") + f.name;
+  a.fail(component + " has no field \"" + field + "\" (" + (names.empty() ? "it has none" : "its fields: " + names) + ")");
+}
+
 GameObject& Run::object(const std::string& name) const {
   if (GameObject* o = game_.find(name)) return *o;
   std::string where = game_.scene_name().empty() ? "before the first scene has been entered (no frame has run yet)"
@@ -229,6 +238,7 @@ const StepTable& default_steps() {
     add_media_steps(t);
     add_character_steps(t);
     add_file_steps(t);
+    add_field_steps(t);
     add_log_steps(t);
     add_physics_steps(t);
     add_ad_steps(t);

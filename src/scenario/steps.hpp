@@ -96,6 +96,10 @@ class StepArgs {
   std::set<std::string, std::less<>> used_{"do", "note"};
 };
 
+// A field of the registry by component type and field name; a ScenarioError listing the type's
+// fields when it has no such one.
+const FieldDesc& registered_field(const StepArgs& a, const std::string& component, const std::string& field);
+
 // The running scenario as actions see it.
 class Run {
  public:
@@ -179,7 +183,10 @@ void add_expectation_steps(StepTable& table);
 void add_media_steps(StepTable& table);
 // Setting and expecting the character framework's values.
 void add_character_steps(StepTable& table);
+// Laying, removing and checking files of the data folder.
 void add_file_steps(StepTable& table);
+// Setting a registered component field of a named object, as a scene file would.
+void add_field_steps(StepTable& table);
 void add_log_steps(StepTable& table);
 // Placing and walking objects, body velocities, the 2D world's settings, positions and contacts.
 void add_physics_steps(StepTable& table);

@@ -169,6 +169,22 @@ TEST_F(Scenarios, MalformedScenariosExitTwoNamingTheFileAndTheStep) {
        "step 3 (seconds) at frame 1: game time stands still (time scale 0), so scaled seconds never pass"},
       {"file outside the data folder", head + R"({"do": "expect_file", "file": "/a/../../x.fun", "present": false}]})",
        "step 2 (expect_file): \"file\" is a name in the data folder: \"/\" and a path without \"..\""},
+      {"set_field of an unknown field", head + R"({"do": "set_field", "object": "Title", "component": "Label", "field": "txet", "value": "x"}]})",
+       "step 2 (set_field): Label has no field \"txet\" (its fields: text)"},
+      {"set_field on an object without the component", head + R"({"do": "set_field", "object": "Title", "component": "Button", "field": "interactable", "value": true}]})",
+       "step 2 (set_field) at frame 1: object \"Title\" has no component Button"},
+      {"set_field of a value of the wrong kind", head + R"({"do": "set_field", "object": "Start", "component": "Button", "field": "interactable", "value": 1}]})",
+       "step 2 (set_field) at frame 1: object \"Start\", Button.interactable: expected"},
+      {"set_field of a number out of range",
+       R"({"build": "BUILD", "scene": "Level", "steps": [{"do": "frames", "count": 1}, {"do": "set_field", "object": "Hero", "component": "BoxCollider2D", "field": "size", "value": [1e39, 0, 0]}]})",
+       "step 2 (set_field) at frame 1: object \"Hero\", BoxCollider2D.size: "},
+      {"set_field of a reference to no object", head +
+       R"({"do": "set_field", "object": "Start", "component": "Button", "field": "on_click", "value": [{"target": "Nobody", "component": "Probe", "routine": "Say", "args": []}]}]})",
+       "step 2 (set_field) at frame 1: object \"Start\", Button.on_click: "},
+      {"put_file outside the data folder", head + R"({"do": "put_file", "file": "/../x.fun", "bytes": "00"}]})",
+       "step 2 (put_file): \"file\" is a name in the data folder"},
+      {"remove_file of no file", head + R"({"do": "remove_file", "file": "/Level1.fun"}]})",
+       "step 2 (remove_file) at frame 1: no file \"/Level1.fun\" in the data folder to remove"},
   };
   for (const Case& c : cases) {
     const std::string file = write(c.text);
@@ -176,6 +192,25 @@ TEST_F(Scenarios, MalformedScenariosExitTwoNamingTheFileAndTheStep) {
     EXPECT_EQ(r.code, 2) << c.name << "\n" << r.err;
     EXPECT_EQ(r.err.rfind("glintvale run: " + file + ": " + c.message, 0), 0u) << c.name << "\n" << r.err;
   }
+}
+
+TEST_F(Scenarios, RunStepsSetFieldsAsSceneFilesDoAndLayAndRemoveFiles) {
+  const std::string file = write(R"({"build": "BUILD", "scene": "Menu", "steps": [
+    {"do": "frames", "count": 1},
+    {"do": "set_field", "object": "Title", "component": "Label", "field": "text", "value": "Shine"},
+    {"do": "expect_label", "object": "Title", "text": "Shine"},
+    {"do": "set_field", "object": "Continue", "component": "Button", "field": "on_click",
+     "value": [{"target": "Title", "component": "Probe", "routine": "Say", "args": []}]},
+    {"do": "expect_field", "object": "Continue", "component": "Button", "field": "on_click",
+     "value": [{"target": "Title", "component": "Probe", "routine": "Say", "args": []}]},
+    {"do": "put_file", "file": "/Level1.fun", "texts": ["150"]},
+    {"do": "expect_file", "file": "/Level1.fun", "members": ["150"]},
+    {"do": "put_file", "file": "/Star1/a.bin", "bytes": "00 ff"},
+    {"do": "expect_file", "file": "/Star1/a.bin", "bytes": "00ff"},
+    {"do": "remove_file", "file": "/Level1.fun"},
+    {"do": "expect_file", "file": "/Level1.fun", "present": false}]})");
+  const Result r = play(file, folder_.path() + "/data");
+  EXPECT_EQ(r.code, 0) << r.err;
 }
 
 TEST_F(Scenarios, MissingFilesAndMalformedScenesExitTwo) {

@@ -89,6 +89,10 @@ class Game {
   Component* component(Handle h) const { return components_table_.get(h); }
   // The first object with that name (objects kept alive come first, then scene order).
   GameObject* find(std::string_view name) const;
+  // Sets one registered field of a live component as a scene file would: the same check (a
+  // reference by object name, among the live objects) and the same conversion. A bad value throws
+  // std::runtime_error saying why; the field is left as it was.
+  void set_field(Component& c, const FieldDesc& f, const json& value) const;
   // Active objects carrying the tag, as a snapshot: hiding or destroying them while walking the
   // result visits every one. Cost proportional to the result.
   std::vector<GameObject*> objects_with_tag(const std::string& tag) const;

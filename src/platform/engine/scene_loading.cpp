@@ -103,4 +103,31 @@ void Game::instantiate(const SceneData& scene) {
   hierarchy_changed(roots);
 }
 
+namespace {
+// The live objects as a field's check sees them.
+struct LiveObjects : CheckContext {
+  const Game& game;
+  explicit LiveObjects(const Game& g) : game(g) {}
+  bool has_object(const std::string& name) const override { return game.find(name) != nullptr; }
+  bool has_component(const std::string& name, const std::function<bool(const Component&)>& is_kind) const override {
+    if (const GameObject* o = game.find(name))
+      for (const auto& c : o->components())
+        if (is_kind(*c)) return true;
+    return false;
+  }
+  const AssetTable* assets() const override { return &game.assets(); }
+};
+struct LiveNames : ReadContext {
+  const Game& game;
+  explicit LiveNames(const Game& g) : game(g) {}
+  GameObject* object(const std::string& name) const override { return game.find(name); }
+};
+}  // namespace
+
+void Game::set_field(Component& c, const FieldDesc& f, const json& value) const {
+  f.check(value, LiveObjects(*this));
+  f.read(c, value, LiveNames(*this));
+  f.bind(c);
+}
+
 }  // namespace gv
