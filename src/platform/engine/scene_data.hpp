@@ -54,7 +54,7 @@ struct Build {
 // Parses and checks one scene document. Throws SceneFileError naming the file, the object, the
 // component and the field of the first problem. With `assets`, every asset a field names must be
 // in it; without, asset names are checked for their form only.
-SceneData parse_scene(const Registry& registry, const json& doc, const std::string& file,
+SceneData parse_scene(const Registry& registry, json doc, const std::string& file,
                       const AssetTable* assets = nullptr);
 // Reads a build file: {"name": ..., "assets": "assets.json", "scenes": ["menu.json", ...],
 // "settings": {"ads": "ads.json"}} with paths relative to it. The asset list

@@ -4,6 +4,7 @@
 #include <set>
 #include <sstream>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/engine/errors.hpp"
 #include "platform/engine/json_file.hpp"
@@ -80,7 +81,7 @@ std::string text(const json& j, const char* key, const Where& at) {
 
 }  // namespace
 
-SceneData parse_scene(const Registry& registry, const json& doc, const std::string& file, const AssetTable* assets) {
+SceneData parse_scene(const Registry& registry, json doc, const std::string& file, const AssetTable* assets) {
   Where at{file, "", "", ""};
   if (!doc.is_object()) at.fail("a scene file holds one JSON object");
   only_keys(doc, {"name", "objects"}, at, "scene");
@@ -94,7 +95,7 @@ SceneData parse_scene(const Registry& registry, const json& doc, const std::stri
   std::unordered_map<std::string, int> index;
   index.reserve(doc["objects"].size());
   scene.objects.reserve(doc["objects"].size());
-  for (const json& jo : doc["objects"]) {
+  for (json& jo : doc["objects"]) {
     at.object.clear();
     if (!jo.is_object()) at.fail("each object is a JSON object, found " + jo.dump());
     ObjectData o;
@@ -118,7 +119,7 @@ SceneData parse_scene(const Registry& registry, const json& doc, const std::stri
     if (jo.contains("scale")) o.scale = vec3(jo["scale"], at, "scale");
     if (jo.contains("components")) {
       if (!jo["components"].is_array()) at.fail("\"components\" must be a list");
-      for (const json& jc : jo["components"]) {
+      for (json& jc : jo["components"]) {
         at.component.clear();
         if (!jc.is_object()) at.fail("each component is a JSON object, found " + jc.dump());
         const std::string type = text(jc, "type", at);
@@ -133,7 +134,7 @@ SceneData parse_scene(const Registry& registry, const json& doc, const std::stri
         }
         if (jc.contains("fields")) {
           if (!jc["fields"].is_object()) at.fail("\"fields\" must be an object");
-          c.fields = jc["fields"];
+          c.fields = std::move(jc["fields"]);  // the document is ours: no copy of each component's fields
         }
         o.components.push_back(std::move(c));
       }
