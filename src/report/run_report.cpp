@@ -53,10 +53,19 @@ void RunRecorder::begin(Game&, const std::string& scenario, const std::vector<sc
                         const std::vector<scenario::Watch>& watch) {
   summary_.scenario = scenario;
   summary_.steps = steps.size();
-  for (const scenario::StepInfo& s : steps) steps_.push_back({s});
+  for (const scenario::StepInfo& s : steps) {
+    StepRecord r;
+    r.info = s;
+    steps_.push_back(std::move(r));
+  }
   watch_ = watch;
-  series_.push_back({"running coin sum"});
-  for (const scenario::Watch& w : watch_) series_.push_back({w.title()});
+  auto add_series = [&](std::string title) {
+    Series series;
+    series.title = std::move(title);
+    series_.push_back(std::move(series));
+  };
+  add_series("running coin sum");
+  for (const scenario::Watch& w : watch_) add_series(w.title());
 }
 
 void RunRecorder::log(const LogEntry& e) {

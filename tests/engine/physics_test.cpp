@@ -301,9 +301,13 @@ TEST(Physics, ARestingBodyWakesForWhatIsChangedByHand) {
     c.change(w);
     w.g.frames(30);
     const float fall = rest - w.g.object("Ball").transform().position().y;
-    if (c.min_fall > 0) EXPECT_GT(fall, c.min_fall);
-    if (c.min_fall < 0) EXPECT_LT(fall, c.min_fall);
-    if (c.min_fall == 0) EXPECT_NEAR(fall, 0, 0.02f);
+    if (c.min_fall > 0) {
+      EXPECT_GT(fall, c.min_fall);
+    } else if (c.min_fall < 0) {
+      EXPECT_LT(fall, c.min_fall);
+    } else {
+      EXPECT_NEAR(fall, 0, 0.02f);
+    }
     EXPECT_EQ(w.g.new_lines(), c.told);
   }
 }
