@@ -1,9 +1,12 @@
 #include "storage/format/record_format.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace gv::format {
 namespace {
@@ -145,13 +148,15 @@ class Reader {
 class StringTable {
  public:
   const std::string_view* find(std::int32_t id) const {
-    const auto it = std::find_if(entries_.begin(), entries_.end(), [id](const auto& e) { return e.first == id; });
-    return it == entries_.end() ? nullptr : &it->second;
+    const auto end = entries_.begin() + static_cast<std::ptrdiff_t>(size_);
+    const auto it = std::find_if(entries_.begin(), end, [id](const auto& e) { return e.first == id; });
+    return it == end ? nullptr : &it->second;
   }
-  void add(std::int32_t id, std::string_view text) { entries_.emplace_back(id, text); }
+  void add(std::int32_t id, std::string_view text) { entries_.at(size_++) = {id, text}; }
 
  private:
-  std::vector<std::pair<std::int32_t, std::string_view>> entries_;  // at most max_members entries
+  std::array<std::pair<std::int32_t, std::string_view>, max_members> entries_{};  // one per member at most
+  std::size_t size_ = 0;
 };
 
 Record parse(std::string_view bytes) {
@@ -183,11 +188,14 @@ Record parse(std::string_view bytes) {
     in.fail("truncated" + at(count_at) + " (" + std::to_string(count) + " members need at least " +
             std::to_string(3 * count) + " bytes, " + std::to_string(in.left()) + " left)");
   }
-  rec.members.resize(static_cast<std::size_t>(count));
+  // Names and texts stay views into the input until every rule has passed: a refused file then
+  // holds no member table and no copied text.
+  const auto n = static_cast<std::size_t>(count);
+  std::array<std::pair<std::string_view, std::string_view>, max_members> members{};
   std::size_t decoded = rec.class_name.size();
-  for (auto& member : rec.members) {
-    member.first = in.text("member name");
-    decoded += member.first.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    members[k].first = in.text("member name");
+    decoded += members[k].first.size();
   }
   for (std::int32_t i = 0; i < count; ++i) {
     const std::size_t type_at = in.pos();
@@ -199,7 +207,8 @@ Record parse(std::string_view bytes) {
   // A reference copies text, so a small file could otherwise expand into a large record.
   const std::size_t decoded_limit = 2 * bytes.size();
   StringTable strings;
-  for (auto& member : rec.members) {
+  for (std::size_t k = 0; k < n; ++k) {
+    auto& member = members[k];
     const std::size_t record_at = in.pos();
     const std::uint8_t type = in.byte("member record");
     switch (static_cast<RecordType>(type)) {
@@ -239,6 +248,8 @@ Record parse(std::string_view bytes) {
     in.fail(std::to_string(in.left()) + (in.left() == 1 ? " trailing byte" : " trailing bytes") + at(in.pos()) +
             " after the message end");
   }
+  rec.members.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) rec.members.emplace_back(members[k].first, members[k].second);
   return rec;
 }
 
