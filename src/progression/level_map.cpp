@@ -5,6 +5,7 @@
 #include "shared/counter_text.hpp"
 #include "platform/engine/errors.hpp"
 #include "platform/engine/game.hpp"
+#include "storage/presence.hpp"
 #include "storage/save_system.hpp"
 
 namespace gv {
@@ -17,7 +18,7 @@ constexpr StarThresholds kThresholds[map_levels] = {
 };
 
 bool level_saved(Game& game, int level) {
-  return game.data().exists(game.data().file(Save_System::level_file(level)));
+  return record_present(game, Save_System::level_file(level));
 }
 }  // namespace
 

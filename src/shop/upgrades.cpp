@@ -4,12 +4,9 @@
 
 #include "platform/character/character.hpp"
 #include "platform/engine/game.hpp"
+#include "storage/presence.hpp"
 
 namespace gv {
-namespace {
-bool owned(Game& game, std::string_view file) { return game.data().exists(game.data().file(file)); }
-}  // namespace
-
 void Tuning_loader::start() {
   if (kind_->when == Tunes::at_start_and_every_frame) tune();
 }
@@ -17,20 +14,20 @@ void Tuning_loader::start() {
 void Tuning_loader::update() { tune(); }
 
 void Tuning_loader::tune() {
-  if (owned(game(), kind_->file)) kind_->apply(*player);
+  if (record_present(game(), kind_->file)) kind_->apply(*player);
 }
 
 void Load_BulletPower::update() {
-  if (!owned(game(), "/Bulletspeed.fun")) return;
+  if (!record_present(game(), "/Bulletspeed.fun")) return;
   player->require<WeaponHandlerAbility>("WeaponHandlerAbility").set_enabled(true);
   bulletbutton->set_active(true);
   healthbar->set_active(true);
 }
 
-void Load_Dash_Power::start() { Dashpowerbutton->set_active(owned(game(), "/DashPower.fun")); }
+void Load_Dash_Power::start() { Dashpowerbutton->set_active(record_present(game(), "/DashPower.fun")); }
 
 void Tier_lock_loader::start() {
-  if (!owned(game(), kind_->file)) {
+  if (!record_present(game(), kind_->file)) {
     if (kind_->logs_missing) game().log().info("Data not found.");
     return;
   }
@@ -48,7 +45,7 @@ void boughted_items::start() {
       {"/doubleprojectile.fun", item7},
   };
   for (const auto& item : items)
-    if (owned(game(), item.file)) item.marker->set_active(true);
+    if (record_present(game(), item.file)) item.marker->set_active(true);
 }
 
 }  // namespace gv
