@@ -25,6 +25,7 @@ Runner add_components_command(CLI::App& app) {
         for (std::size_t i = 0; i < r.params.size(); ++i) std::cout << (i ? ", " : "") << r.params[i];
         std::cout << ")\n";
       }
+      for (const QueryDesc& q : t->queries) std::cout << "  " << q.name << "() -> " << q.kind << "\n";
     }
     return 0;
   };

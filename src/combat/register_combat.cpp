@@ -14,7 +14,8 @@ void register_hazards(Registry& r) {
       .field("health", &Enemy_Health::health, "set to maxhealth at start; lowered by others")
       .field("maxhealth", &Enemy_Health::maxhealth)
       .field("healthbarUI", &Enemy_Health::healthbarUI, "the bar")
-      .field("slider", &Enemy_Health::slider);
+      .field("slider", &Enemy_Health::slider)
+      .query("calculatehealth", &Enemy_Health::calculatehealth);
   r.add<enemies_shutdown>("enemies_shutdown")
       .doc("the hero's arrival switches off each listed enemy's weapon and shooting on sight")
       .field("Enemies", &enemies_shutdown::Enemies);

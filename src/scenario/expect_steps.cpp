@@ -128,6 +128,29 @@ Action expect_field(StepArgs& a) {
   };
 }
 
+// A routine that answers with a value (`glintvale components` lists them as "name() -> kind"),
+// asked now and compared as expect_field compares.
+Action expect_query(StepArgs& a) {
+  const std::string object = a.text("object");
+  const std::string component = a.text("component");
+  const std::string query = a.text("query");
+  if (!a.has("value")) a.fail("missing \"value\"");
+  const json value = *a.optional_value("value");
+  const TypeInfo* type = a.registry().find(component);
+  if (!type) a.fail("no component type named \"" + component + "\"");
+  if (!type->query(query)) {
+    std::string names;
+    for (const QueryDesc& q : type->queries) names += (names.empty() ? "" : ", ") + q.name;
+    a.fail(component + " has no query \"" + query + "\" (" + (names.empty() ? "it has none" : "its queries: " + names) + ")");
+  }
+  return [object, component, query, value](Run& run) {
+    const Component& c = run.component(run.object(object), component);
+    json found = c.type().query(query)->ask(c);
+    tidy_floats(found);
+    expect_value(component + "." + query + "() on " + quoted(object), value, found);
+  };
+}
+
 Action expect_scene(StepArgs& a) {
   const int index = a.scene("scene");
   const std::string name = a.build().scenes[static_cast<std::size_t>(index)].name;
@@ -159,6 +182,7 @@ void add_expectation_steps(StepTable& t) {
   t.add({"expect_button", Timing::expects, expect_button});
   t.add({"expect_scene", Timing::expects, expect_scene});
   t.add({"expect_field", Timing::expects, expect_field});
+  t.add({"expect_query", Timing::expects, expect_query});
   t.add({"write_state", Timing::expects, write_state_step});
 }
 

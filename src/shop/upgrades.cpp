@@ -27,10 +27,7 @@ void Load_BulletPower::update() {
 void Load_Dash_Power::start() { Dashpowerbutton->set_active(record_present(game(), "/DashPower.fun")); }
 
 void Tier_lock_loader::start() {
-  if (!record_present(game(), kind_->file)) {
-    if (kind_->logs_missing) game().log().info("Data not found.");
-    return;
-  }
+  if (!(kind_->logs_missing ? record_found(game(), kind_->file) : record_present(game(), kind_->file))) return;
   lock1->set_active(false);
   if (kind_->covers == 2) lock2->set_active(false);
 }

@@ -171,6 +171,8 @@ TEST_F(Scenarios, MalformedScenariosExitTwoNamingTheFileAndTheStep) {
        "step 2 (expect_file): \"file\" is a name in the data folder: \"/\" and a path without \"..\""},
       {"set_field of an unknown field", head + R"({"do": "set_field", "object": "Title", "component": "Label", "field": "txet", "value": "x"}]})",
        "step 2 (set_field): Label has no field \"txet\" (its fields: text)"},
+      {"expect_query of an unknown query", head + R"({"do": "expect_query", "object": "Title", "component": "Label", "query": "text", "value": "x"}]})",
+       "step 2 (expect_query): Label has no query \"text\" (it has none)"},
       {"set_field on an object without the component", head + R"({"do": "set_field", "object": "Title", "component": "Button", "field": "interactable", "value": true}]})",
        "step 2 (set_field) at frame 1: object \"Title\" has no component Button"},
       {"set_field of a value of the wrong kind", head + R"({"do": "set_field", "object": "Start", "component": "Button", "field": "interactable", "value": 1}]})",

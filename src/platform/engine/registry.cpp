@@ -4,15 +4,17 @@
 
 namespace gv {
 
-const FieldDesc* TypeInfo::field(std::string_view n) const {
-  auto it = std::find_if(fields.begin(), fields.end(), [&](const FieldDesc& f) { return f.name == n; });
-  return it == fields.end() ? nullptr : &*it;
+namespace {
+template <class Desc>
+const Desc* named(const std::vector<Desc>& all, std::string_view n) {
+  auto it = std::find_if(all.begin(), all.end(), [&](const Desc& d) { return d.name == n; });
+  return it == all.end() ? nullptr : &*it;
 }
+}  // namespace
 
-const RoutineDesc* TypeInfo::routine(std::string_view n) const {
-  auto it = std::find_if(routines.begin(), routines.end(), [&](const RoutineDesc& r) { return r.name == n; });
-  return it == routines.end() ? nullptr : &*it;
-}
+const FieldDesc* TypeInfo::field(std::string_view n) const { return named(fields, n); }
+const RoutineDesc* TypeInfo::routine(std::string_view n) const { return named(routines, n); }
+const QueryDesc* TypeInfo::query(std::string_view n) const { return named(queries, n); }
 
 TypeInfo& Registry::insert(const std::string& name) {
   auto [it, fresh] = types_.emplace(name, std::make_unique<TypeInfo>());

@@ -43,6 +43,13 @@ struct RoutineDesc {
   std::function<void(Component&, const json&)> call;  // args: a JSON array
 };
 
+// A public routine that answers with a value and changes nothing (`expect_query` asks it).
+struct QueryDesc {
+  std::string name;
+  std::string kind;  // of the answer
+  std::function<json(const Component&)> ask;
+};
+
 struct TypeInfo;
 
 // What a type's own scene check may ask of the scene being checked.
@@ -61,6 +68,7 @@ struct TypeInfo {
   std::function<std::unique_ptr<Component>()> make;
   std::vector<FieldDesc> fields;
   std::vector<RoutineDesc> routines;
+  std::vector<QueryDesc> queries;
   bool has_start = false, has_update = false, has_late = false;
   std::unique_ptr<Component> prototype;  // holds the defaults and answers kind tests
   // How widgets plug into the engine, which knows none of them by name:
@@ -70,6 +78,7 @@ struct TypeInfo {
 
   const FieldDesc* field(std::string_view n) const;
   const RoutineDesc* routine(std::string_view n) const;
+  const QueryDesc* query(std::string_view n) const;
   bool ticks() const { return has_start || has_update || has_late; }
 };
 
@@ -129,6 +138,14 @@ class TypeBuilder {
     };
     r.call = [fn](Component& comp, const json& args) { call_with(static_cast<T&>(comp), fn, args, std::index_sequence_for<Args...>{}); };
     info_.routines.push_back(std::move(r));
+    return *this;
+  }
+
+  template <class C, class R>
+  TypeBuilder& query(const char* name, R (C::*fn)() const) {
+    static_assert(std::is_base_of_v<C, T>);
+    info_.queries.push_back({name, Codec<detail::plain<R>>::kind(),
+                             [fn](const Component& comp) { return Codec<detail::plain<R>>::write((static_cast<const T&>(comp).*fn)()); }});
     return *this;
   }
 
