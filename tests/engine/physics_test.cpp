@@ -4,61 +4,13 @@
 #include <functional>
 
 #include "collectibles/coins.hpp"
-#include "support/test_game.hpp"
-#include "support/told.hpp"
+#include "engine/physics_world.hpp"
 
 namespace gv {
 
-void register_collectibles(Registry& r);
-void register_combat(Registry& r);
-
 namespace {
 
-using testing::TestGame;
-using testing::Told;
-
-const Registry& physics_registry() {
-  static const Registry r = [] {
-    Registry r;
-    register_parts(r);
-    register_collectibles(r);
-    register_combat(r);
-    r.add<Told>("Told");
-    r.finish();
-    return r;
-  }();
-  return r;
-}
-
-std::string scene(const std::string& objects) { return R"({"name": "S", "objects": [)" + objects + "]}"; }
-
-// A kinematic hero moved by its transform, waiting far off, and static triggers; all of them log.
-const char* kHero =
-    R"({"name": "Hero", "tag": "Player", "position": [-50, 0, 0], "components": [{"type": "BoxCollider2D"}, {"type": "Told"},
-        {"type": "Rigidbody2D", "fields": {"body_type": "Kinematic"}}]})";
-std::string trigger(const std::string& name, float x, float y = 0, const std::string& extra = "") {
-  return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " + std::to_string(y) +
-         R"(, 0], "components": [{"type": "BoxCollider2D", "fields": {"is_trigger": true}}, {"type": "Told"})" + extra + "]}";
-}
-
-struct World {
-  TestGame g;
-  explicit World(const std::string& objects) : g({scene(objects)}, physics_registry()) { g.start("S"); }
-  GameObject& at(const std::string& name, float x, float y = 0) {
-    GameObject& o = g.object(name);
-    o.transform().set_position({x, y, 0});
-    return o;
-  }
-  // Moves the object by `step` along x each frame until it reaches `x`.
-  void walk(const std::string& name, float x, float step = 0.25f) {
-    Transform& t = g.object(name).transform();
-    while (t.position().x < x) {
-      t.set_position(move_towards(t.position(), {x, t.position().y, 0}, step));
-      g.frames(1);
-    }
-    g.frames(1);
-  }
-};
+using namespace physics_testing;
 
 TEST(Physics, HeroWalkingThroughTenCoinsAddsOneHundredOnceEach) {
   std::string objects = std::string(kHero) + R"(, {"name": "CoinText", "components": [{"type": "Label", "fields": {"text": "0"}}]})";
@@ -268,48 +220,6 @@ TEST(Physics, ADynamicBodyFallsOntoTheFloorAndRestsThere) {
   EXPECT_NEAR(w.g.object("Ball").transform().position().y, 1.0f, 0.02f);
   EXPECT_NEAR(w.g.component<Rigidbody2D>("Ball").velocity().y, 0.0f, 0.05f);
   EXPECT_EQ(w.g.new_lines(), (std::vector<std::string>{"Ball hit Floor", "Floor hit Ball"}));
-}
-
-// A body at rest sleeps; whatever is changed by hand around it wakes it, so it moves and meets
-// as it would have awake.
-TEST(Physics, ARestingBodyWakesForWhatIsChangedByHand) {
-  struct Case {
-    const char* name;
-    std::function<void(World&)> change;
-    float min_fall;  // how far the ball drops in the next 30 frames (negative: it rises)
-    std::vector<std::string> told;
-  };
-  const std::vector<Case> cases = {
-      {"floor hidden", [](World& w) { w.g.object("Floor").set_active(false); }, 1, {}},
-      {"floor destroyed", [](World& w) { w.g.object("Floor").destroy(); }, 1, {}},
-      {"floor moved", [](World& w) { w.at("Floor", 0, -3); }, 1, {}},
-      {"floor shrunk", [](World& w) { w.g.object("Floor").transform().set_local_scale({1, 0.01f, 1}); }, 0.3f,
-       {"Ball hit Floor", "Floor hit Ball"}},
-      {"gravity turned", [](World& w) { w.g.game().physics().set_gravity({0, 9.81f, 0}); }, -1, {}},
-      {"pushed", [](World& w) { w.g.component<Rigidbody2D>("Ball").set_velocity({0, 5, 0}); }, -1, {}},
-      {"trigger brought", [](World& w) { w.at("T", 0, 1); }, 0, {"Ball enter T", "T enter Ball"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    World w(R"({"name": "Ball", "position": [0, 3, 0], "components": [{"type": "CircleCollider2D", "fields": {"radius": 0.5}},
-                {"type": "Rigidbody2D"}, {"type": "Told"}]},
-               {"name": "Floor", "components": [{"type": "BoxCollider2D", "fields": {"size": [10, 1, 0]}}, {"type": "Told"}]},)" +
-            trigger("T", 20));
-    w.g.frames(120);
-    w.g.new_lines();
-    const float rest = w.g.object("Ball").transform().position().y;
-    c.change(w);
-    w.g.frames(30);
-    const float fall = rest - w.g.object("Ball").transform().position().y;
-    if (c.min_fall > 0) {
-      EXPECT_GT(fall, c.min_fall);
-    } else if (c.min_fall < 0) {
-      EXPECT_LT(fall, c.min_fall);
-    } else {
-      EXPECT_NEAR(fall, 0, 0.02f);
-    }
-    EXPECT_EQ(w.g.new_lines(), c.told);
-  }
 }
 
 TEST(Physics, ChildCollidersFollowTheirParent) {

@@ -93,6 +93,10 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   // Resting bodies sleep, and Box2D wakes them only for what it moves itself: whatever is changed
   // by hand (a body, fixture, pose or gravity) sets this, and the next frame wakes every body.
   bool stirred = false;
+  // Something was changed by hand since the last step taken (the wake above, a new fixed step, a
+  // probe put back on its body): the next step is taken even with every body asleep, since it
+  // finds new pairs, and Box2D keeps the step length for the next one's warm start.
+  bool changed = false;
 
   Node& node_of(const GameObject& o);
   void queue(Node& n);

@@ -190,7 +190,10 @@ void Physics2D::Impl::apply_settings(Node& n) {
 
 void Physics2D::Impl::drop_node_if_empty(Node& n) {
   if (!n.shapes.empty() || n.rb) return;
-  if (n.body) destroy_bodies(n, false);
+  if (n.body) {
+    stirred = true;
+    destroy_bodies(n, false);
+  }
   std::erase(rebuild, &n);
   nodes.erase(n.object);
 }

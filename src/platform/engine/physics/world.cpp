@@ -42,6 +42,7 @@ Physics2D::~Physics2D() = default;
 
 void Physics2D::set_fixed_step(double seconds) {
   if (!(seconds > 0)) throw GameError("the fixed step must be above 0 seconds");
+  if (seconds != fixed_step_) impl_->changed = true;
   fixed_step_ = seconds;
 }
 
@@ -103,6 +104,7 @@ void Physics2D::Impl::wake_all() {
     if (n->probe) n->probe->SetAwake(true);
   }
   stirred = false;
+  changed = true;
 }
 
 bool Physics2D::Impl::any_awake() const {
@@ -191,12 +193,19 @@ void Physics2D::frame() {
     w.step = steps;
     for (Node* n : w.moving)
       if (n->probe) {
-        if (!same_pose(n->probe->GetTransform(), {n->body->GetPosition(), n->body->GetAngle()}))
+        if (!same_pose(n->probe->GetTransform(), {n->body->GetPosition(), n->body->GetAngle()})) {
           n->probe->SetTransform(n->body->GetPosition(), n->body->GetAngle());
+          w.changed = true;
+        }
         n->probe->SetLinearVelocity(n->body->GetLinearVelocity());
       }
-    // Without an awake body nothing moves or meets: the step is left out.
-    if (w.any_awake()) w.world.Step(static_cast<float>(fixed_step_), velocity_iterations, position_iterations);
+    // Box2D solves only islands of awake bodies and updates only contacts with an awake side; with
+    // none awake and nothing changed by hand (no new proxy or pose, the same step length) the
+    // step changes nothing, so it is left out.
+    if (w.changed || step_when_idle_ || w.any_awake()) {
+      w.world.Step(static_cast<float>(fixed_step_), velocity_iterations, position_iterations);
+      w.changed = false;
+    }
     accumulated_ -= fixed_step_;
   }
   if (steps == max_steps) accumulated_ = std::min(accumulated_, fixed_step_);
@@ -262,6 +271,8 @@ std::vector<std::string> Physics2D::touching(const ColliderPart& c) const {
   for (const Shape* o : others) names.push_back(o->node->object->name());
   return names;
 }
+
+bool Physics2D::resting() const { return !impl_->any_awake(); }
 
 void Physics2D::moved(const GameObject& o) {
   if (!impl_->nodes.empty()) impl_->moved.push_back(o.handle());

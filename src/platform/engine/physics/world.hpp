@@ -44,6 +44,11 @@ class Physics2D {
   static constexpr int max_steps = 8;
   void set_gravity(Vec3 g);
   Vec3 gravity() const { return gravity_; }
+  // A step with no awake body and nothing changed by hand since the previous step changes
+  // nothing, so it is left out. With `true` every step is taken anyway: tests compare the two.
+  void set_step_when_idle(bool step) { step_when_idle_ = step; }
+  // No dynamic or kinematic body is awake.
+  bool resting() const;
 
   // The frame's part of the contacts phase (steps 1 to 5 above).
   void frame();
@@ -74,6 +79,7 @@ class Physics2D {
   Game& game_;
   double fixed_step_ = 1.0 / 60.0;
   double accumulated_ = 0;
+  bool step_when_idle_ = false;
   Vec3 gravity_{0, -9.81f, 0};
   std::unique_ptr<Impl> impl_;  // after gravity_, which it is made with
   std::vector<ContactRecord> last_contacts_;
