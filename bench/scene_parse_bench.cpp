@@ -9,7 +9,6 @@
 #include "figures.hpp"
 #include "game/registry.hpp"
 #include "platform/engine/game.hpp"
-#include "platform/engine/json_file.hpp"
 #include "platform/engine/scene_data.hpp"
 
 namespace gv {
@@ -28,7 +27,7 @@ std::string scene_text(int count, const std::string& scene = "Big") {
 }
 
 void parse(const std::string& text) {
-  benchmark::DoNotOptimize(parse_scene(game_registry(), parse_json_text(text, "big.json"), "big.json"));
+  benchmark::DoNotOptimize(read_scene_text(game_registry(), text, "big.json"));
 }
 
 void BM_SceneParseOf100000Objects(benchmark::State& state) {
@@ -47,7 +46,7 @@ void BM_SceneLoadOf1000Objects(benchmark::State& state) {
   static const std::string text = scene_text(1000);
   for (auto _ : state) {
     Build build;
-    build.scenes.push_back(parse_scene(game_registry(), parse_json_text(text, "big.json"), "big.json"));
+    build.scenes.push_back(read_scene_text(game_registry(), text, "big.json"));
     Game game(game_registry(), std::move(build), "/nonexistent/glintvale-bench");
     game.load_scene(0);
     game.step();
@@ -65,7 +64,7 @@ void BM_JsonParseOf1000Objects(benchmark::State& state) {
 void scene_changes(benchmark::State& state, int count) {
   Build build;
   for (const char* name : {"A", "B"})
-    build.scenes.push_back(parse_scene(game_registry(), parse_json_text(scene_text(count, name), name), name));
+    build.scenes.push_back(read_scene_text(game_registry(), scene_text(count, name), name));
   Game game(game_registry(), std::move(build), "/nonexistent/glintvale-bench");
   game.load_scene(0);
   game.step();

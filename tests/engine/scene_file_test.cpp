@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/engine/errors.hpp"
+#include "platform/engine/json_file.hpp"
 #include "platform/engine/scene_data.hpp"
 #include "support/test_game.hpp"
 
@@ -95,6 +96,87 @@ TEST(SceneFile, ErrorsNameFileObjectComponentAndField) {
     } catch (const SceneFileError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
+    try {
+      read_scene_text(registry(), c.document, "levels/s.json");
+      ADD_FAILURE() << "loaded from the text";
+    } catch (const SceneFileError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+// What reading gives: the scene, field by field, or the kind and text of the error.
+template <class Read>
+std::string outcome(Read read) {
+  try {
+    const SceneData s = read();
+    json out = {{"name", s.name}, {"file", s.file}, {"objects", json::array()}};
+    for (const ObjectData& o : s.objects) {
+      json components = json::array();
+      for (const ComponentData& c : o.components) components.push_back({c.type->name, c.enabled, c.fields});
+      out["objects"].push_back({o.name, o.tag, o.active, o.parent, Codec<Vec3>::write(o.position),
+                                Codec<Vec3>::write(o.rotation), Codec<Vec3>::write(o.scale), components});
+    }
+    return out.dump();
+  } catch (const SceneFileError& e) {
+    return std::string("scene error: ") + e.what();
+  } catch (const JsonFileError& e) {
+    return std::string("json error: ") + e.what();
+  }
+}
+
+// Reading the text straight into a scene gives exactly what reading its document gives: the same
+// scene, or the same first error, whatever the order of keys, repeated keys or the place of a fault.
+TEST(SceneFile, ReadingTheTextMatchesReadingTheDocument) {
+  // The text field's value is at the sixth level: 58 brackets inside reach 64, 59 one more.
+  const std::string deepest = std::string(58, '[') + std::string(58, ']');
+  const std::string too_deep = std::string(59, '[') + std::string(59, ']');
+  const std::string documents[] = {
+      R"({"name": "S", "objects": []})",
+      scene(R"({"type": "Holder", "fields": {"target": "B", "label": null, "list": ["A", "B"], "count": -3, "speed": 1.5}})",
+            R"({"name": "C", "tag": "Enemy", "active": false, "parent": "A", "position": [1, -2, 3.5], "rotation": [0, 0, 90],)"
+            R"( "scale": [2, 18446744073709551615, 1e-3], "components": [{"type": "Label", "enabled": false, "fields": {"text": "hi\n\u00e9"}}]})"),
+      R"({"objects": [{"components": [{"fields": {"text": "x"}, "type": "Label"}], "name": "A\u0041"}, {"parent": "AA", "name": "B"}], "name": "S"})",
+      // Repeated keys: the last one counts.
+      R"({"name": "S", "objects": [{"name": "A"}], "objects": []})",
+      R"({"name": "S", "objects": [{"name": "A", "name": "B", "position": [1, 2, 3], "position": [4, 5, 6]}]})",
+      R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Label", "type": "Nope"}]}]})",
+      R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Label", "fields": {"text": "a", "text": "b"}}]}]})",
+      // Which fault is named when there are several.
+      R"({"name": "S", "objects": [{"name": 5}, )",
+      R"({"name": "S", "objects": [{"name": "A"}]} x)",
+      R"({"objects": [{"name": 5}]})",
+      R"({"objects": [{"name": 5}], "name": "S", "zz": 1})",
+      scene(R"({"type": "Label", "fields": {"text": 5}})", R"({"name": "C", "zz": 1})"),
+      R"({"name": "S", "objects": [{"name": "A"}, {"name": "C", "parent": "A"}, {"name": "A"}]})",
+      // Each kind of wrong value, in each place.
+      "[1]", R"("S")", R"({"name": ["S"], "objects": []})", R"({"name": "S", "objects": {}})",
+      R"({"name": "S", "objects": [3]})", R"({"name": "S", "objects": [{"name": null}]})",
+      R"({"name": "S", "objects": [{"name": "A", "tag": null}]})",
+      R"({"name": "S", "objects": [{"name": "A", "active": "yes"}]})",
+      R"({"name": "S", "objects": [{"name": "A", "parent": null}]})",
+      R"({"name": "S", "objects": [{"name": "A", "parent": "A"}]})",
+      R"({"name": "S", "objects": [{"name": "A", "position": [1, 2]}]})",
+      R"({"name": "S", "objects": [{"name": "A", "rotation": [1, 2, 3, 4]}]})",
+      R"({"name": "S", "objects": [{"name": "A", "scale": [1, [2], 3]}]})",
+      R"({"name": "S", "objects": [{"name": "A", "position": [1, 1e39, 3]}]})",
+      R"({"name": "S", "objects": [{"name": "A", "position": [1, 1e400, 3]}]})",
+      R"({"name": "S", "objects": [{"name": "A", "position": "0 0 0"}]})",
+      R"({"name": "S", "objects": [{"name": "A", "components": {}}]})",
+      R"({"name": "S", "objects": [{"name": "A", "components": ["Label"]}]})",
+      R"({"name": "S", "objects": [{"name": "A", "components": [{"fields": {}}]}]})",
+      R"({"name": "S", "objects": [{"name": "A", "components": [{"type": 5}]}]})",
+      R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Label", "enabled": 1}]}]})",
+      R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Label", "fields": []}]}]})",
+      R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Label", "zz": 1}]}]})",
+      // Nesting: 65 levels are refused before anything else, 64 are read.
+      R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Label", "fields": {"text": )" + too_deep + "}}]}]}",
+      R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Label", "fields": {"text": )" + deepest + "}}]}]}",
+  };
+  for (const std::string& doc : documents) {
+    SCOPED_TRACE(doc);
+    EXPECT_EQ(outcome([&] { return read_scene_text(registry(), doc, "s.json"); }),
+              outcome([&] { return parse_scene(registry(), parse_json_text(doc, "s.json"), "s.json"); }));
   }
 }
 

@@ -52,14 +52,18 @@ nlohmann::json parse_json_text(std::string_view text, const std::string& source)
   }
 }
 
-nlohmann::json read_json_file(const std::string& path, const std::string& what) {
+std::string read_text_file(const std::string& path, const std::string& what) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) throw JsonFileError("cannot open " + what + " \"" + path + "\"");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw JsonFileError("cannot open " + what + " \"" + path + "\"");
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) throw JsonFileError("cannot read " + what + " \"" + path + "\"");
-  return parse_json_text(text, path);
+  return text;
+}
+
+nlohmann::json read_json_file(const std::string& path, const std::string& what) {
+  return parse_json_text(read_text_file(path, what), path);
 }
 
 void write_named_file(const std::string& path, std::string_view text) {

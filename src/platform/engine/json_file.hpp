@@ -18,6 +18,8 @@ struct JsonFileError : std::runtime_error {
 
 // Throws JsonFileError naming the file: missing, unreadable, not JSON, or nested too deep.
 nlohmann::json read_json_file(const std::string& path, const std::string& what);
+// The text of such a file, with the same errors for a missing or unreadable one.
+std::string read_text_file(const std::string& path, const std::string& what);
 // The same for a text already in memory; `source` names it in messages.
 nlohmann::json parse_json_text(std::string_view text, const std::string& source);
 

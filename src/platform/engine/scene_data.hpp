@@ -3,6 +3,8 @@
 // Loading a build checks every scene up front, so a scene change never meets a malformed file.
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/assets.hpp"
@@ -56,6 +58,17 @@ struct Build {
 // in it; without, asset names are checked for their form only.
 SceneData parse_scene(const Registry& registry, json doc, const std::string& file,
                       const AssetTable* assets = nullptr);
+// The same for a scene file's text, read straight into the scene without building the document
+// first; the result and every error are those of parse_scene(parse_json_text(text, file), ...)
+// (JsonFileError for text that is not JSON or is nested too deep).
+SceneData read_scene_text(const Registry& registry, std::string_view text, const std::string& file,
+                          const AssetTable* assets = nullptr);
+
+// Object names to their place in SceneData::objects, as reading a scene builds it.
+using ObjectIndex = std::unordered_map<std::string, int>;
+// The second step of both readings, once every object is known: each component's field values
+// and its type's own check against the scene. Throws SceneFileError as parse_scene does.
+void check_scene_values(const SceneData& scene, const ObjectIndex& index, const AssetTable* assets);
 // Reads a build file: {"name": ..., "assets": "assets.json", "scenes": ["menu.json", ...],
 // "settings": {"ads": "ads.json"}} with paths relative to it. The asset list
 // (AssetTable::from_json) is optional; without one the build has no assets, and a scene that names

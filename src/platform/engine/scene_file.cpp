@@ -25,12 +25,11 @@ struct Where {
   }
 };
 
+// Looks objects up by name in the scene's index of them; one index serves both steps of reading.
 class SceneCheck : public SceneLookup {
  public:
-  SceneCheck(const SceneData& s, const AssetTable* assets) : assets_(assets) {
-    by_name_.reserve(s.objects.size());
-    for (const ObjectData& o : s.objects) by_name_[o.name] = &o;
-  }
+  SceneCheck(const SceneData& s, const ObjectIndex& index, const AssetTable* assets)
+      : scene_(s), index_(index), assets_(assets) {}
   std::vector<const TypeInfo*> types_on(const std::string& name) const override {
     std::vector<const TypeInfo*> out;
     if (const ObjectData* o = find(name))
@@ -38,7 +37,7 @@ class SceneCheck : public SceneLookup {
     return out;
   }
   const AssetTable* assets() const override { return assets_; }
-  bool has_object(const std::string& name) const override { return by_name_.count(name) != 0; }
+  bool has_object(const std::string& name) const override { return index_.count(name) != 0; }
   bool has_component(const std::string& name, const std::function<bool(const Component&)>& is_kind) const override {
     const ObjectData* o = find(name);
     if (!o) return false;
@@ -47,12 +46,13 @@ class SceneCheck : public SceneLookup {
     return false;
   }
   const ObjectData* find(const std::string& name) const {
-    auto it = by_name_.find(name);
-    return it == by_name_.end() ? nullptr : it->second;
+    auto it = index_.find(name);
+    return it == index_.end() ? nullptr : &scene_.objects[static_cast<std::size_t>(it->second)];
   }
 
  private:
-  std::unordered_map<std::string, const ObjectData*> by_name_;
+  const SceneData& scene_;
+  const ObjectIndex& index_;
   const AssetTable* assets_;
 };
 
@@ -92,7 +92,7 @@ SceneData parse_scene(const Registry& registry, json doc, const std::string& fil
 
   // Room for every object at once: growing these step by step costs more than linear time in the
   // allocator on scenes of many thousands of objects.
-  std::unordered_map<std::string, int> index;
+  ObjectIndex index;
   index.reserve(doc["objects"].size());
   scene.objects.reserve(doc["objects"].size());
   for (json& jo : doc["objects"]) {
@@ -144,8 +144,13 @@ SceneData parse_scene(const Registry& registry, json doc, const std::string& fil
     scene.objects.push_back(std::move(o));
   }
 
-  // Second pass: field values, now that every object name is known.
-  const SceneCheck check(scene, assets);
+  check_scene_values(scene, index, assets);
+  return scene;
+}
+
+void check_scene_values(const SceneData& scene, const ObjectIndex& index, const AssetTable* assets) {
+  Where at{scene.file, "", "", ""};
+  const SceneCheck check(scene, index, assets);
   for (const ObjectData& o : scene.objects) {
     at.object = o.name;
     for (const ComponentData& c : o.components) {
@@ -169,17 +174,19 @@ SceneData parse_scene(const Registry& registry, json doc, const std::string& fil
         });
     }
   }
-  return scene;
 }
 
 Build load_build(const Registry& registry, const std::string& build_file) {
   namespace fs = std::filesystem;
-  auto read_json = [](const std::string& path, const char* what) {
+  auto as_scene_error = [](auto read) {
     try {
-      return read_json_file(path, what);
+      return read();
     } catch (const JsonFileError& e) {
       throw SceneFileError(e.what());
     }
+  };
+  auto read_json = [&](const std::string& path, const char* what) {
+    return as_scene_error([&] { return read_json_file(path, what); });
   };
   const json doc = read_json(build_file, "build file");
   const Where at{build_file, "", "", ""};
@@ -203,7 +210,8 @@ Build load_build(const Registry& registry, const std::string& build_file) {
   for (const json& s : doc["scenes"]) {
     if (!s.is_string()) at.fail("scene entries are file paths, found " + s.dump());
     const std::string path = (base / s.get<std::string>()).string();
-    SceneData scene = parse_scene(registry, read_json(path, "scene file"), path, &build.assets);
+    SceneData scene = as_scene_error(
+        [&] { return read_scene_text(registry, read_text_file(path, "scene file"), path, &build.assets); });
     if (!names.insert(scene.name).second) at.fail("two scenes are named \"" + scene.name + "\"");
     build.scenes.push_back(std::move(scene));
   }

@@ -1,7 +1,8 @@
 // Scene loads by name, index and in the background, and making a scene's objects.
 #include "platform/engine/game.hpp"
 
-#include <map>
+#include <string_view>
+#include <unordered_map>
 
 namespace gv {
 
@@ -53,8 +54,10 @@ void Game::change_scene(int index) {
 }
 
 namespace {
+// The scene's objects by name while its fields are read; names are views of the scene data, which
+// outlives the reading.
 struct SceneObjects : ReadContext {
-  std::map<std::string, GameObject*, std::less<>> by_name;
+  std::unordered_map<std::string_view, GameObject*> by_name;
   GameObject* object(const std::string& name) const override {
     auto it = by_name.find(name);
     return it == by_name.end() ? nullptr : it->second;
@@ -67,6 +70,7 @@ void Game::instantiate(const SceneData& scene) {
   // at objects listed later. Making the components in a pass of their own puts them side by
   // side in memory, which is what the per-frame passes walk.
   SceneObjects names;
+  names.by_name.reserve(scene.objects.size());
   std::vector<GameObject*> made;
   made.reserve(scene.objects.size());
   for (const ObjectData& od : scene.objects) {
