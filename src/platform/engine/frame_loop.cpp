@@ -1,17 +1,12 @@
 // The frame loop: step() runs the phases in the order game.hpp lists; the start-up, contact and
 // call phases are here, the others belong to the scheduler, the tick lists and the objects.
-// GCC guesses that a per-frame call through Component& lands on the empty base hook, the only
-// override it can see here, and tests for that before every call; the tick lists only ever hold
-// components whose type overrides the hook, so the guess is always wrong and costs about a
-// fifth of a frame of 10,000 updates. Set before any include so every function here agrees.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-devirtualize-speculatively")
-#endif
 #include "platform/engine/game.hpp"
 
 #include <algorithm>
 
 namespace gv {
+
+void detail::report_failure(const Component& c, const char* what, const std::exception& e) { c.game().report(c, what, e); }
 
 void Game::step() {
   std::vector<std::function<void(Game&)>> posted;
@@ -35,24 +30,13 @@ void Game::step() {
   physics_.frame();
   deliver_contacts();
   deliver_calls();
+  // Each run of one type goes to that type's batch routine: one indirect call per run, a
+  // direct call per component.
   updates_.flush();
-  updates_.for_each([](Component& c) {
-    try {
-      c.update();
-    } catch (const std::exception& e) {
-      c.game().report(c, "update", e);
-    }
-  });
+  updates_.for_each_run([](const TypeInfo& t, Component* const* first, std::size_t count) { t.update_run(first, count); });
   scheduler_.resume_due(time(), real_time(), frame_count());
   lates_.flush();
-  lates_.for_each([](Component& c) {
-    // As for update: the object is only reached when the call fails.
-    try {
-      c.late_update();
-    } catch (const std::exception& e) {
-      c.game().report(c, "late update", e);
-    }
-  });
+  lates_.for_each_run([](const TypeInfo& t, Component* const* first, std::size_t count) { t.late_run(first, count); });
   scheduler_.resume_end_of_frame();
   destroy_pending();
   input_.keys_down.clear();

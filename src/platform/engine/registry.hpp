@@ -9,9 +9,11 @@
 // Registering a name twice is an error.
 #include <cxxabi.h>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -61,6 +63,11 @@ class SceneLookup : public CheckContext {
 // Reports a problem with one field of the component being checked; it does not return.
 using SceneFail = std::function<void(const std::string& field, const std::string& reason)>;
 
+// Runs a hook on `count` components of one type, in order, each through a direct call of the
+// type's own version. `items` points into a tick list: a null entry is a component removed
+// during the pass, skipped. A failure is reported and the next component runs.
+using RunHook = void (*)(Component* const* items, std::size_t count);
+
 struct TypeInfo {
   std::string name;
   int order = 0;  // start-up and per-frame order: lower first, then scene order
@@ -70,6 +77,7 @@ struct TypeInfo {
   std::vector<RoutineDesc> routines;
   std::vector<QueryDesc> queries;
   bool has_start = false, has_update = false, has_late = false;
+  RunHook update_run = nullptr, late_run = nullptr;  // set when the type has the hook
   std::unique_ptr<Component> prototype;  // holds the defaults and answers kind tests
   // How widgets plug into the engine, which knows none of them by name:
   std::function<void(Component&)> press;  // what a press of the object does (a button's)
@@ -93,6 +101,40 @@ constexpr bool own_late = !std::is_same_v<decltype(&T::late_update), void (Compo
 
 template <class A>
 using plain = std::remove_cvref_t<A>;
+
+// Writes a failed hook's error entry, as Game::guarded does.
+[[gnu::cold]] void report_failure(const Component& c, const char* what, const std::exception& e);
+
+// The loop of a RunHook. One guard covers the whole run; after a failure the loop resumes
+// with the next component. No prefetching: components made together lie together (the pool
+// in component_pool.cpp) and the processor's own prefetch follows them; measured, a software
+// prefetch a few components ahead only slowed the pass.
+template <class T, class Call>
+[[gnu::always_inline]] inline void run_each(Component* const* items, std::size_t count, const char* what, Call call) {
+  std::size_t i = 0;
+  while (i < count) {
+    Component* c = nullptr;
+    try {
+      for (; i < count; ++i)
+        if ((c = items[i])) call(static_cast<T&>(*c));
+    } catch (const std::exception& e) {
+      report_failure(*c, what, e);
+      ++i;
+    }
+  }
+}
+
+// Qualified calls: not virtual, and inlined where the body is visible. Components are made
+// as exactly their registered type (Registry::add checks), so this is the version a virtual
+// call would reach.
+template <class T>
+void update_run(Component* const* items, std::size_t count) {
+  run_each<T>(items, count, "update", [](T& t) { t.T::update(); });
+}
+template <class T>
+void late_run(Component* const* items, std::size_t count) {
+  run_each<T>(items, count, "late update", [](T& t) { t.T::late_update(); });
+}
 }  // namespace detail
 
 template <class T>
@@ -190,11 +232,21 @@ class Registry {
   }
   template <class T, class Make>
   TypeBuilder<T> add(const std::string& name, Make make) {
+    static_assert(std::is_same_v<decltype(make()), std::unique_ptr<T>>, "a type's maker makes that type");
     TypeInfo& info = insert(name);
-    info.make = [make] { return std::unique_ptr<Component>(make()); };
+    info.make = [make, &info] {
+      std::unique_ptr<Component> c(make());
+      // The per-frame batches call T's own hooks directly; a subclass made in its place would
+      // have its overrides skipped.
+      const Component& made = *c;
+      if (typeid(made) != typeid(T)) throw std::logic_error("component type \"" + info.name + "\" made an object of another class");
+      return c;
+    };
     info.has_start = detail::own_start<T>;
     info.has_update = detail::own_update<T>;
     info.has_late = detail::own_late<T>;
+    if constexpr (detail::own_update<T>) info.update_run = detail::update_run<T>;
+    if constexpr (detail::own_late<T>) info.late_run = detail::late_run<T>;
     return TypeBuilder<T>(info);
   }
 

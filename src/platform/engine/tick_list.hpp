@@ -2,7 +2,10 @@
 // An ordered list of components for one phase (start-up, per-frame, late per-frame). Removal
 // during a pass leaves a hole; additions wait in a pending list and are merged, in order, by the
 // next flush. A pass therefore never sees a component added during that pass.
+// The list also knows its runs: stretches of consecutive members of one type (a type with an
+// order of its own is one run), which the frame hands to that type's batch routine (registry.hpp).
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine/component.hpp"
@@ -40,6 +43,15 @@ class TickList {
 
   bool has_pending() const { return !pending_.empty(); }
 
+  // Calls f(type, first, count) for each run of members of one type present at the last flush,
+  // in list order. first points into the list itself: a member removed while its run is being
+  // visited reads as nullptr from then on and must be skipped.
+  template <class F>
+  void for_each_run(F&& f) {
+    Component* const* items = items_.data();
+    for (const Run& r : runs_) f(*r.type, items + r.begin, static_cast<std::size_t>(r.end - r.begin));
+  }
+
   // Visits the members present at the last flush, skipping those removed since. The list is
   // never reallocated during a pass (additions wait in pending_), so its storage stays put.
   template <class F>
@@ -59,6 +71,10 @@ class TickList {
   static constexpr std::int32_t kNone = -1;
   static constexpr std::int32_t kPending = -2;
   static constexpr std::size_t kAhead = 16;
+  struct Run {
+    const TypeInfo* type;
+    std::uint32_t begin, end;
+  };
   static bool by_order(const Component* a, const Component* b) { return a->order_key_ < b->order_key_; }
 
   void add(Component& c) {
@@ -75,13 +91,25 @@ class TickList {
       holes_ = true;
     }
   }
+  // Numbers the members from `from` on and rebuilds the runs from there; the runs before
+  // `from` end at it. Renumbering already visits each of those members, so the runs cost little.
   void renumber(std::size_t from) {
-    for (std::size_t i = from; i < items_.size(); ++i) items_[i]->slots_[which_] = static_cast<std::int32_t>(i);
+    if (from == 0) runs_.clear();
+    for (std::size_t i = from; i < items_.size(); ++i) {
+      Component& c = *items_[i];
+      const auto at = static_cast<std::uint32_t>(i);
+      c.slots_[which_] = static_cast<std::int32_t>(i);
+      if (!runs_.empty() && runs_.back().type == c.type_ && runs_.back().end == at)
+        runs_.back().end = at + 1;
+      else
+        runs_.push_back({c.type_, at, at + 1});
+    }
   }
 
   int which_;
   std::vector<Component*> items_;
   std::vector<Component*> pending_;
+  std::vector<Run> runs_;
   bool holes_ = false;
 };
 
