@@ -14,7 +14,9 @@
 //  - on_destroy: when its object is destroyed (end of frame) or its scene is replaced.
 // Public routines that buttons and scene events call are registered by name (registry.hpp); they
 // run on disabled components too.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,13 @@ class Component {
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
   virtual ~Component() = default;
+
+  // Components come from a pool of their size (component_pool.cpp), so that those made
+  // together, as a scene's are, lie together in memory.
+  static void* operator new(std::size_t size);
+  static void* operator new(std::size_t size, std::align_val_t align);
+  static void operator delete(void* p, std::size_t size);
+  static void operator delete(void* p, std::size_t size, std::align_val_t align);
 
   GameObject& object() const { return *object_; }
   Game& game() const;
