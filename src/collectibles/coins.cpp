@@ -13,7 +13,7 @@ void coinsaddition::on_trigger_enter_2d(const Collider2D& other) {
   sum = add_coins(sum, amount_);
 }
 
-void coinsaddition::update() { cointext->text = counter_text(cointsum(game())); }
+void coinsaddition::update() { write_counter_text(cointext->text, cointsum(game())); }
 
 void coinFX::on_trigger_enter_2d(const Collider2D& other) {
   if (!other.compare_tag("Player")) return;
@@ -44,7 +44,7 @@ Sequence Coin_Respawn::coin() {
 
 void Score_Point::start() { start_sequence("enablescript", enablescript()); }
 
-void Score_Point::update() { coin->text = counter_text(i); }
+void Score_Point::update() { write_counter_text(coin->text, i); }
 
 Sequence Score_Point::enablescript() {
   co_await wait_real_seconds(hold_seconds);

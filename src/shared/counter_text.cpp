@@ -1,5 +1,7 @@
 #include "shared/counter_text.hpp"
 
+#include <charconv>
+#include <iterator>
 #include <limits>
 
 #include "platform/engine/log.hpp"
@@ -34,7 +36,18 @@ std::int32_t parse_counter(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-std::string counter_text(std::int32_t value) { return std::to_string(value); }
+void write_counter_text(std::string& text, std::int32_t value) {
+  char digits[11];  // "-2147483648"
+  const char* end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+  const std::string_view written(digits, static_cast<std::size_t>(end - digits));
+  if (text != written) text.assign(written);
+}
+
+std::string counter_text(std::int32_t value) {
+  std::string text;
+  write_counter_text(text, value);
+  return text;
+}
 
 std::int32_t add_coins(std::int32_t a, std::int32_t b) {
   const std::int64_t sum = std::int64_t{a} + b;

@@ -95,7 +95,8 @@ TEST(Physics, LeavingOutTheStepsOfAWorldAtRestChangesNothing) {
        {{0, [](World& w) { w.g.game().set_time_scale(0); }}, {10, push}, {20, [](World& w) { w.g.game().set_time_scale(1); }}}},
       {"pushed twice, resting between", {{0, push}, {150, push}}},
   };
-  // Every frame: each object's pose, bit for bit, the contacts of the frame and what was told.
+  // Every frame: each object's pose and velocity, bit for bit, the contacts of the frame and what was
+  // told.
   auto trace = [&](const Case& c, bool step_when_idle) {
     World w(objects);
     w.g.game().physics().set_step_when_idle(step_when_idle);
@@ -110,6 +111,10 @@ TEST(Physics, LeavingOutTheStepsOfAWorldAtRestChangesNothing) {
         char pose[128];
         std::snprintf(pose, sizeof pose, "%d %s %a %a %a", f, n.c_str(), t.position().x, t.position().y, t.euler_angles().z);
         lines.emplace_back(pose);
+        if (const auto* rb = w.g.object(n).get_component<Rigidbody2D>()) {
+          std::snprintf(pose, sizeof pose, " velocity %a %a", rb->velocity().x, rb->velocity().y);
+          lines.back() += pose;
+        }
       }
       for (const ContactRecord& r : w.g.game().physics().last_contacts()) lines.push_back(r.kind + " " + r.receiver + " " + r.other);
       for (std::string& l : w.g.new_lines()) lines.push_back(std::move(l));

@@ -60,6 +60,17 @@ TEST(CounterText, WritesPlainDecimalSoOneReadAndWriteNormalises) {
   EXPECT_EQ(counter_text(parse_counter(" 012")), "12");
   EXPECT_EQ(counter_text(parse_counter("+0071 ")), "71");
   EXPECT_EQ(counter_text(parse_counter("-0")), "0");
+  // Written in place over whatever the label held, and not touched again while it reads so.
+  for (std::int32_t v : {0, 7, -5, 1000, kMax, kMin}) {
+    SCOPED_TRACE(v);
+    std::string label = "a label text longer than any number";
+    write_counter_text(label, v);
+    EXPECT_EQ(label, std::to_string(v));
+    const char* held = label.data();
+    write_counter_text(label, v);
+    EXPECT_EQ(label.data(), held);
+    EXPECT_EQ(label, std::to_string(v));
+  }
 }
 
 TEST(CounterText, CoinAdditionStaysAtTheRangeLimitsInsteadOfWrapping) {

@@ -188,6 +188,7 @@ void Physics2D::frame() {
   // 3. fixed steps of scaled time
   accumulated_ += game_.delta_time();
   int steps = 0;
+  bool stepped = false;
   while (accumulated_ + 1e-9 >= fixed_step_ && steps < max_steps) {
     ++steps;
     w.step = steps;
@@ -205,13 +206,15 @@ void Physics2D::frame() {
     if (w.changed || step_when_idle_ || w.any_awake()) {
       w.world.Step(static_cast<float>(fixed_step_), velocity_iterations, position_iterations);
       w.changed = false;
+      stepped = true;
     }
     accumulated_ -= fixed_step_;
   }
   if (steps == max_steps) accumulated_ = std::min(accumulated_, fixed_step_);
   if (steps > 0) w.end_carried();
-  // 4. bodies that moved themselves
-  if (steps > 0)
+  // 4. bodies that moved themselves (without a step taken, every body is where its object is, at
+  // the velocity read back last: a pose or velocity set by hand since makes the next step be taken)
+  if (stepped)
     for (Node* n : w.moving) w.read_back(*n);
   // 5. the frame's contacts, for the contacts phase that follows
   std::vector<ContactEvent> events;
