@@ -3,11 +3,13 @@
 // input, over its fuzz corpus and the worst inputs the format allows.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,16 +56,6 @@ void check(bool ok, const char* what) {
 
 // ---- save: the store against the bare calls of a crash-safe replace ----
 
-void BM_StoreSave(benchmark::State& state) {
-  bench::guarded(state, [&] {
-    DataFolder data(folder().path);
-    for (auto _ : state) {
-      Log log;  // a game's log keeps every line; a fresh one keeps the run's memory flat
-      Save_System::save(data, log, level1(), coins);
-    }
-  });
-}
-
 // The bytes the store writes for level1() with `coins`.
 const std::string& level1_bytes() {
   static const std::string bytes = [] {
@@ -75,30 +67,112 @@ const std::string& level1_bytes() {
   return bytes;
 }
 
-void BM_BareReplace(benchmark::State& state) {
-  bench::guarded(state, [&] {
-    // The same calls as the store's replace, with the same bytes: open the folder, look at the
-    // target, create a temporary file of a new name exclusively, write once, flush, close, rename,
-    // flush the folder.
+// One save of level1() through the store.
+struct StoreSave {
+  DataFolder data{folder().path};
+  Log log;  // keeps a bounded window of lines, so one serves every save
+  void operator()() { Save_System::save(data, log, level1(), coins); }
+};
+
+// The same calls as the store's replace, with the same bytes: open the folder, look at the target,
+// create a temporary file of a new name exclusively, write once, flush, close, rename, flush the
+// folder. The names are as long as the store's, so that the file system does the same work.
+struct BareReplace {
+  void operator()() {
+    static unsigned long long serial = 0;  // every temporary name new, whoever replaces
+    const char* target = "Bare01.fun";
+    static_assert(sizeof "Bare01.fun" == sizeof "Level1.fun");
+    char temp[64];
+    std::snprintf(temp, sizeof temp, ".glintvale-%ld-%016llx.partial", static_cast<long>(::getpid()), ++serial);
     const std::string& bytes = level1_bytes();
-    const std::string& root = folder().path;
-    std::uint64_t serial = 0;
-    for (auto _ : state) {
-      const std::string temp = ".bare-" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".partial";
-      const int dir = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-      check(dir >= 0, "open folder");
-      struct stat st {};
-      check(::fstatat(dir, "Bare1.fun", &st, AT_SYMLINK_NOFOLLOW) == 0 || errno == ENOENT, "fstatat");
-      const int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-      check(fd >= 0, "open");
-      check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
-      check(::fsync(fd) == 0, "fsync");
-      check(::close(fd) == 0, "close");
-      check(::renameat(dir, temp.c_str(), dir, "Bare1.fun") == 0, "rename");
-      check(::fsync(dir) == 0, "fsync folder");
-      check(::close(dir) == 0, "close folder");
-    }
+    const int dir = ::open(folder().path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    check(dir >= 0, "open folder");
+    struct stat st {};
+    check(::fstatat(dir, target, &st, AT_SYMLINK_NOFOLLOW) == 0 || errno == ENOENT, "fstatat");
+    const int fd = ::openat(dir, temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    check(fd >= 0, "open");
+    check(::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
+    check(::fsync(fd) == 0, "fsync");
+    check(::close(fd) == 0, "close");
+    check(::renameat(dir, temp, dir, target) == 0, "rename");
+    check(::fsync(dir) == 0, "fsync folder");
+    check(::close(dir) == 0, "close folder");
+  }
+};
+
+// Both sides are measured alike: the same fixed number of saves per repetition (an estimate taken
+// during a slow moment would otherwise give one side a tenth of the other's saves), the same
+// untimed warm-up before each, which also leaves the target file in place.
+constexpr int kSaves = 100;
+constexpr int kRepetitions = 15;
+constexpr int kWarmUpSaves = 10;
+void as_save_pair(benchmark::internal::Benchmark* b) { b->Iterations(kSaves)->Repetitions(kRepetitions); }
+// The name the console and the figures know a benchmark of the pair by.
+std::string save_pair(const char* name) {
+  return std::string(name) + "/iterations:" + std::to_string(kSaves) + "/repeats:" + std::to_string(kRepetitions);
+}
+
+template <class Save>
+void run_saves(benchmark::State& state) {
+  bench::guarded(state, [&] {
+    Save save;
+    for (int k = 0; k < kWarmUpSaves; ++k) save();
+    for (auto _ : state) save();
   });
+}
+void BM_StoreSave(benchmark::State& state) { run_saves<StoreSave>(state); }
+void BM_BareReplace(benchmark::State& state) { run_saves<BareReplace>(state); }
+
+// The CPU time of a flush moves with the disk and the host by far more than the store's own work
+// weighs, and from one second to the next; repetitions of two benchmarks, however interleaved,
+// meet different moments. So the CPU figure pairs the sides: in turns of a few saves each, the
+// side that goes first alternating, both meet the same moment within milliseconds. Each side's
+// saves are timed one by one (the clock's own cost falls on both alike).
+constexpr int kSavesPerTurn = 5;
+constexpr int kTurns = 40;  // each side's, per block
+constexpr int kBlocks = 21;
+
+double thread_cpu_seconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Appends the CPU time of each of a turn's saves.
+template <class Save>
+void turn(Save& save, std::vector<double>& times) {
+  for (int k = 0; k < kSavesPerTurn; ++k) {
+    const double start = thread_cpu_seconds();
+    save();
+    times.push_back(thread_cpu_seconds() - start);
+  }
+}
+
+double median(std::vector<double> v) {
+  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+  return v[v.size() / 2];
+}
+
+// One block: the median CPU time of a save through the store over that of the same calls by
+// hand. Medians, because now and then a save takes several times the usual (the disk busy with
+// other work), and for stretches every other save of one side costs a quarter more (where the
+// file system happens to put that side's new files), whichever side it falls on.
+double paired_save_cpu_ratio() {
+  StoreSave store;
+  BareReplace bare;
+  std::vector<double> on_store, on_bare;
+  for (int k = 0; k < kTurns; ++k) {
+    if (k % 2 == 0) {
+      turn(store, on_store);
+      turn(bare, on_bare);
+    } else {
+      turn(bare, on_bare);
+      turn(store, on_store);
+    }
+  }
+  const double bare_median = median(on_bare);
+  if (bare_median <= 0) throw std::runtime_error("the saves by hand took no CPU time");
+  return median(on_store) / bare_median;
 }
 
 // ---- load: the store against open, read, close ----
@@ -133,8 +207,8 @@ void BM_BareRead(benchmark::State& state) {
   });
 }
 
-BENCHMARK(BM_StoreSave);
-BENCHMARK(BM_BareReplace);
+BENCHMARK(BM_StoreSave)->Apply(as_save_pair);
+BENCHMARK(BM_BareReplace)->Apply(as_save_pair);
 BENCHMARK(BM_StoreLoad);
 BENCHMARK(BM_BareRead);
 
@@ -207,9 +281,10 @@ double reader_peak_alloc_ratio() {
 const bool registered = [] {
   // Real time of a save through the store over the same system calls by hand, folder flush
   // included on both sides; goal about 1 (the flushes dominate both).
-  bench::ratio_figure("save_ratio", "BM_StoreSave", "BM_BareReplace");
-  // CPU time of the same save over the same calls by hand: the store's own work; goal <= 1.1.
-  bench::ratio_figure("save_cpu_ratio", bench::cpu("BM_StoreSave"), bench::cpu("BM_BareReplace"));
+  bench::ratio_figure("save_ratio", save_pair("BM_StoreSave"), save_pair("BM_BareReplace"));
+  // CPU time of this thread for saves through the store over the same calls by hand, the sides
+  // taking turns (median of blocks): the store's own work; goal <= 1.1.
+  bench::value_figure("save_cpu_ratio", [] { return bench::median_of(kBlocks, paired_save_cpu_ratio); });
   // Real time of a load through the store over open, read and close by hand; goal about 1.
   bench::ratio_figure("load_ratio", "BM_StoreLoad", "BM_BareRead");
   // The decoder's most heap held per input byte, over the fuzz corpus and the worst inputs of

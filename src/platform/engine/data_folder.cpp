@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <optional>
 #include <random>
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "platform/engine/errors.hpp"
@@ -85,11 +88,20 @@ void write_all(int fd, std::string_view bytes, const std::string& path) {
 
 // A name no other write uses: the process id and 64 random bits. Forked processes share the
 // generator's state, hence the process id; creating the file exclusively settles the rest.
-std::string temporary_name() {
+struct TemporaryName {
+  char text[64];
+};
+TemporaryName temporary_name() {
   thread_local std::mt19937_64 random{(static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
-  char name[64];
-  std::snprintf(name, sizeof name, ".glintvale-%ld-%016llx.partial", static_cast<long>(::getpid()),
-                static_cast<unsigned long long>(random()));
+  static constexpr std::string_view prefix = ".glintvale-", suffix = ".partial";
+  TemporaryName name;
+  char* const end = name.text + sizeof name.text - 1;
+  char* p = std::copy(prefix.begin(), prefix.end(), name.text);
+  p = std::to_chars(p, end, static_cast<long>(::getpid())).ptr;
+  *p++ = '-';
+  const std::uint64_t bits = random();
+  for (int shift = 60; shift >= 0; shift -= 4) *p++ = "0123456789abcdef"[(bits >> shift) & 0xf];
+  *std::copy(suffix.begin(), suffix.end(), p) = '\0';
   return name;
 }
 
@@ -131,12 +143,12 @@ std::vector<std::string> DataFolder::segments(const std::string& path) const {
   bool climbs = !prefixed;
   for (std::size_t start = base; start < path.size() && !climbs;) {
     const std::size_t end = std::min(path.find('/', start), path.size());
-    const std::string segment = path.substr(start, end - start);
+    const std::string_view segment = std::string_view(path).substr(start, end - start);
     if (segment == "..") {
       climbs = out.empty();
       if (!climbs) out.pop_back();
     } else if (!segment.empty() && segment != ".") {
-      out.push_back(segment);
+      out.emplace_back(segment);
     }
     start = end + 1;
   }
@@ -268,6 +280,52 @@ std::string DataFolder::read(const std::string& path, std::size_t max_bytes) con
   return out;
 }
 
+namespace {
+
+// The steps of a replace after the checks, in the folder `dir`: a file of this write alone,
+// written, flushed, renamed over `name`, the folder flushed. `stage` is told each step done; a
+// test's hook throws from it. Without a hook it is an empty function, so that path carries no
+// trace of the hook, and the file goes out in one write.
+template <class Stage>
+void put_in_place(int dir, const std::string& name, const std::string& path, std::string_view bytes,
+                  const Stage& stage) {
+  constexpr bool split = std::is_same_v<Stage, DataFolder::FaultHook>;
+  // Exclusive creation never opens what is there, link or not.
+  TemporaryName temp;
+  Fd fd;
+  for (int attempt = 0; fd.get() < 0; ++attempt) {
+    temp = temporary_name();
+    fd = Fd(::openat(dir, temp.text, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (fd.get() < 0 && (errno != EEXIST || attempt == 100)) fail("cannot create a temporary file for", path, errno);
+  }
+  using S = DataFolder::ReplaceStage;
+  bool renamed = false;
+  try {
+    stage(S::opened);
+    // Split in two only for a test's hook, to stop in the middle of the file.
+    const std::size_t first = split ? bytes.size() / 2 : bytes.size();
+    write_all(fd.get(), bytes.substr(0, first), path);
+    stage(S::half_written);
+    if (first < bytes.size()) write_all(fd.get(), bytes.substr(first), path);
+    stage(S::written);
+    if (::fsync(fd.get()) != 0) fail("cannot flush", path, errno);
+    if (::close(fd.release()) != 0) fail("cannot close", path, errno);
+    stage(S::synced);
+    // The rename is atomic: whatever happens after this line, the file holds old or new content.
+    if (::renameat(dir, temp.text, dir, name.c_str()) != 0) fail("cannot replace", path, errno);
+    renamed = true;
+    stage(S::renamed);
+    // The rename itself lives in the folder: without this a power cut can bring the old file back.
+    if (::fsync(dir) != 0) fail("replaced, but cannot flush the folder of", path, errno);
+  } catch (...) {
+    // Only the file this write created, and only while it still has the temporary name.
+    if (!renamed) ::unlinkat(dir, temp.text, 0);
+    throw;
+  }
+}
+
+}  // namespace
+
 void DataFolder::replace(const std::string& path, std::string_view bytes) const {
   forget_presence();
   const auto segs = segments(path);
@@ -276,41 +334,10 @@ void DataFolder::replace(const std::string& path, std::string_view bytes) const 
   const Fd dir = open_folder(root_, segs, segs.size() - 1, false);
   if (dir.get() < 0) fail("cannot replace", path, errno);
   if (const auto st = look(dir.get(), name, path)) require_regular(*st, path);
-
-  // A file of this write alone: exclusive creation never opens what is there, link or not.
-  std::string temp;
-  Fd fd;
-  for (int attempt = 0; fd.get() < 0; ++attempt) {
-    temp = temporary_name();
-    fd = Fd(::openat(dir.get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-    if (fd.get() < 0 && (errno != EEXIST || attempt == 100)) fail("cannot create a temporary file for", path, errno);
-  }
-  auto stage = [&](ReplaceStage s) {
-    if (fault_) fault_(s);
-  };
-  bool renamed = false;
-  try {
-    stage(ReplaceStage::opened);
-    // One write for the whole file; only a test's fault hook splits it, to stop in its middle.
-    const std::size_t first = fault_ ? bytes.size() / 2 : bytes.size();
-    write_all(fd.get(), bytes.substr(0, first), path);
-    stage(ReplaceStage::half_written);
-    if (first < bytes.size()) write_all(fd.get(), bytes.substr(first), path);
-    stage(ReplaceStage::written);
-    if (::fsync(fd.get()) != 0) fail("cannot flush", path, errno);
-    if (::close(fd.release()) != 0) fail("cannot close", path, errno);
-    stage(ReplaceStage::synced);
-    // The rename is atomic: whatever happens after this line, the file holds old or new content.
-    if (::renameat(dir.get(), temp.c_str(), dir.get(), name.c_str()) != 0) fail("cannot replace", path, errno);
-    renamed = true;
-    stage(ReplaceStage::renamed);
-    // The rename itself lives in the folder: without this a power cut can bring the old file back.
-    if (::fsync(dir.get()) != 0) fail("replaced, but cannot flush the folder of", path, errno);
-  } catch (...) {
-    // Only the file this write created, and only while it still has the temporary name.
-    if (!renamed) ::unlinkat(dir.get(), temp.c_str(), 0);
-    throw;
-  }
+  if (fault_) [[unlikely]]
+    put_in_place(dir.get(), name, path, bytes, fault_);
+  else
+    put_in_place(dir.get(), name, path, bytes, [](ReplaceStage) {});
 }
 
 }  // namespace gv

@@ -255,9 +255,12 @@ Record parse(std::string_view bytes) {
 
 }  // namespace
 
-std::string encode(const Record& r) { return encode(r, std::vector<MemberForm>(r.members.size())); }
+std::string encode(const Record& r) {
+  static constexpr std::array<MemberForm, max_members> as_text{};
+  return encode(r, std::span(as_text).first(std::min(r.members.size(), max_members)));
+}
 
-std::string encode(const Record& r, const std::vector<MemberForm>& forms) {
+std::string encode(const Record& r, std::span<const MemberForm> forms) {
   if (r.members.empty() || r.members.size() > max_members) {
     throw std::invalid_argument("record " + r.class_name + " has " + std::to_string(r.members.size()) +
                                 " members; a record file holds 1 to " + std::to_string(max_members));
@@ -270,7 +273,13 @@ std::string encode(const Record& r, const std::vector<MemberForm>& forms) {
       throw std::invalid_argument("member " + std::to_string(k + 1) + " refers to member " + std::to_string(f.target + 1) +
                                   ", which is not an earlier member written as text");
   }
+  // Room for every byte, so that the file is built in one allocation: a length prefix takes at
+  // most 5 bytes, a member's other bytes at most 10. A text too long for the format is refused
+  // by put_text before it is copied.
+  std::size_t size = 64 + library_name.size() + r.class_name.size();
+  for (const auto& [name, text] : r.members) size += 2 * 5 + name.size() + text.size() + 10;
   std::string out;
+  if (size <= max_length) out.reserve(size);
 
   put_record_type(out, RecordType::serialization_header);
   put_int32(out, root_id);

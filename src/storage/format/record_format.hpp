@@ -9,6 +9,7 @@
 // bytes that are left, allocates no more than about twice the input size, and does not recurse.
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,7 +46,7 @@ struct MemberForm {
 // other forms a reader accepts. The text of a null or reference member is not written. Throws
 // std::invalid_argument for a form count other than the member count, or a reference that does not
 // point at an earlier member written as text.
-std::string encode(const Record& r, const std::vector<MemberForm>& forms);
+std::string encode(const Record& r, std::span<const MemberForm> forms);
 
 // `error` is empty on success, otherwise a short reason with the byte offset, such as
 // "truncated at byte 57 (text length)".
