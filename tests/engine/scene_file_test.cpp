@@ -149,6 +149,8 @@ TEST(SceneFile, ReadingTheTextMatchesReadingTheDocument) {
       R"({"objects": [{"name": 5}], "name": "S", "zz": 1})",
       scene(R"({"type": "Label", "fields": {"text": 5}})", R"({"name": "C", "zz": 1})"),
       R"({"name": "S", "objects": [{"name": "A"}, {"name": "C", "parent": "A"}, {"name": "A"}]})",
+      R"({"name": "S", "objects": [{"name": ""}, {"name": "B", "parent": ""}]})",
+      R"({"name": "S", "objects": [{"name": ""}, {"name": ""}]})",
       // Each kind of wrong value, in each place.
       "[1]", R"("S")", R"({"name": ["S"], "objects": []})", R"({"name": "S", "objects": {}})",
       R"({"name": "S", "objects": [3]})", R"({"name": "S", "objects": [{"name": null}]})",
@@ -178,6 +180,20 @@ TEST(SceneFile, ReadingTheTextMatchesReadingTheDocument) {
     EXPECT_EQ(outcome([&] { return read_scene_text(registry(), doc, "s.json"); }),
               outcome([&] { return parse_scene(registry(), parse_json_text(doc, "s.json"), "s.json"); }));
   }
+}
+
+TEST(SceneFile, TheObjectIndexGrowsAndFindsEveryName) {
+  std::vector<ObjectData> objects(1000);
+  ObjectIndex index(objects);
+  for (int i = 0; i < 1000; ++i) {
+    objects[static_cast<std::size_t>(i)].name = i ? "O" + std::to_string(i) : "";
+    EXPECT_TRUE(index.add(i));
+  }
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(index.find(objects[static_cast<std::size_t>(i)].name), i);
+  EXPECT_EQ(index.find("O1000"), -1);
+  objects.push_back({.name = "O7"});
+  EXPECT_FALSE(index.add(1000));
+  EXPECT_EQ(index.find("O7"), 7);
 }
 
 TEST(Registry, AClassNameRegisteredTwiceIsRefused) {

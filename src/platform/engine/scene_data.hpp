@@ -1,10 +1,10 @@
 #pragma once
 // A checked scene: what a scene file says, validated against the registry, ready to instantiate.
 // Loading a build checks every scene up front, so a scene change never meets a malformed file.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/assets.hpp"
@@ -64,8 +64,29 @@ SceneData parse_scene(const Registry& registry, json doc, const std::string& fil
 SceneData read_scene_text(const Registry& registry, std::string_view text, const std::string& file,
                           const AssetTable* assets = nullptr);
 
-// Object names to their place in SceneData::objects, as reading a scene builds it.
-using ObjectIndex = std::unordered_map<std::string, int>;
+// Object names to their place in a scene's list of objects, as reading the scene builds it: one
+// flat table of hashes and places, with room made once for all, so that adding an object allocates
+// nothing and a look-up touches one slot and one object.
+class ObjectIndex {
+ public:
+  explicit ObjectIndex(const std::vector<ObjectData>& objects) : objects_(objects) {}
+  // Room for `count` objects without growing.
+  void reserve(std::size_t count);
+  // Adds objects[place] under its name; false when an object of that name is in already.
+  bool add(int place);
+  // The place of the object of that name, or -1.
+  int find(std::string_view name) const;
+
+ private:
+  struct Slot {
+    std::uint32_t hash = 0;  // the low half of the name's hash
+    std::int32_t place = -1;
+  };
+  std::size_t probe(std::string_view name, std::uint32_t hash) const;
+  const std::vector<ObjectData>& objects_;
+  std::vector<Slot> slots_;  // a power of two long, at most half full
+  std::size_t count_ = 0;
+};
 // The second step of both readings, once every object is known: each component's field values
 // and its type's own check against the scene. Throws SceneFileError as parse_scene does.
 void check_scene_values(const SceneData& scene, const ObjectIndex& index, const AssetTable* assets);

@@ -3,7 +3,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/engine/errors.hpp"
@@ -37,7 +36,7 @@ class SceneCheck : public SceneLookup {
     return out;
   }
   const AssetTable* assets() const override { return assets_; }
-  bool has_object(const std::string& name) const override { return index_.count(name) != 0; }
+  bool has_object(const std::string& name) const override { return index_.find(name) >= 0; }
   bool has_component(const std::string& name, const std::function<bool(const Component&)>& is_kind) const override {
     const ObjectData* o = find(name);
     if (!o) return false;
@@ -46,8 +45,8 @@ class SceneCheck : public SceneLookup {
     return false;
   }
   const ObjectData* find(const std::string& name) const {
-    auto it = index_.find(name);
-    return it == index_.end() ? nullptr : &scene_.objects[static_cast<std::size_t>(it->second)];
+    const int place = index_.find(name);
+    return place < 0 ? nullptr : &scene_.objects[static_cast<std::size_t>(place)];
   }
 
  private:
@@ -79,7 +78,51 @@ std::string text(const json& j, const char* key, const Where& at) {
   return j[key].get<std::string>();
 }
 
+std::uint32_t name_hash(std::string_view name) {
+  return static_cast<std::uint32_t>(std::hash<std::string_view>{}(name));
+}
+
 }  // namespace
+
+void ObjectIndex::reserve(std::size_t count) {
+  std::size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  if (size <= slots_.size()) return;
+  std::vector<Slot> old(size);
+  old.swap(slots_);
+  const std::size_t mask = size - 1;
+  for (const Slot& s : old) {
+    if (s.place < 0) continue;
+    std::size_t i = s.hash & mask;  // names are unique: the first free slot
+    while (slots_[i].place >= 0) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
+}
+
+// Linear probing from the hash: the slot holding the name, or the free one where it would go.
+std::size_t ObjectIndex::probe(std::string_view name, std::uint32_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.place < 0 || (s.hash == hash && objects_[static_cast<std::size_t>(s.place)].name == name)) return i;
+  }
+}
+
+bool ObjectIndex::add(int place) {
+  reserve(count_ + 1);
+  const std::string& name = objects_[static_cast<std::size_t>(place)].name;
+  const std::uint32_t hash = name_hash(name);
+  Slot& s = slots_[probe(name, hash)];
+  if (s.place >= 0) return false;
+  s = {hash, place};
+  ++count_;
+  return true;
+}
+
+int ObjectIndex::find(std::string_view name) const {
+  if (slots_.empty()) return -1;
+  return slots_[probe(name, name_hash(name))].place;
+}
 
 SceneData parse_scene(const Registry& registry, json doc, const std::string& file, const AssetTable* assets) {
   Where at{file, "", "", ""};
@@ -92,7 +135,7 @@ SceneData parse_scene(const Registry& registry, json doc, const std::string& fil
 
   // Room for every object at once: growing these step by step costs more than linear time in the
   // allocator on scenes of many thousands of objects.
-  ObjectIndex index;
+  ObjectIndex index(scene.objects);
   index.reserve(doc["objects"].size());
   scene.objects.reserve(doc["objects"].size());
   for (json& jo : doc["objects"]) {
@@ -102,7 +145,7 @@ SceneData parse_scene(const Registry& registry, json doc, const std::string& fil
     o.name = text(jo, "name", at);
     at.object = o.name;
     only_keys(jo, {"name", "tag", "active", "parent", "position", "rotation", "scale", "components"}, at, "object");
-    if (index.count(o.name)) at.fail("two objects share this name");
+    if (index.find(o.name) >= 0) at.fail("two objects share this name");
     if (jo.contains("tag")) o.tag = text(jo, "tag", at);
     if (jo.contains("active")) {
       if (!jo["active"].is_boolean()) at.fail("\"active\" must be true or false");
@@ -110,9 +153,8 @@ SceneData parse_scene(const Registry& registry, json doc, const std::string& fil
     }
     if (jo.contains("parent") && !jo["parent"].is_null()) {
       const std::string p = text(jo, "parent", at);
-      auto it = index.find(p);
-      if (it == index.end()) at.fail("parent \"" + p + "\" is not an object listed before this one");
-      o.parent = it->second;
+      o.parent = index.find(p);
+      if (o.parent < 0) at.fail("parent \"" + p + "\" is not an object listed before this one");
     }
     if (jo.contains("position")) o.position = vec3(jo["position"], at, "position");
     if (jo.contains("rotation")) o.rotation = vec3(jo["rotation"], at, "rotation");
@@ -140,8 +182,8 @@ SceneData parse_scene(const Registry& registry, json doc, const std::string& fil
       }
       at.component.clear();
     }
-    index[o.name] = static_cast<int>(scene.objects.size());
     scene.objects.push_back(std::move(o));
+    index.add(static_cast<int>(scene.objects.size() - 1));
   }
 
   check_scene_values(scene, index, assets);

@@ -184,14 +184,12 @@ bool SceneReader::index_objects() {
   index_.reserve(scene_.objects.size());
   auto parent = parents_.begin();
   for (std::size_t i = 0; i < scene_.objects.size(); ++i) {
-    ObjectData& o = scene_.objects[i];
     if (parent != parents_.end() && parent->first == i) {
-      auto it = index_.find(parent->second);
-      if (it == index_.end()) return false;
-      o.parent = it->second;
+      scene_.objects[i].parent = index_.find(parent->second);
+      if (scene_.objects[i].parent < 0) return false;
       ++parent;
     }
-    if (!index_.emplace(o.name, static_cast<int>(i)).second) return false;
+    if (!index_.add(static_cast<int>(i))) return false;
   }
   return true;
 }
@@ -237,7 +235,7 @@ SceneData read_scene_text(const Registry& registry, std::string_view text, const
                           const AssetTable* assets) {
   {
     SceneData scene;
-    ObjectIndex index;
+    ObjectIndex index(scene.objects);
     SceneReader reader(registry, scene, index);
     if (json::sax_parse(text, &reader) && reader.finished() && reader.index_objects()) {
       scene.file = file;
