@@ -39,8 +39,11 @@ std::int32_t parse_counter(std::string_view text) {
 void write_counter_text(std::string& text, std::int32_t value) {
   char digits[11];  // "-2147483648"
   const char* end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-  const std::string_view written(digits, static_cast<std::size_t>(end - digits));
-  if (text != written) text.assign(written);
+  const auto n = static_cast<std::size_t>(end - digits);
+  // Compared by hand: a library compare costs more than these few characters.
+  bool same = text.size() == n;
+  for (std::size_t i = 0; same && i < n; ++i) same = text[i] == digits[i];
+  if (!same) text.assign(digits, n);
 }
 
 std::string counter_text(std::int32_t value) {
