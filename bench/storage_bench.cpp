@@ -3,8 +3,8 @@
 // input, over its fuzz corpus and the worst inputs the format allows.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <time.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,12 +76,13 @@ struct StoreSave {
 
 // The same calls as the store's replace, with the same bytes: open the folder, look at the target,
 // create a temporary file of a new name exclusively, write once, flush, close, rename, flush the
-// folder. The names are as long as the store's, so that the file system does the same work.
+// folder. The target is the store's own file and the temporary names are as long as its, so that
+// the file system does the same work, and whatever state of it makes a save dearer (where the
+// new file lands) falls on both sides alike.
 struct BareReplace {
   void operator()() {
     static unsigned long long serial = 0;  // every temporary name new, whoever replaces
-    const char* target = "Bare01.fun";
-    static_assert(sizeof "Bare01.fun" == sizeof "Level1.fun");
+    const char* target = "Level1.fun";
     char temp[64];
     std::snprintf(temp, sizeof temp, ".glintvale-%ld-%016llx.partial", static_cast<long>(::getpid()), ++serial);
     const std::string& bytes = level1_bytes();
@@ -155,8 +156,8 @@ double median(std::vector<double> v) {
 
 // One block: the median CPU time of a save through the store over that of the same calls by
 // hand. Medians, because now and then a save takes several times the usual (the disk busy with
-// other work), and for stretches every other save of one side costs a quarter more (where the
-// file system happens to put that side's new files), whichever side it falls on.
+// other work), and for stretches every other save costs a quarter more (where the file system
+// puts the new file), whichever side it falls on.
 double paired_save_cpu_ratio() {
   StoreSave store;
   BareReplace bare;
