@@ -1,6 +1,7 @@
 // Scene files are written by hand and edited by people: whatever the bytes, reading one must end
-// in a scene or a clear SceneFileError, and a scene that reads must load, run its frames with a
-// press of every button, and give its state dump, without a crash or undefined behaviour.
+// in a scene or a clear SceneFileError, the same whether read from the text or from its document,
+// and a scene that reads must load, run its frames with a press of every button, and give its
+// state dump, without a crash or undefined behaviour.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,6 +15,7 @@
 #include "platform/engine/game.hpp"
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/parts.hpp"
+#include "platform/engine/scene_data.hpp"
 #include "scenario/state.hpp"
 
 namespace {
@@ -40,14 +42,23 @@ const std::string& data_folder() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  gv::Build build;
-  try {
-    build.scenes.push_back(gv::parse_scene(gv::game_registry(), gv::parse_json_text(text, "input"), "input"));
-  } catch (const gv::JsonFileError&) {
-    return 0;
-  } catch (const gv::SceneFileError&) {
-    return 0;
+  // Read straight from the text and through the document: the same scene or the same error.
+  std::string error[2];
+  gv::SceneData scene[2];
+  for (int way = 0; way < 2; ++way) {
+    try {
+      scene[way] = way ? gv::read_scene_text(gv::game_registry(), text, "input")
+                       : gv::parse_scene(gv::game_registry(), gv::parse_json_text(text, "input"), "input");
+    } catch (const gv::JsonFileError& e) {
+      error[way] = std::string("not JSON: ") + e.what();
+    } catch (const gv::SceneFileError& e) {
+      error[way] = std::string("bad scene: ") + e.what();
+    }
   }
+  if (error[0] != error[1] || !(scene[0] == scene[1])) std::abort();
+  if (!error[0].empty()) return 0;
+  gv::Build build;
+  build.scenes.push_back(std::move(scene[0]));
   // A fresh data folder for every input, so one input's saves never change what the next reads.
   std::filesystem::remove_all(data_folder());
   std::filesystem::create_directories(data_folder());

@@ -18,10 +18,10 @@ struct JsonFileError : std::runtime_error {
 
 // Throws JsonFileError naming the file: missing, unreadable, not JSON, or nested too deep.
 nlohmann::json read_json_file(const std::string& path, const std::string& what);
-// The text of such a file, with the same errors for a missing or unreadable one.
-std::string read_text_file(const std::string& path, const std::string& what);
 // The same for a text already in memory; `source` names it in messages.
 nlohmann::json parse_json_text(std::string_view text, const std::string& source);
+// The text of such a file, with the errors of read_json_file for a missing or unreadable one.
+std::string read_text_file(const std::string& path, const std::string& what);
 
 // Writes a file that a person named (a state dump, a report). A regular file, or none yet, is
 // replaced crash-safely, through a link if the name is one; a pipe or a character device

@@ -20,6 +20,7 @@ struct ComponentData {
   const TypeInfo* type = nullptr;
   bool enabled = true;
   json fields = json::object();  // checked values by field name
+  friend bool operator==(const ComponentData&, const ComponentData&) = default;
 };
 
 struct ObjectData {
@@ -31,12 +32,14 @@ struct ObjectData {
   Vec3 rotation;  // Euler degrees
   Vec3 scale{1, 1, 1};
   std::vector<ComponentData> components;
+  friend bool operator==(const ObjectData&, const ObjectData&) = default;
 };
 
 struct SceneData {
   std::string name;
   std::string file;  // where it came from, for messages
   std::vector<ObjectData> objects;
+  friend bool operator==(const SceneData&, const SceneData&) = default;
 };
 
 // A build: its scenes in build-index order, the settings documents it names, and the assets its
