@@ -146,14 +146,15 @@ void* Component::operator new(std::size_t size) {
 void Component::operator delete(void* p, std::size_t size) {
   if (!p) return;
   const std::size_t index = class_of(size);
+  // Unsized on purpose: compilers without sized deallocation (clang before 19) lack the other.
   if (index == kClasses)
-    ::operator delete(p, size);
+    ::operator delete(p);
   else
     give_back(p, index);
 }
 
 // Over-aligned components skip the pool: its slots are only 16-byte aligned.
 void* Component::operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
-void Component::operator delete(void* p, std::size_t size, std::align_val_t align) { ::operator delete(p, size, align); }
+void Component::operator delete(void* p, std::size_t, std::align_val_t align) { ::operator delete(p, align); }
 
 }  // namespace gv
