@@ -6,7 +6,7 @@
 
 namespace gv {
 
-bool record_present(Game& game, std::string_view file) { return game.data().exists(game.data().file(file)); }
+bool record_present(Game& game, std::string_view file) { return game.data().has_file(file); }
 
 bool record_found(Game& game, std::string_view file) {
   if (record_present(game, file)) return true;

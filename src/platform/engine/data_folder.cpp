@@ -168,6 +168,13 @@ bool DataFolder::exists(const std::string& path) const {
   return found;
 }
 
+bool DataFolder::has_file(std::string_view name) const {
+  if (!remember_) return exists(file(name));
+  scratch_.assign(root_).append(name);
+  if (const auto it = presence_.find(scratch_); it != presence_.end()) return it->second;
+  return exists(scratch_);
+}
+
 void DataFolder::remember_presence(bool on) {
   remember_ = on;
   presence_.clear();  // nothing remembered before may outlive a switch

@@ -40,6 +40,9 @@ class DataFolder {
 
   // A regular file is there (a link, folder or device at the name is not a file of the folder).
   bool exists(const std::string& path) const;
+  // exists(file(name)), without building the path while presence is remembered: components
+  // that test a file every frame then cost neither a system call nor an allocation.
+  bool has_file(std::string_view name) const;
   // A folder is there (the data folder itself included).
   bool folder_exists(const std::string& path) const;
   // Deletes a regular file; false when there was none.
@@ -78,6 +81,7 @@ class DataFolder {
   FaultHook fault_;
   bool remember_ = false;
   mutable std::unordered_map<std::string, bool> presence_;
+  mutable std::string scratch_;  // has_file's path, used only while remembering
 };
 
 }  // namespace gv
