@@ -40,13 +40,17 @@ void Scheduler::resume(Sequence::handle_type h) {
 
 void Scheduler::wait(Sequence::handle_type h, WaitKind kind, double seconds, double scaled_now, double real_now,
                      std::uint64_t frame) {
+  if ((kind == WaitKind::scaled || kind == WaitKind::real) && wait_frame_ != frame) {
+    wait_frame_ = frame;
+    frame_first_order_ = order_;
+  }
   switch (kind) {
     case WaitKind::scaled:
-      scaled_.push_back({scaled_now + seconds, order_++, frame, h});
+      scaled_.push_back({scaled_now + seconds, order_++, h});
       std::push_heap(scaled_.begin(), scaled_.end(), later);
       break;
     case WaitKind::real:
-      real_.push_back({real_now + seconds, order_++, frame, h});
+      real_.push_back({real_now + seconds, order_++, h});
       std::push_heap(real_.begin(), real_.end(), later);
       break;
     case WaitKind::frame:
@@ -63,7 +67,7 @@ void Scheduler::resume_heap(std::vector<Timer>& heap, double now, std::uint64_t 
     std::pop_heap(heap.begin(), heap.end(), later);
     const Timer t = heap.back();
     heap.pop_back();
-    if (t.frame == frame) {
+    if (began_in(t, frame)) {
       deferred_.push_back(t);
       continue;
     }

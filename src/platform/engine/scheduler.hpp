@@ -32,13 +32,21 @@ class Scheduler {
   static void resume(Sequence::handle_type h);
 
  private:
+  // Kept small: a frame's resumes are pops from a heap of every waiting sequence.
   struct Timer {
     double due;
     std::uint64_t order;
-    std::uint64_t frame;  // frame in which it began waiting: never due in that same frame
     Sequence::handle_type h;
   };
-  static bool later(const Timer& a, const Timer& b) { return a.due != b.due ? a.due > b.due : a.order > b.order; }
+  // A timer is never due in the frame in which it began waiting: those are the ones whose order
+  // is at least the first order handed out in that frame.
+  bool began_in(const Timer& t, std::uint64_t frame) const { return wait_frame_ == frame && t.order >= frame_first_order_; }
+  // A function object, not a function: the heap algorithms then inline the comparison instead
+  // of calling through a pointer at every step of a sift.
+  struct Later {
+    bool operator()(const Timer& a, const Timer& b) const { return a.due != b.due ? a.due > b.due : a.order > b.order; }
+  };
+  static constexpr Later later{};
   void resume_heap(std::vector<Timer>& heap, double now, std::uint64_t frame);
 
   std::vector<Timer> scaled_, real_;
@@ -52,6 +60,8 @@ class Scheduler {
   std::vector<Sequence::handle_type> end_, end_scratch_;
   std::vector<Timer> deferred_;
   std::uint64_t order_ = 0;
+  std::uint64_t wait_frame_ = UINT64_MAX;  // the frame of the latest timed wait
+  std::uint64_t frame_first_order_ = 0;   // the first order handed out in that frame
 };
 
 }  // namespace gv
