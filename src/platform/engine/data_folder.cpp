@@ -171,7 +171,6 @@ bool DataFolder::exists(const std::string& path) const {
 bool DataFolder::has_file(std::string_view name) const {
   if (!remember_) return exists(file(name));
   scratch_.assign(root_).append(name);
-  if (const auto it = presence_.find(scratch_); it != presence_.end()) return it->second;
   return exists(scratch_);
 }
 
