@@ -111,44 +111,39 @@ Action expect_button(StepArgs& a) {
   };
 }
 
-// Any registered field, by its scene-file name, as the state file shows it (references as object
-// names, floats in their shortest form).
+// What expect_field and expect_query compare: `answer` of the object's component of that type,
+// as the state file shows values (references as object names, floats in their shortest form).
+Action expect_answer(const std::string& object, const std::string& component, const std::string& subject, json value,
+                     std::function<json(const Component&)> answer) {
+  return [object, component, subject, value = std::move(value), answer = std::move(answer)](Run& run) {
+    json found = answer(run.component(run.object(object), component));
+    tidy_floats(found);
+    expect_value(subject + " on " + quoted(object), value, found);
+  };
+}
+
+json expected_value(StepArgs& a) {
+  if (!a.has("value")) a.fail("missing \"value\"");
+  return *a.optional_value("value");
+}
+
+// Any registered field, by its scene-file name.
 Action expect_field(StepArgs& a) {
   const std::string object = a.text("object");
   const std::string component = a.text("component");
   const std::string field = a.text("field");
-  if (!a.has("value")) a.fail("missing \"value\"");
-  const json value = *a.optional_value("value");
-  registered_field(a, component, field);
-  return [object, component, field, value](Run& run) {
-    const Component& c = run.component(run.object(object), component);
-    json found = c.type().field(field)->write(c);
-    tidy_floats(found);
-    expect_value(component + "." + field + " on " + quoted(object), value, found);
-  };
+  json value = expected_value(a);
+  return expect_answer(object, component, component + "." + field, std::move(value), registered_field(a, component, field).write);
 }
 
 // A routine that answers with a value (`glintvale components` lists them as "name() -> kind"),
-// asked now and compared as expect_field compares.
+// asked now.
 Action expect_query(StepArgs& a) {
   const std::string object = a.text("object");
   const std::string component = a.text("component");
   const std::string query = a.text("query");
-  if (!a.has("value")) a.fail("missing \"value\"");
-  const json value = *a.optional_value("value");
-  const TypeInfo* type = a.registry().find(component);
-  if (!type) a.fail("no component type named \"" + component + "\"");
-  if (!type->query(query)) {
-    std::string names;
-    for (const QueryDesc& q : type->queries) names += (names.empty() ? "" : ", ") + q.name;
-    a.fail(component + " has no query \"" + query + "\" (" + (names.empty() ? "it has none" : "its queries: " + names) + ")");
-  }
-  return [object, component, query, value](Run& run) {
-    const Component& c = run.component(run.object(object), component);
-    json found = c.type().query(query)->ask(c);
-    tidy_floats(found);
-    expect_value(component + "." + query + "() on " + quoted(object), value, found);
-  };
+  json value = expected_value(a);
+  return expect_answer(object, component, component + "." + query + "()", std::move(value), registered_query(a, component, query).ask);
 }
 
 Action expect_scene(StepArgs& a) {

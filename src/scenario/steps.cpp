@@ -147,13 +147,26 @@ void StepArgs::finish() const {
 
 // ---------------------------------------------------------------- the running scenario
 
-const FieldDesc& registered_field(const StepArgs& a, const std::string& component, const std::string& field) {
+namespace {
+template <class Desc>
+const Desc& registered(const StepArgs& a, const std::string& component, const std::string& name, const char* kind,
+                       const char* kinds, std::vector<Desc> TypeInfo::*all, const Desc* (TypeInfo::*find)(std::string_view) const) {
   const TypeInfo* type = a.registry().find(component);
   if (!type) a.fail("no component type named \"" + component + "\"");
-  if (const FieldDesc* f = type->field(field)) return *f;
+  if (const Desc* d = (type->*find)(name)) return *d;
   std::string names;
-  for (const FieldDesc& f : type->fields) names += (names.empty() ? "" : ", ") + f.name;
-  a.fail(component + " has no field \"" + field + "\" (" + (names.empty() ? "it has none" : "its fields: " + names) + ")");
+  for (const Desc& d : type->*all) names += (names.empty() ? "" : ", ") + d.name;
+  a.fail(component + " has no " + kind + " \"" + name + "\" (" +
+         (names.empty() ? "it has none" : "its " + std::string(kinds) + ": " + names) + ")");
+}
+}  // namespace
+
+const FieldDesc& registered_field(const StepArgs& a, const std::string& component, const std::string& field) {
+  return registered(a, component, field, "field", "fields", &TypeInfo::fields, &TypeInfo::field);
+}
+
+const QueryDesc& registered_query(const StepArgs& a, const std::string& component, const std::string& query) {
+  return registered(a, component, query, "query", "queries", &TypeInfo::queries, &TypeInfo::query);
 }
 
 GameObject& Run::object(const std::string& name) const {

@@ -96,9 +96,10 @@ class StepArgs {
   std::set<std::string, std::less<>> used_{"do", "note"};
 };
 
-// A field of the registry by component type and field name; a ScenarioError listing the type's
-// fields when it has no such one.
+// A field (a query) of the registry by component type and name; a ScenarioError listing the
+// type's fields (queries) when it has no such one.
 const FieldDesc& registered_field(const StepArgs& a, const std::string& component, const std::string& field);
+const QueryDesc& registered_query(const StepArgs& a, const std::string& component, const std::string& query);
 
 // The running scenario as actions see it.
 class Run {
