@@ -102,7 +102,9 @@ TEST(Physics, LeavingOutTheStepsOfAWorldAtRestChangesNothing) {
     w.g.game().physics().set_step_when_idle(step_when_idle);
     std::vector<std::string> lines;
     for (int f = 1; f < 120 + 300; ++f) {
-      if (f == 120) EXPECT_TRUE(w.g.game().physics().resting()) << "the scene should be asleep by now";
+      if (f == 120) {
+        EXPECT_TRUE(w.g.game().physics().resting()) << "the scene should be asleep by now";
+      }
       for (const auto& [at, act] : c.acts)
         if (f == 120 + at) act(w);
       w.g.frames(1);

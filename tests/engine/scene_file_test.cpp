@@ -191,7 +191,7 @@ TEST(SceneFile, TheObjectIndexGrowsAndFindsEveryName) {
   }
   for (int i = 0; i < 1000; ++i) EXPECT_EQ(index.find(objects[static_cast<std::size_t>(i)].name), i);
   EXPECT_EQ(index.find("O1000"), -1);
-  objects.push_back({.name = "O7"});
+  objects.emplace_back().name = "O7";
   EXPECT_FALSE(index.add(1000));
   EXPECT_EQ(index.find("O7"), 7);
 }
