@@ -30,12 +30,6 @@ struct Figure {
   std::function<double()> compute;
 };
 
-double median_value(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 // Function-local, so figures registered during static initialisation of any file find it built.
 std::vector<Figure>& figures() {
   static std::vector<Figure> list;
@@ -164,6 +158,12 @@ void release(void* p, std::size_t align) noexcept {
 }
 
 }  // namespace
+
+double median_value(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 void ratio_figure(std::string name, std::string numerator_benchmark, std::string denominator_benchmark) {
   const std::string denominator = denominator_benchmark;

@@ -27,6 +27,8 @@ void ratio_figure(std::string name, std::string numerator_benchmark, std::string
 void median_figure(std::string name, std::vector<std::string> benchmarks,
                    std::function<double(const std::vector<double>&)> compute);
 std::string cpu(std::string benchmark);
+// The median of the values (the mean of the middle two for an even count).
+double median_value(std::vector<double> values);
 // The median of `runs` values of `one` (called once more first, to warm up).
 double median_of(int runs, const std::function<double()>& one);
 // A value computed by the function itself, after the benchmarks ran.

@@ -149,11 +149,6 @@ void turn(Save& save, std::vector<double>& times) {
   }
 }
 
-double median(std::vector<double> v) {
-  std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
-  return v[v.size() / 2];
-}
-
 // One block: the median CPU time of a save through the store over that of the same calls by
 // hand. Medians, because now and then a save takes several times the usual (the disk busy with
 // other work), and for stretches every other save costs a quarter more (where the file system
@@ -171,9 +166,9 @@ double paired_save_cpu_ratio() {
       turn(store, on_store);
     }
   }
-  const double bare_median = median(on_bare);
+  const double bare_median = bench::median_value(on_bare);
   if (bare_median <= 0) throw std::runtime_error("the saves by hand took no CPU time");
-  return median(on_store) / bare_median;
+  return bench::median_value(on_store) / bare_median;
 }
 
 // ---- load: the store against open, read, close ----
