@@ -58,19 +58,13 @@ class TickList {
   void for_each(F&& f) {
     Component* const* items = items_.data();
     const std::size_t n = items_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      // Components live wherever their objects were made; fetching a few ahead hides the wait
-      // for memory that dominates a pass over thousands of them.
-      if (i + kAhead < n)
-        if (const Component* next = items[i + kAhead]) __builtin_prefetch(next);
+    for (std::size_t i = 0; i < n; ++i)
       if (Component* c = items[i]) f(*c);
-    }
   }
 
  private:
   static constexpr std::int32_t kNone = -1;
   static constexpr std::int32_t kPending = -2;
-  static constexpr std::size_t kAhead = 16;
   struct Run {
     const TypeInfo* type;
     std::uint32_t begin, end;
