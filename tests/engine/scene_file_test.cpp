@@ -113,7 +113,7 @@ std::string outcome(Read read) {
     json out = {{"name", s.name}, {"file", s.file}, {"objects", json::array()}};
     for (const ObjectData& o : s.objects) {
       json components = json::array();
-      for (const ComponentData& c : o.components) components.push_back({c.type->name, c.enabled, c.fields});
+      for (const ComponentData& c : o.components) components.push_back({c.type->name, c.enabled, c.fields.to_object()});
       out["objects"].push_back({o.name, o.tag, o.active, o.parent, Codec<Vec3>::write(o.position),
                                 Codec<Vec3>::write(o.rotation), Codec<Vec3>::write(o.scale), components});
     }
@@ -142,6 +142,8 @@ TEST(SceneFile, ReadingTheTextMatchesReadingTheDocument) {
       R"({"name": "S", "objects": [{"name": "A", "name": "B", "position": [1, 2, 3], "position": [4, 5, 6]}]})",
       R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Label", "type": "Nope"}]}]})",
       R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Label", "fields": {"text": "a", "text": "b"}}]}]})",
+      scene(R"({"type": "Holder"}, {"type": "Button", "fields": {"on_click": [{"target": "A", "target": "A", "component": "Holder",)"
+            R"( "routine": "Ping", "args": []}], "interactable": true, "on_click": [], "interactable": false}})"),
       // Which fault is named when there are several.
       R"({"name": "S", "objects": [{"name": 5}, )",
       R"({"name": "S", "objects": [{"name": "A"}]} x)",

@@ -36,9 +36,10 @@ void Button::press() {
 namespace {
 // Bound routines: the target must carry the component, which must have the routine, and the
 // arguments must fit it. The target itself was checked as a reference.
-void check_bound_calls(const json& fields, const SceneLookup& scene, const SceneFail& fail) {
-  if (!fields.contains("on_click")) return;
-  const json& calls = fields["on_click"];
+void check_bound_calls(const FieldValues& fields, const SceneLookup& scene, const SceneFail& fail) {
+  const json* on_click = fields.find("on_click");
+  if (!on_click) return;
+  const json& calls = *on_click;
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const json& call = calls[i];
     const std::string field = "on_click[" + std::to_string(i) + "]";
@@ -63,10 +64,10 @@ void check_bound_calls(const json& fields, const SceneLookup& scene, const Scene
 
 // States: named once each, with a known entry effect; transitions between named states, on a
 // named parameter.
-void check_state_machine(const json& fields, const SceneLookup&, const SceneFail& fail) {
+void check_state_machine(const FieldValues& fields, const SceneLookup&, const SceneFail& fail) {
   std::set<std::string> names;
   const json none = json::array();
-  const json& states = fields.contains("states") ? fields["states"] : none;
+  const json& states = fields.contains("states") ? *fields.find("states") : none;
   for (std::size_t i = 0; i < states.size(); ++i) {
     const std::string field = "states[" + std::to_string(i) + "]";
     const std::string name = states[i].value("name", "");
@@ -76,7 +77,7 @@ void check_state_machine(const json& fields, const SceneLookup&, const SceneFail
     if (enter != "show" && enter != "hide" && enter != "nothing")
       return fail(field, "on_enter is \"show\", \"hide\" or \"nothing\", found \"" + enter + "\"");
   }
-  const json& transitions = fields.contains("transitions") ? fields["transitions"] : none;
+  const json& transitions = fields.contains("transitions") ? *fields.find("transitions") : none;
   for (std::size_t i = 0; i < transitions.size(); ++i) {
     const std::string field = "transitions[" + std::to_string(i) + "]";
     for (const char* end : {"from", "to"}) {
@@ -166,9 +167,9 @@ void register_parts(Registry& r) {
       .doc("the view of the 2D world that scene pictures show")
       .field("orthographic_size", &Camera::orthographic_size, "world units from the centre to the top edge")
       .field("aspect", &Camera::aspect, "width over height")
-      .check_scene([](const json& fields, const SceneLookup&, const SceneFail& fail) {
+      .check_scene([](const FieldValues& fields, const SceneLookup&, const SceneFail& fail) {
         for (const char* key : {"orthographic_size", "aspect"})
-          if (fields.contains(key) && !(fields[key].get<double>() > 0)) fail(key, "must be above 0");
+          if (const json* v = fields.find(key); v && !(v->get<double>() > 0)) fail(key, "must be above 0");
       });
   r.add<Animator>("Animator")
       .doc("boolean parameters by name, and a state machine over them")

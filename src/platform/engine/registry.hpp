@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/engine/codec.hpp"
+#include "platform/engine/field_values.hpp"
 #include "platform/engine/object.hpp"
 
 namespace gv {
@@ -82,7 +83,7 @@ struct TypeInfo {
   // How widgets plug into the engine, which knows none of them by name:
   std::function<void(Component&)> press;  // what a press of the object does (a button's)
   // A check of the component's fields against the whole scene, after each field's own check.
-  std::function<void(const json& fields, const SceneLookup&, const SceneFail&)> check_scene;
+  std::function<void(const FieldValues& fields, const SceneLookup&, const SceneFail&)> check_scene;
 
   const FieldDesc* field(std::string_view n) const;
   const RoutineDesc* routine(std::string_view n) const;
@@ -205,7 +206,7 @@ class TypeBuilder {
     info_.press = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
     return *this;
   }
-  TypeBuilder& check_scene(std::function<void(const json&, const SceneLookup&, const SceneFail&)> check) {
+  TypeBuilder& check_scene(std::function<void(const FieldValues&, const SceneLookup&, const SceneFail&)> check) {
     info_.check_scene = std::move(check);
     return *this;
   }

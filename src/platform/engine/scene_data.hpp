@@ -9,6 +9,7 @@
 
 #include "platform/engine/assets.hpp"
 #include "platform/engine/codec.hpp"
+#include "platform/engine/field_values.hpp"
 #include "platform/engine/math.hpp"
 
 namespace gv {
@@ -19,7 +20,7 @@ class Registry;
 struct ComponentData {
   const TypeInfo* type = nullptr;
   bool enabled = true;
-  json fields = json::object();  // checked values by field name
+  FieldValues fields;  // checked values by field name
   friend bool operator==(const ComponentData&, const ComponentData&) = default;
 };
 

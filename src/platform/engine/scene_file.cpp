@@ -176,7 +176,7 @@ SceneData parse_scene(const Registry& registry, json doc, const std::string& fil
         }
         if (jc.contains("fields")) {
           if (!jc["fields"].is_object()) at.fail("\"fields\" must be an object");
-          c.fields = std::move(jc["fields"]);  // the document is ours: no copy of each component's fields
+          c.fields = FieldValues::from_object(std::move(jc["fields"]));  // the document is ours: no copy of the values
         }
         o.components.push_back(std::move(c));
       }
@@ -197,7 +197,7 @@ void check_scene_values(const SceneData& scene, const ObjectIndex& index, const 
     at.object = o.name;
     for (const ComponentData& c : o.components) {
       at.component = c.type->name;
-      for (const auto& [key, value] : c.fields.items()) {
+      for (const auto& [key, value] : c.fields) {
         at.field = key;
         const FieldDesc* f = c.type->field(key);
         if (!f) at.fail("no such field");

@@ -96,7 +96,7 @@ void Game::instantiate(const SceneData& scene) {
     const ObjectData& od = scene.objects[i];
     for (std::size_t k = 0; k < od.components.size(); ++k) {
       Component& c = *made[i]->components_[k];
-      for (const auto& [key, value] : od.components[k].fields.items())
+      for (const auto& [key, value] : od.components[k].fields)
         if (const FieldDesc* f = c.type().field(key)) f->read(c, value, names);
       for (const FieldDesc& f : c.type().fields) f.bind(c);
     }

@@ -2,8 +2,8 @@
 //
 // The document of a large scene is a tree of small allocations made, walked once and freed, and it
 // costs more than the scene made from it (twice the lexing alone). This reader takes the parser's
-// events and fills the objects as they come; only each component's "fields" become a document,
-// which the scene keeps. It accepts only what parse_scene accepts: at the first thing it does not
+// events and fills the objects as they come; only a field value that is a list or an object
+// becomes a document, which the scene keeps. It accepts only what parse_scene accepts: at the first thing it does not
 // expect (a syntax error, an unknown or repeated key, a value of the wrong kind, an unknown
 // component type, a name used twice, nesting too deep) it gives up, and the text is read again
 // through the document, whose checks find the same fault and name it. So every message about a bad
@@ -27,16 +27,25 @@ class SceneReader {
   bool index_objects();
 
   // The parser's events (nlohmann::json_sax). Returning false stops the reading.
-  bool null() { return fields_ ? fields_->null() : at() == At::object && key_ == Key::parent; }
+  bool null() {
+    if (field_depth_) return field_depth_ == 1 ? true : nested_->null();  // a field's value starts null
+    return at() == At::object && key_ == Key::parent;
+  }
   bool boolean(bool b) {
-    if (fields_) return fields_->boolean(b);
+    if (field_depth_) return field_scalar(b, [&] { return nested_->boolean(b); });
     if (at() == At::object && key_ == Key::active) return object().active = b, true;
     if (at() == At::component && key_ == Key::enabled) return component().enabled = b, true;
     return false;
   }
-  bool number_integer(json::number_integer_t n) { return fields_ ? fields_->number_integer(n) : number(n); }
-  bool number_unsigned(json::number_unsigned_t n) { return fields_ ? fields_->number_unsigned(n) : number(n); }
-  bool number_float(json::number_float_t n, const std::string& s) { return fields_ ? fields_->number_float(n, s) : number(n); }
+  bool number_integer(json::number_integer_t n) {
+    return field_depth_ ? field_scalar(n, [&] { return nested_->number_integer(n); }) : number(n);
+  }
+  bool number_unsigned(json::number_unsigned_t n) {
+    return field_depth_ ? field_scalar(n, [&] { return nested_->number_unsigned(n); }) : number(n);
+  }
+  bool number_float(json::number_float_t n, const std::string& s) {
+    return field_depth_ ? field_scalar(n, [&] { return nested_->number_float(n, s); }) : number(n);
+  }
   bool binary(json::binary_t&) { return false; }
   bool string(std::string& s);
   bool key(std::string& k);
@@ -73,6 +82,15 @@ class SceneReader {
     return true;
   }
   bool end_vec();
+  // A scalar met inside "fields": a field's whole value, or a part of a list or object value.
+  template <class V, class Nested>
+  bool field_scalar(V&& v, Nested nested) {
+    if (field_depth_ > 1) return nested();
+    *field_value_ = std::forward<V>(v);
+    return true;
+  }
+  bool open_in_fields(bool object, std::size_t n);
+  bool close_in_fields(bool object);
 
   const Registry& registry_;
   SceneData& scene_;
@@ -86,13 +104,21 @@ class SceneReader {
   Vec3* vec_target_ = nullptr;
   std::array<json, 3> vec_;
   int numbers_ = 0;
-  // A component's "fields", built as the document would be.
-  std::optional<nlohmann::detail::json_sax_dom_parser<json>> fields_;
+  // Inside a component's "fields" (1) or deeper in one of its values: the value whose key came
+  // last, and for a list or object value its document, built as the whole document would be.
   int field_depth_ = 0;
+  json* field_value_ = nullptr;
+  std::optional<nlohmann::detail::json_sax_dom_parser<json>> nested_;
 };
 
 bool SceneReader::key(std::string& k) {
-  if (fields_) return fields_->key(k);
+  if (field_depth_ > 1) return nested_->key(k);
+  if (field_depth_ == 1) {
+    // A name given twice is left to the document, whose reading keeps the last value.
+    auto [value, added] = component().fields.insert(k);
+    field_value_ = &value;
+    return added;
+  }
   static constexpr std::pair<std::string_view, Key> kTop[] = {{"name", Key::name}, {"objects", Key::objects}};
   static constexpr std::pair<std::string_view, Key> kObject[] = {
       {"name", Key::name},         {"tag", Key::tag},     {"active", Key::active}, {"parent", Key::parent},
@@ -115,7 +141,7 @@ bool SceneReader::key(std::string& k) {
 }
 
 bool SceneReader::string(std::string& s) {
-  if (fields_) return fields_->string(s);
+  if (field_depth_) return field_scalar(std::move(s), [&] { return nested_->string(s); });
   switch (at()) {
     case At::top:
       if (key_ != Key::name) return false;
@@ -136,7 +162,7 @@ bool SceneReader::string(std::string& s) {
 }
 
 bool SceneReader::start_object(std::size_t n) {
-  if (fields_) return ++field_depth_ <= kMaxJsonDepth - static_cast<int>(levels_.size()) && fields_->start_object(n);
+  if (field_depth_) return open_in_fields(true, n);
   switch (at()) {
     case At::none:
       return !finished_ && deeper(At::top);
@@ -148,20 +174,15 @@ bool SceneReader::start_object(std::size_t n) {
       return deeper(At::component);
     case At::component:
       if (key_ != Key::fields) return false;
-      fields_.emplace(component().fields, true);
       field_depth_ = 1;
-      return depth() <= kMaxJsonDepth && fields_->start_object(n);
+      return depth() <= kMaxJsonDepth;
     default:
       return false;
   }
 }
 
 bool SceneReader::end_object() {
-  if (fields_) {
-    const bool ok = fields_->end_object();
-    if (--field_depth_ == 0) fields_.reset();
-    return ok;
-  }
+  if (field_depth_) return close_in_fields(true);
   const Level level = levels_.back();
   levels_.pop_back();
   switch (level.at) {
@@ -195,7 +216,7 @@ bool SceneReader::index_objects() {
 }
 
 bool SceneReader::start_array(std::size_t n) {
-  if (fields_) return ++field_depth_ <= kMaxJsonDepth - static_cast<int>(levels_.size()) && fields_->start_array(n);
+  if (field_depth_) return open_in_fields(false, n);
   if (at() == At::top && key_ == Key::objects) return deeper(At::objects);
   if (at() != At::object) return false;
   switch (key_) {
@@ -210,14 +231,24 @@ bool SceneReader::start_array(std::size_t n) {
 }
 
 bool SceneReader::end_array() {
-  if (fields_) {
-    const bool ok = fields_->end_array();
-    if (--field_depth_ == 0) fields_.reset();
-    return ok;
-  }
+  if (field_depth_) return close_in_fields(false);
   const At closed = at();
   levels_.pop_back();
   return closed != At::vec || end_vec();
+}
+
+// A list or object inside "fields": a field's value begins (its document with it) or goes deeper.
+bool SceneReader::open_in_fields(bool object, std::size_t n) {
+  if (++field_depth_ > kMaxJsonDepth - static_cast<int>(levels_.size())) return false;
+  if (field_depth_ == 2) nested_.emplace(*field_value_, true);
+  return object ? nested_->start_object(n) : nested_->start_array(n);
+}
+
+bool SceneReader::close_in_fields(bool object) {
+  if (--field_depth_ == 0) return true;  // the end of "fields" itself
+  const bool ok = object ? nested_->end_object() : nested_->end_array();
+  if (field_depth_ == 1) nested_.reset();
+  return ok;
 }
 
 // Three numbers a float holds, taken as the document's check and reading take them.
