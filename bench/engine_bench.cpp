@@ -131,6 +131,27 @@ void BM_PlainLoop10000(benchmark::State& state) {
   }
 }
 
+// The same loop with the compiler's vectorisation off: one body at a time, as any design that runs
+// a routine per component must, over the same contiguous array.
+#if defined(__clang__)
+void BM_ScalarLoop10000(benchmark::State& state) {
+  static std::vector<std::int32_t> values(10000, 0);
+  for (auto _ : state) {
+#pragma clang loop vectorize(disable) interleave(disable)
+    for (std::int32_t& v : values) tick(v);
+    benchmark::ClobberMemory();
+  }
+}
+#else
+__attribute__((optimize("no-tree-vectorize"))) void BM_ScalarLoop10000(benchmark::State& state) {
+  static std::vector<std::int32_t> values(10000, 0);
+  for (auto _ : state) {
+    for (std::int32_t& v : values) tick(v);
+    benchmark::ClobberMemory();
+  }
+}
+#endif
+
 // Counting the active "Enemy" objects, as the enemy counters do every frame.
 struct TagScene {
   std::unique_ptr<Game> game = make_game();
@@ -299,6 +320,7 @@ void BM_SceneChangeEndingNoSequence(benchmark::State& state) { scene_change(stat
 
 BENCHMARK(BM_Frame10000Enabled);
 BENCHMARK(BM_PlainLoop10000);
+BENCHMARK(BM_ScalarLoop10000);
 BENCHMARK(BM_ToggleEnemiesOf100000);
 BENCHMARK(BM_ToggleEnemiesOf100);
 BENCHMARK(BM_FrameWith100000SequencesOnePercentDue);
@@ -347,6 +369,8 @@ double sequence_resume_allocs() {
 const bool registered = [] {
   // A frame of 10,000 Tickers over the same 10,000 updates as a plain loop on an array; goal <= 2.
   bench::ratio_figure("dispatch_floor_ratio", "BM_Frame10000Enabled", "BM_PlainLoop10000");
+  // The same frame over that loop with vectorisation off, one body at a time; figure only.
+  bench::ratio_figure("dispatch_scalar_floor_ratio", "BM_Frame10000Enabled", "BM_ScalarLoop10000");
   // A frame of 10,000 Tickers with 1,000 enabled over a frame of those 1,000 alone; goal <= 1.15.
   bench::ratio_figure("disabled_overhead_ratio", "BM_Frame10000TenthEnabled", "BM_Frame1000");
   // Counting 50 active enemies among 100,000 objects over among 100; goal about 1.

@@ -51,6 +51,23 @@ std::set<AdEvent> events(const json& j, const std::string& key) {
   return out;
 }
 
+// Events that carry one thing each; the rest of their data stays empty.
+EventData failure(const std::string& message) {
+  EventData d;
+  d.message = message;
+  return d;
+}
+EventData earned(const Reward& reward) {
+  EventData d;
+  d.reward = reward;
+  return d;
+}
+EventData paid_value(const AdValue& value) {
+  EventData d;
+  d.value = value;
+  return d;
+}
+
 }  // namespace
 
 const std::vector<std::string>& plan_keys() {
@@ -182,7 +199,7 @@ void Network::apply(const Command& c) {
       if (p.fill)
         schedule(c.ad, AdEvent::loaded, {}, c.round, c.time + p.latency, p);
       else
-        schedule(c.ad, AdEvent::failed_to_load, {p.error, {}, {}}, c.round, c.time + p.latency, p);
+        schedule(c.ad, AdEvent::failed_to_load, failure(p.error), c.round, c.time + p.latency, p);
       break;
     case T::refuse_show:
       schedule_.emplace(std::pair{c.time, order_++},
@@ -191,20 +208,20 @@ void Network::apply(const Command& c) {
     case T::show:
       if (p.show_fails) {
         const AdEvent failed = rewarded_interstitial ? AdEvent::failed_to_present : AdEvent::failed_to_show;
-        schedule(c.ad, failed, {p.show_error, {}, {}}, c.round, c.time, p);
+        schedule(c.ad, failed, failure(p.show_error), c.round, c.time, p);
         break;
       }
       schedule(c.ad, shown, {}, c.round, c.time, p);
-      if (rewarded_interstitial && p.paid) schedule(c.ad, AdEvent::paid, {"", {}, p.value}, c.round, c.time, p);
+      if (rewarded_interstitial && p.paid) schedule(c.ad, AdEvent::paid, paid_value(p.value), c.round, c.time, p);
       if (p.player == Player::automatic) {
-        if (!interstitial) schedule(c.ad, AdEvent::earned_reward, {"", p.reward, {}}, c.round, c.time + p.earn_after, p);
+        if (!interstitial) schedule(c.ad, AdEvent::earned_reward, earned(p.reward), c.round, c.time + p.earn_after, p);
         schedule(c.ad, ended, {}, c.round, c.time + p.close_after, p);
       }
       break;
     case T::act:
       if (c.action == PlayerAction::close) schedule(c.ad, ended, {}, c.round, c.time, p);
       if (c.action == PlayerAction::watch && !interstitial)
-        schedule(c.ad, AdEvent::earned_reward, {"", p.reward, {}}, c.round, c.time, p);
+        schedule(c.ad, AdEvent::earned_reward, earned(p.reward), c.round, c.time, p);
       if (c.action == PlayerAction::leave && interstitial)
         schedule(c.ad, AdEvent::leaving_application, {}, c.round, c.time, p);
       break;
