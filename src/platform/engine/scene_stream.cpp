@@ -3,14 +3,15 @@
 // The document of a large scene is a tree of small allocations made, walked once and freed, and it
 // costs more than the scene made from it (twice the lexing alone). This reader takes the parser's
 // events and fills the objects as they come; only a field value that is a list or an object
-// becomes a document, which the scene keeps. It accepts only what parse_scene accepts: at the first thing it does not
-// expect (a syntax error, an unknown or repeated key, a value of the wrong kind, an unknown
-// component type, a name used twice, nesting too deep) it gives up, and the text is read again
-// through the document, whose checks find the same fault and name it. So every message about a bad
+// becomes a JSON value of its own, built as json::parse builds it. It accepts only what parse_scene
+// accepts: at the first thing it does not expect (a syntax error, an unknown or repeated key, a
+// value of the wrong kind, an unknown component type, a name used twice, nesting too deep) it gives
+// up, and the text is read again through the document, whose checks find the same fault and name
+// it. So every message about a bad
 // scene comes from parse_scene alone.
 #include <array>
-#include <optional>
 #include <span>
+#include <vector>
 
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/registry.hpp"
@@ -28,23 +29,23 @@ class SceneReader {
 
   // The parser's events (nlohmann::json_sax). Returning false stops the reading.
   bool null() {
-    if (field_depth_) return field_depth_ == 1 ? true : nested_->null();  // a field's value starts null
+    if (field_depth_) return field_value(nullptr);
     return at() == At::object && key_ == Key::parent;
   }
   bool boolean(bool b) {
-    if (field_depth_) return field_scalar(b, [&] { return nested_->boolean(b); });
+    if (field_depth_) return field_value(b);
     if (at() == At::object && key_ == Key::active) return object().active = b, true;
     if (at() == At::component && key_ == Key::enabled) return component().enabled = b, true;
     return false;
   }
   bool number_integer(json::number_integer_t n) {
-    return field_depth_ ? field_scalar(n, [&] { return nested_->number_integer(n); }) : number(n);
+    return field_depth_ ? field_value(n) : number(n);
   }
   bool number_unsigned(json::number_unsigned_t n) {
-    return field_depth_ ? field_scalar(n, [&] { return nested_->number_unsigned(n); }) : number(n);
+    return field_depth_ ? field_value(n) : number(n);
   }
-  bool number_float(json::number_float_t n, const std::string& s) {
-    return field_depth_ ? field_scalar(n, [&] { return nested_->number_float(n, s); }) : number(n);
+  bool number_float(json::number_float_t n, const std::string&) {
+    return field_depth_ ? field_value(n) : number(n);
   }
   bool binary(json::binary_t&) { return false; }
   bool string(std::string& s);
@@ -83,14 +84,14 @@ class SceneReader {
   }
   bool end_vec();
   // A scalar met inside "fields": a field's whole value, or a part of a list or object value.
-  template <class V, class Nested>
-  bool field_scalar(V&& v, Nested nested) {
-    if (field_depth_ > 1) return nested();
-    *field_value_ = std::forward<V>(v);
+  template <class V>
+  bool field_value(V&& v) {
+    place_in_fields() = std::forward<V>(v);
     return true;
   }
-  bool open_in_fields(bool object, std::size_t n);
-  bool close_in_fields(bool object);
+  json& place_in_fields();
+  bool open_in_fields(bool object);
+  bool close_in_fields();
 
   const Registry& registry_;
   SceneData& scene_;
@@ -104,15 +105,17 @@ class SceneReader {
   Vec3* vec_target_ = nullptr;
   std::array<json, 3> vec_;
   int numbers_ = 0;
-  // Inside a component's "fields" (1) or deeper in one of its values: the value whose key came
-  // last, and for a list or object value its document, built as the whole document would be.
+  // Inside a component's "fields" (1) or deeper in one of its values (2 and more): the field whose
+  // name came last; within a list or object value, the lists and objects open around the place
+  // being read, innermost last, and the member whose key came last in the innermost object.
   int field_depth_ = 0;
   json* field_value_ = nullptr;
-  std::optional<nlohmann::detail::json_sax_dom_parser<json>> nested_;
+  std::vector<json*> nested_;
+  json* nested_key_ = nullptr;
 };
 
 bool SceneReader::key(std::string& k) {
-  if (field_depth_ > 1) return nested_->key(k);
+  if (field_depth_ > 1) return nested_key_ = &(*nested_.back())[std::move(k)], true;
   if (field_depth_ == 1) {
     // A name given twice is left to the document, whose reading keeps the last value.
     auto [value, added] = component().fields.insert(k);
@@ -141,7 +144,7 @@ bool SceneReader::key(std::string& k) {
 }
 
 bool SceneReader::string(std::string& s) {
-  if (field_depth_) return field_scalar(std::move(s), [&] { return nested_->string(s); });
+  if (field_depth_) return field_value(std::move(s));
   switch (at()) {
     case At::top:
       if (key_ != Key::name) return false;
@@ -161,8 +164,8 @@ bool SceneReader::string(std::string& s) {
   }
 }
 
-bool SceneReader::start_object(std::size_t n) {
-  if (field_depth_) return open_in_fields(true, n);
+bool SceneReader::start_object(std::size_t) {
+  if (field_depth_) return open_in_fields(true);
   switch (at()) {
     case At::none:
       return !finished_ && deeper(At::top);
@@ -182,7 +185,7 @@ bool SceneReader::start_object(std::size_t n) {
 }
 
 bool SceneReader::end_object() {
-  if (field_depth_) return close_in_fields(true);
+  if (field_depth_) return close_in_fields();
   const Level level = levels_.back();
   levels_.pop_back();
   switch (level.at) {
@@ -215,8 +218,8 @@ bool SceneReader::index_objects() {
   return true;
 }
 
-bool SceneReader::start_array(std::size_t n) {
-  if (field_depth_) return open_in_fields(false, n);
+bool SceneReader::start_array(std::size_t) {
+  if (field_depth_) return open_in_fields(false);
   if (at() == At::top && key_ == Key::objects) return deeper(At::objects);
   if (at() != At::object) return false;
   switch (key_) {
@@ -231,24 +234,34 @@ bool SceneReader::start_array(std::size_t n) {
 }
 
 bool SceneReader::end_array() {
-  if (field_depth_) return close_in_fields(false);
+  if (field_depth_) return close_in_fields();
   const At closed = at();
   levels_.pop_back();
   return closed != At::vec || end_vec();
 }
 
-// A list or object inside "fields": a field's value begins (its document with it) or goes deeper.
-bool SceneReader::open_in_fields(bool object, std::size_t n) {
-  if (++field_depth_ > kMaxJsonDepth - static_cast<int>(levels_.size())) return false;
-  if (field_depth_ == 2) nested_.emplace(*field_value_, true);
-  return object ? nested_->start_object(n) : nested_->start_array(n);
+// Where the next value inside "fields" goes, as json::parse places it: the field's own value, the
+// next item of a list, or the member of an object whose key came last (a repeated key keeps the
+// last value).
+json& SceneReader::place_in_fields() {
+  if (nested_.empty()) return *field_value_;
+  json& inner = *nested_.back();
+  return inner.is_array() ? inner.emplace_back() : *nested_key_;
 }
 
-bool SceneReader::close_in_fields(bool object) {
+// A list or object inside "fields": a field's value begins or goes deeper.
+bool SceneReader::open_in_fields(bool object) {
+  if (++field_depth_ > kMaxJsonDepth - static_cast<int>(levels_.size())) return false;
+  json& value = place_in_fields();
+  value = object ? json::object() : json::array();
+  nested_.push_back(&value);
+  return true;
+}
+
+bool SceneReader::close_in_fields() {
   if (--field_depth_ == 0) return true;  // the end of "fields" itself
-  const bool ok = object ? nested_->end_object() : nested_->end_array();
-  if (field_depth_ == 1) nested_.reset();
-  return ok;
+  nested_.pop_back();
+  return true;
 }
 
 // Three numbers a float holds, taken as the document's check and reading take them.
