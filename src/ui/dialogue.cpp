@@ -22,8 +22,10 @@ void DialogueSystem::StartDialogue(const Dialogue& dialogue) {
 
 void DialogueSystem::DisplayNextSentence() {
   if (sentences.empty()) return EndDialogue();
-  dialoguetext->text = sentences.front();
+  // Out of the queue first: a press whose label is missing still uses up its sentence.
+  std::string sentence = std::move(sentences.front());
   sentences.erase(sentences.begin());
+  dialoguetext->text = std::move(sentence);
 }
 
 void DialogueSystem::EndDialogue() { game().log().info("End of conversation."); }

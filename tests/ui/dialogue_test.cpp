@@ -78,6 +78,27 @@ TEST_F(Dialogues, WithoutAnActiveDialogueSystemTheTriggerChangesNothing) {
                                "error: DialogueTrigger on 'Guide', TriggerDialogue: the scene has no active DialogueSystem"}));
 }
 
+// What a failing press did before its failure stays done: the sentence is out of the queue, so
+// presses on a box without its sentence label still reach the end of the conversation.
+TEST(DialogueWiring, APressWithoutTheSentenceLabelStillUsesUpItsSentence) {
+  TestGame g{{R"({"name": "Talk", "objects": [
+    {"name": "Name", "components": [{"type": "Label", "fields": {"text": ""}}]},
+    {"name": "Box", "components": [{"type": "DialogueSystem", "fields": {"nametext": "Name"}}]},
+    {"name": "Guide", "components": [{"type": "DialogueTrigger", "fields": {"dialogue": {"name": "Guide", "sentences": ["One.", "Two."]}}}]}
+  ]})"}};
+  g.start("Talk");
+  g.call("Guide", "DialogueTrigger", "TriggerDialogue");
+  EXPECT_EQ(g.label("Name"), "Guide");
+  EXPECT_EQ(g.component<DialogueSystem>("Box").sentences, (std::vector<std::string>{"Two."}));
+  g.call("Box", "DialogueSystem", "DisplayNextSentence");
+  EXPECT_TRUE(g.component<DialogueSystem>("Box").sentences.empty());
+  const auto lines = g.new_lines();
+  ASSERT_EQ(lines.size(), 2u);
+  for (const std::string& line : lines) EXPECT_NE(line.find("dialoguetext on 'Box' is not set"), std::string::npos) << line;
+  g.call("Box", "DialogueSystem", "DisplayNextSentence");
+  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"End of conversation."}));
+}
+
 TEST_F(Dialogues, TheInformationPanelOpensForTheHeroOnly) {
   g.trigger("Sign", "Enemy");
   EXPECT_FALSE(g.active("Panel"));
