@@ -1,7 +1,6 @@
 #include "ads/placement.hpp"
 
 #include <charconv>
-#include <cmath>
 
 namespace gv {
 
@@ -51,11 +50,10 @@ json Codec<AdSlot>::write(const AdSlot& v) {
 
 // Shortest text that reads back as the same number; plain digits in the usual range of amounts.
 std::string amount_text(double amount) {
+  // The shortest fixed text that reads back as the same amount; the longest, the smallest
+  // subnormal's, takes 326 characters.
   char buf[400];
-  const double size = std::fabs(amount);
-  const bool plain = size == 0 || (size >= 1e-5 && size < 1e15);
-  const auto r = plain ? std::to_chars(buf, buf + sizeof buf, amount, std::chars_format::fixed)
-                       : std::to_chars(buf, buf + sizeof buf, amount);
+  const auto r = std::to_chars(buf, buf + sizeof buf, amount, std::chars_format::fixed);
   return std::string(buf, r.ptr);
 }
 

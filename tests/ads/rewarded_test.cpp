@@ -141,7 +141,8 @@ TEST_F(Rewarded, TheNetworkRaisingClosedTwiceOrNeverDoesNotChangeWhatIsPaid) {
 
 TEST(RewardLine, AmountsAsPlainDecimalText) {
   const HandlerRow& earned = rewarded_handlers[4];
-  for (auto [amount, text] : {std::pair{10.0, "10"}, {2.5, "2.5"}, {0.1, "0.1"}, {-3.0, "-3"}, {1e6, "1000000"}}) {
+  for (auto [amount, text] : {std::pair{10.0, "10"}, {2.5, "2.5"}, {0.1, "0.1"}, {-3.0, "-3"}, {1e6, "1000000"},
+                              {1e15, "1000000000000000"}, {1e-7, "0.0000001"}}) {
     ads::EventData d;
     d.reward = {"coins", amount};
     EXPECT_EQ(handler_line(earned, d), std::string("HandleRewardedAdRewarded event received for ") + text + " coins");
