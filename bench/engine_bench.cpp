@@ -132,25 +132,23 @@ void BM_PlainLoop10000(benchmark::State& state) {
 }
 
 // The same loop with the compiler's vectorisation off: one body at a time, as any design that runs
-// a routine per component must, over the same contiguous array.
+// a routine per component must, over the same contiguous array. GCC takes that per function,
+// clang per loop.
 #if defined(__clang__)
-void BM_ScalarLoop10000(benchmark::State& state) {
-  static std::vector<std::int32_t> values(10000, 0);
-  for (auto _ : state) {
-#pragma clang loop vectorize(disable) interleave(disable)
-    for (std::int32_t& v : values) tick(v);
-    benchmark::ClobberMemory();
-  }
-}
+#define GV_SCALAR_FUNCTION
+#define GV_SCALAR_LOOP _Pragma("clang loop vectorize(disable) interleave(disable)")
 #else
-__attribute__((optimize("no-tree-vectorize"))) void BM_ScalarLoop10000(benchmark::State& state) {
+#define GV_SCALAR_FUNCTION __attribute__((optimize("no-tree-vectorize")))
+#define GV_SCALAR_LOOP
+#endif
+GV_SCALAR_FUNCTION void BM_ScalarLoop10000(benchmark::State& state) {
   static std::vector<std::int32_t> values(10000, 0);
   for (auto _ : state) {
+    GV_SCALAR_LOOP
     for (std::int32_t& v : values) tick(v);
     benchmark::ClobberMemory();
   }
 }
-#endif
 
 // Counting the active "Enemy" objects, as the enemy counters do every frame.
 struct TagScene {

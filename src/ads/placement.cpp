@@ -48,10 +48,9 @@ json Codec<AdSlot>::write(const AdSlot& v) {
           {"state", ads::state_name(v.ad->state())}};
 }
 
-// Shortest text that reads back as the same number; plain digits in the usual range of amounts.
+// The shortest fixed text that reads back as the same amount; the longest, the smallest
+// subnormal's, takes 326 characters.
 std::string amount_text(double amount) {
-  // The shortest fixed text that reads back as the same amount; the longest, the smallest
-  // subnormal's, takes 326 characters.
   char buf[400];
   const auto r = std::to_chars(buf, buf + sizeof buf, amount, std::chars_format::fixed);
   return std::string(buf, r.ptr);

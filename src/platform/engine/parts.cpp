@@ -67,7 +67,8 @@ void check_bound_calls(const FieldValues& fields, const SceneLookup& scene, cons
 void check_state_machine(const FieldValues& fields, const SceneLookup&, const SceneFail& fail) {
   std::set<std::string> names;
   const json none = json::array();
-  const json& states = fields.contains("states") ? *fields.find("states") : none;
+  const json* given = fields.find("states");
+  const json& states = given ? *given : none;
   for (std::size_t i = 0; i < states.size(); ++i) {
     const std::string field = "states[" + std::to_string(i) + "]";
     const std::string name = states[i].value("name", "");
@@ -77,7 +78,8 @@ void check_state_machine(const FieldValues& fields, const SceneLookup&, const Sc
     if (enter != "show" && enter != "hide" && enter != "nothing")
       return fail(field, "on_enter is \"show\", \"hide\" or \"nothing\", found \"" + enter + "\"");
   }
-  const json& transitions = fields.contains("transitions") ? *fields.find("transitions") : none;
+  given = fields.find("transitions");
+  const json& transitions = given ? *given : none;
   for (std::size_t i = 0; i < transitions.size(); ++i) {
     const std::string field = "transitions[" + std::to_string(i) + "]";
     for (const char* end : {"from", "to"}) {
