@@ -1,7 +1,9 @@
 // Lifecycle order, start-up on first enabling, contacts, failures and scene changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 #include "platform/engine/sequence.hpp"
 #include "support/test_game.hpp"
@@ -140,6 +142,27 @@ TEST(Lifecycle, FirstFrameRunsAwakeStartUpdateLateInOrder) {
   EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"b awake", "a awake", "off awake", "b start", "a start",
                                                      "p awake", "p start", "b update", "a update", "p update",
                                                      "b late", "a late", "p late"}));
+}
+
+// A chain of hidden objects, each start-up showing the next: the whole chain starts in the first
+// frame's start-up phase, however long, and nothing is logged as an error.
+TEST(Lifecycle, EveryStartUpThatAnotherShowsStartsInTheSameFrame) {
+  for (int length : {1, 64, 65, 200}) {
+    std::string scene = R"({"name": "S", "objects": [)";
+    for (int i = 0; i <= length; ++i) {
+      const bool last = i == length;
+      scene += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) + R"(", "active": )" + (i ? "false" : "true") +
+               R"(, "components": [{"type": "Recorder", "fields": {"id": ")" + std::to_string(i) + '"' +
+               (last ? std::string() : R"(, "show": "O)" + std::to_string(i + 1) + '"') + "}}]}";
+    }
+    scene += "]}";
+    TestGame g({scene}, test_registry());
+    g.start("S");
+    const auto lines = g.new_lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::to_string(length) + " start"), 1) << "chain of " << length;
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("error", 0) == 0; }), 0)
+        << "chain of " << length;
+  }
 }
 
 TEST(Lifecycle, DisabledComponentStartsWhenFirstEnabledAndStillGetsContacts) {

@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "platform/engine/errors.hpp"
 #include "platform/engine/json_file.hpp"
@@ -21,6 +24,7 @@ class Holder : public Component {
   std::int32_t count = 0;
   float speed = 0;
   void Ping() {}
+  std::int32_t Count() const { return count; }
 };
 
 const Registry& registry() {
@@ -198,10 +202,41 @@ TEST(SceneFile, TheObjectIndexGrowsAndFindsEveryName) {
   EXPECT_EQ(index.find("O7"), 7);
 }
 
-TEST(Registry, AClassNameRegisteredTwiceIsRefused) {
+TEST(Registry, ANameRegisteredTwiceIsRefused) {
   Registry r;
   r.add<Holder>("Holder");
   EXPECT_THROW(r.add<Label>("Holder"), std::logic_error);
+
+  // A second field, routine or query of one name on one type would leave the scene's key to
+  // whichever comes first.
+  const std::vector<std::pair<std::function<void(TypeBuilder<Holder>&)>, std::string>> repeats = {
+      {[](auto& b) { b.field("count", &Holder::count).field("count", &Holder::speed); }, "field \"count\""},
+      {[](auto& b) { b.routine("Ping", &Holder::Ping).routine("Ping", &Holder::Ping); }, "routine \"Ping\""},
+      {[](auto& b) { b.query("Count", &Holder::Count).query("Count", &Holder::Count); }, "query \"Count\""},
+  };
+  for (const auto& [repeat, what] : repeats) {
+    Registry fresh;
+    auto builder = fresh.add<Holder>("Holder");
+    try {
+      repeat(builder);
+      ADD_FAILURE() << what << " taken twice";
+    } catch (const std::logic_error& e) {
+      EXPECT_EQ(e.what(), "component type \"Holder\": " + what + " registered twice");
+    }
+  }
+  // The same name as a field and as a routine is two different things.
+  Registry both;
+  EXPECT_NO_THROW(both.add<Holder>("Holder").field("Ping", &Holder::count).routine("Ping", &Holder::Ping));
+}
+
+TEST(Registry, TheSchemaCarriesTheDescriptionsOfTypesAndFields) {
+  Registry r;
+  r.add<Holder>("Holder").doc("holds things").field("count", &Holder::count, "how many");
+  r.finish();
+  const json schema = scene_schema(r);
+  const json& variant = schema["properties"]["objects"]["items"]["properties"]["components"]["items"]["oneOf"][0];
+  EXPECT_EQ(variant["description"], "holds things");
+  EXPECT_EQ(variant["properties"]["fields"]["properties"]["count"]["description"], "how many");
 }
 
 class BuildFiles : public ::testing::Test {

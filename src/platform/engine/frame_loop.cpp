@@ -44,8 +44,10 @@ void Game::step() {
 }
 
 void Game::run_starts() {
-  // Starting one component may show others; they start in this same phase.
-  for (int round = 0; round < 64; ++round) {
+  // Starting one component may show others; they start in this same phase, round after round,
+  // until none is pending. Only a start-up that shows something new every round without end (a
+  // cycle of objects that show each other and hide themselves) reaches the guard.
+  for (int round = 0;; ++round) {
     starts_.flush();
     bool any = false;
     starts_.for_each([&](Component& c) {
@@ -56,6 +58,11 @@ void Game::run_starts() {
       refresh(c);
     });
     if (!any && !starts_.has_pending()) break;
+    if (round + 1 == max_start_rounds) {
+      log_.error("start-ups still pending after " + std::to_string(max_start_rounds) +
+                 " rounds in one frame; the rest start in the next frame");
+      break;
+    }
   }
 }
 

@@ -56,6 +56,9 @@ class Game {
   ~Game();
 
   // ---- frame loop and time ----
+  // Rounds of start-ups in one frame's start-up phase before it gives up with an error entry: far
+  // more than any chain of start-ups that show the next object needs.
+  static constexpr int max_start_rounds = 100000;
   void step();
   void run_frames(int n);
   void set_frame_step(double seconds) { time_.set_step(seconds); }

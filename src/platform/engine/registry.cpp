@@ -16,6 +16,10 @@ const FieldDesc* TypeInfo::field(std::string_view n) const { return named(fields
 const RoutineDesc* TypeInfo::routine(std::string_view n) const { return named(routines, n); }
 const QueryDesc* TypeInfo::query(std::string_view n) const { return named(queries, n); }
 
+void detail::refuse_repeat(const TypeInfo& type, const char* what, const char* name) {
+  throw std::logic_error("component type \"" + type.name + "\": " + what + " \"" + name + "\" registered twice");
+}
+
 TypeInfo& Registry::insert(const std::string& name) {
   auto [it, fresh] = types_.emplace(name, std::make_unique<TypeInfo>());
   if (!fresh) throw std::logic_error("component type \"" + name + "\" registered twice");

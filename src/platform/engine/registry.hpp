@@ -6,7 +6,8 @@
 //   r.add<coinsaddition>("coinsaddition").field("cointext", &coinsaddition::cointext);
 //   r.add<MapEntry>("LoadLevel3", [] { return std::make_unique<MapEntry>(3, ...); })...
 //
-// Registering a name twice is an error.
+// Registering a type name twice is an error, and so is a field, routine or query name registered
+// twice on one type.
 #include <cxxabi.h>
 
 #include <exception>
@@ -103,6 +104,9 @@ constexpr bool own_late = !std::is_same_v<decltype(&T::late_update), void (Compo
 template <class A>
 using plain = std::remove_cvref_t<A>;
 
+// Throws std::logic_error naming the type: a field, routine or query registered twice on it.
+[[noreturn]] void refuse_repeat(const TypeInfo& type, const char* what, const char* name);
+
 // Writes a failed hook's error entry, as Game::guarded does.
 [[gnu::cold]] void report_failure(const Component& c, const char* what, const std::exception& e);
 
@@ -146,6 +150,7 @@ class TypeBuilder {
   template <class M, class C>
   TypeBuilder& field(const char* name, M C::*member, const char* doc = "") {
     static_assert(std::is_base_of_v<C, T>);
+    refuse_repeat("field", name, info_.field(name) != nullptr);
     FieldDesc f;
     f.name = name;
     f.kind = Codec<M>::kind();
@@ -170,6 +175,7 @@ class TypeBuilder {
   template <class C, class... Args>
   TypeBuilder& routine(const char* name, void (C::*fn)(Args...)) {
     static_assert(std::is_base_of_v<C, T>);
+    refuse_repeat("routine", name, info_.routine(name) != nullptr);
     RoutineDesc r;
     r.name = name;
     (r.params.push_back(Codec<detail::plain<Args>>::kind()), ...);
@@ -187,6 +193,7 @@ class TypeBuilder {
   template <class C, class R>
   TypeBuilder& query(const char* name, R (C::*fn)() const) {
     static_assert(std::is_base_of_v<C, T>);
+    refuse_repeat("query", name, info_.query(name) != nullptr);
     info_.queries.push_back({name, Codec<detail::plain<R>>::kind(),
                              [fn](const Component& comp) { return Codec<detail::plain<R>>::write((static_cast<const T&>(comp).*fn)()); }});
     return *this;
@@ -212,6 +219,9 @@ class TypeBuilder {
   }
 
  private:
+  void refuse_repeat(const char* what, const char* name, bool repeated) const {
+    if (repeated) detail::refuse_repeat(info_, what, name);
+  }
   struct NoRefs : ReadContext {
     GameObject* object(const std::string&) const override { return nullptr; }
   };

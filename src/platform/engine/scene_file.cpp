@@ -291,13 +291,16 @@ json scene_schema(const Registry& registry) {
       s["default"] = f.write(*t->prototype);
       props[f.name] = s;
     }
-    variants.push_back({{"type", "object"},
-                        {"properties",
-                         {{"type", {{"const", t->name}}},
-                          {"enabled", {{"type", "boolean"}}},
-                          {"fields", {{"type", "object"}, {"properties", props}, {"additionalProperties", false}}}}},
-                        {"required", {"type"}},
-                        {"additionalProperties", false}});
+    json variant = {{"type", "object"},
+                    {"properties",
+                     {{"type", {{"const", t->name}}},
+                      {"enabled", {{"type", "boolean"}}},
+                      {"fields", {{"type", "object"}, {"properties", props}, {"additionalProperties", false}}}}},
+                    {"required", {"type"}},
+                    {"additionalProperties", false}};
+    // An editor shows the type's description beside the component a scene author writes.
+    if (!t->doc.empty()) variant["description"] = t->doc;
+    variants.push_back(std::move(variant));
   }
   const json vec3 = {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 3}};
   return {{"$schema", "https://json-schema.org/draft/2020-12/schema"},
