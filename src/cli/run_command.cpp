@@ -42,7 +42,7 @@ class SuiteReport {
     for (const auto& [index, run] : recorders_) {
       const auto& [file, r] = run;
       if (!r->error().empty()) return failed(r->error());
-      if (r->summary().scenario.empty()) {  // malformed before its first step: no page of its own
+      if (!r->written()) {  // malformed before its first step, or cut short: no page of its own
         runs.push_back({file, "", scenario::exit_malformed});
         continue;
       }
@@ -120,7 +120,7 @@ Runner add_run_command(CLI::App& app) {
         std::cerr << "glintvale run: " << r.error << "\n";
         return scenario::exit_malformed;
       }
-      if (!r.summary.scenario.empty()) std::cerr << "report: " << r.summary.page << "\n";
+      if (r.written) std::cerr << "report: " << r.summary.page << "\n";
       return r.code;
     }
     for (const CLI::Option* single : {data_opt, state_opt, frames, summary})

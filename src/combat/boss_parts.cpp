@@ -44,7 +44,7 @@ bool show_enemy_count(Game& game, Label& label) {
 
 Component& require_named(GameObject& object, const char* type_name) {
   if (Component* c = object.component_named(type_name)) return *c;
-  throw MissingComponent("'" + object.name() + "' has no " + type_name);
+  throw MissingComponent(quoted_name(object.name()) + " has no " + type_name);
 }
 
 }  // namespace gv

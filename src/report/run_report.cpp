@@ -126,6 +126,7 @@ void RunRecorder::end(Game& game, int code) {
     if (const auto folder = std::filesystem::path(summary_.page).parent_path(); !folder.empty())
       std::filesystem::create_directories(folder);
     write_named_file(summary_.page, html());
+    written_ = true;
   } catch (const std::exception& e) {
     error_ = "cannot write the report \"" + summary_.page + "\": " + e.what();
   }
@@ -144,6 +145,7 @@ RecordedRun run_with_report(const Registry& registry, scenario::Options options,
   r.code = scenario::run(registry, options, out, err);
   r.summary = recorder.summary();
   r.error = recorder.error();
+  r.written = recorder.written();
   return r;
 }
 

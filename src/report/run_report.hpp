@@ -83,6 +83,8 @@ class RunRecorder : public scenario::Observer {
 
   const RunSummary& summary() const { return summary_; }
   const std::string& error() const { return error_; }
+  // Whether end() wrote the page: a run cut short by an unexpected failure never ends.
+  bool written() const { return written_; }
 
   // The page as it stands (end() writes it).
   std::string html() const;
@@ -102,6 +104,7 @@ class RunRecorder : public scenario::Observer {
   std::size_t pictures_ = 0;
   std::uint64_t step_start_frame_ = 0;
   std::string error_;
+  bool written_ = false;
 };
 
 // Plays one scenario (scenario::run with these options) with a recorder writing its page.
@@ -109,6 +112,7 @@ struct RecordedRun {
   int code = 0;        // the run's exit code
   RunSummary summary;  // scenario empty: it never began (malformed), so no page was written
   std::string error;   // why the page could not be written, or empty
+  bool written = false;
 };
 RecordedRun run_with_report(const Registry& registry, scenario::Options options, const std::string& page, std::ostream& out,
                             std::ostream& err);

@@ -40,11 +40,14 @@ std::string failure_report(const std::string& file, std::size_t number, const St
          "\n  found:    " + escape_controls(e.found) + "\n";
 }
 
-int play(const Registry& registry, const StepTable& table, const Options& o, std::ostream& out, std::ostream& err) {
+// `fresh` is set to the folder made for the run when none was asked for, as soon as it exists.
+int play(const Registry& registry, const StepTable& table, const Options& o, std::ostream& out, std::ostream& err,
+         std::string& fresh) {
   const std::string& file = o.scenario;
   Scenario s = read_scenario(file, table, registry);
 
   const std::string data = prepare_data_folder(o.data);
+  if (!o.data) fresh = data;
   Game game(registry, std::move(s.build), data);
   try {
     lay_files(game.data(), s.files);
@@ -106,15 +109,21 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
       code = exit_malformed;
     }
   }
-  if (!o.data) err << "data folder: " << data << "\n";
   return code;
 }
 
 }  // namespace
 
 int run(const Registry& registry, const StepTable& steps, const Options& options, std::ostream& out, std::ostream& err) {
+  std::string fresh;
+  // Told whenever one was made, also when the run ends in an error.
+  auto tell_folder = [&] {
+    if (!fresh.empty()) err << "data folder: " << fresh << "\n";
+  };
   try {
-    return play(registry, steps, options, out, err);
+    const int code = play(registry, steps, options, out, err, fresh);
+    tell_folder();
+    return code;
   } catch (const Malformed& e) {
     out.flush();
     err << "glintvale run: " << escape_controls(e.what()) << "\n";
@@ -125,6 +134,7 @@ int run(const Registry& registry, const StepTable& steps, const Options& options
     out.flush();
     err << "glintvale run: unexpected failure\n";
   }
+  tell_folder();
   return exit_malformed;
 }
 

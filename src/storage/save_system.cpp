@@ -165,7 +165,12 @@ void save(DataFolder& data, Log& log, const Record_file& file, const Record_text
                                 std::to_string(members.size()) + " text(s), " + std::to_string(texts.size()) + " given");
   format::Record record{std::string(file.type->name), {}};
   for (std::size_t k = 0; k < members.size(); ++k) record.members.emplace_back(members[k], texts[k]);
-  data.replace(data.file(file.name), format::encode(record));
+  const std::string bytes = format::encode(record);
+  // A record no load would read back is no save: it would only replace the good one before it.
+  if (bytes.size() > DataFolder::kMaxReadBytes)
+    throw IoError("record file " + quoted_text(file.name) + " not saved: its record would be " + std::to_string(bytes.size()) +
+                  " bytes, more than the " + std::to_string(DataFolder::kMaxReadBytes) + " a load reads");
+  data.replace(data.file(file.name), bytes);
   // Only now: a save that failed must not have claimed success.
   log.info("data has been saved");
 }

@@ -177,6 +177,25 @@ TEST(JumpAbility, JumpsUpToItsNumberOfJumpsBeforeLandingAgain) {
   EXPECT_EQ(three.component<HostJumpAbility>("Hero").jumps_made, 1);
 }
 
+TEST(JumpAbility, ALowerSolidMetWhileRisingDoesNotGiveTheJumpsBack) {
+  // A wall beside the hero, its centre half a unit above the floor's top: the hero jumps towards
+  // it and meets its side, higher than its centre, on the way up.
+  std::string scene = walking_level(1, 2);
+  scene.insert(scene.find(R"({"name": "Hero")"),
+               R"({"name": "Wall", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider2D", "fields": {"size": [1, 3, 0]}}]},)");
+  testing::TestGame g({scene});
+  g.start("Walk");
+  g.object("Hero").transform().set_position({-1.5f, 0, 0});
+  g.frames(30);
+  g.game().input().keys_held = {"RightArrow"};
+  g.game().input().keys_down = {"UpArrow"};
+  g.frames(12);
+  EXPECT_NEAR(g.object("Hero").transform().position().x, -1, 0.05) << "against the wall";
+  EXPECT_GT(g.object("Hero").transform().position().y, 0.5f);
+  EXPECT_GT(g.component<Rigidbody2D>("Hero").velocity().y, 0) << "still rising";
+  EXPECT_EQ(g.component<HostJumpAbility>("Hero").jumps_made, 1);
+}
+
 TEST(HeroController, AHeroWithoutABodyStandsStill) {
   testing::TestGame g({kLevelA});
   g.start("LevelA");

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/engine/json_file.hpp"
 #include "platform/engine/png.hpp"
 #include "support/test_game.hpp"
 
@@ -96,8 +97,12 @@ TEST_F(BuildAssets, ScenesNamingAssetsTheListLacksFailTheBuild) {
 
   write("build.json", R"({"name": "game", "assets": "assets.json", "scenes": ["s.json"]})");
   std::filesystem::remove(folder.path() + "/art/sheet.png");
-  EXPECT_EQ(load_error(), "asset list \"" + folder.path() + "/assets.json\": texture \"sheet\": cannot open \"" + folder.path() +
+  EXPECT_EQ(load_error(), "asset list \"" + folder.path() + "/assets.json\": texture \"sheet\": cannot open image file \"" + folder.path() +
                               "/art/sheet.png\"");
+  write("art/sheet.png", "");
+  std::filesystem::resize_file(folder.path() + "/art/sheet.png", kMaxInputFileBytes + 1);
+  EXPECT_EQ(load_error(), "asset list \"" + folder.path() + "/assets.json\": texture \"sheet\": image file \"" + folder.path() +
+                              "/art/sheet.png\" is larger than the 64 MiB such a file may hold");
   write("art/sheet.png", "not a png");
   EXPECT_EQ(load_error().rfind("asset list \"" + folder.path() + "/assets.json\": texture \"sheet\": \"sheet\" is not a PNG image", 0), 0u)
       << load_error();

@@ -1,6 +1,7 @@
 // Hand-written JSON files: clear errors for missing, malformed and hostile nesting.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/engine/json_file.hpp"
@@ -31,6 +32,20 @@ TEST(JsonFile, RefusesMissingMalformedAndDeeplyNestedFiles) {
   // Brackets inside texts, escaped quotes included, are not nesting.
   std::ofstream(path) << R"({"text": "\"[[[[)" << std::string(100, '{') << R"(\\", "more": "\\\""})";
   EXPECT_EQ(read_json_file(path, "scene file")["text"], "\"[[[[" + std::string(100, '{') + "\\");
+}
+
+// A file past the cap is refused from its size alone: the sparse file here would take 64 MiB to read.
+TEST(JsonFile, RefusesFilesAboveTheCapBeforeReadingThem) {
+  testing::TempFolder dir;
+  const std::string path = dir.path() + "/scenario.json";
+  std::ofstream(path) << "{}";
+  std::filesystem::resize_file(path, std::uintmax_t{1} << 40);
+  try {
+    read_text_file(path, "scenario file");
+    FAIL();
+  } catch (const JsonFileError& e) {
+    EXPECT_EQ(std::string(e.what()), "scenario file \"" + path + "\" is larger than the 64 MiB such a file may hold");
+  }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ TEST(Log, ErrorEntriesEscapeControlCharactersInfoEntriesStayExact) {
   EXPECT_EQ(quoted_text("Zoë"), "\"Zoë\"");
   // Cut at a character boundary: "ë" is two bytes and straddles the cut.
   EXPECT_EQ(quoted_text(std::string(199, 'a') + "ë" + "tail"), "\"" + std::string(199, 'a') + "...\" (205 bytes)");
+  EXPECT_EQ(quoted_name(std::string(100000, 'n')), "'" + std::string(200, 'n') + "...' (100000 bytes)");
 }
 
 TEST(Log, KeepsTheLatestEntriesAndRefusesToAnswerForOlderOnes) {
@@ -31,6 +32,20 @@ TEST(Log, KeepsTheLatestEntriesAndRefusesToAnswerForOlderOnes) {
   EXPECT_EQ(log.since(3)[0].text, "3");
   EXPECT_TRUE(log.since(5).empty());
   EXPECT_THROW(log.since(1), LogWindowExceeded);
+}
+
+TEST(Log, KeepsNoMoreThanItsBytesOfTextButAlwaysTheLatestEntry) {
+  Log log(100, 10);
+  for (const char* text : {"aaaa", "bbbb", "cccc"}) log.info(text);
+  ASSERT_EQ(log.entries().size(), 2u);
+  EXPECT_EQ(log.entries().front().text, "bbbb");
+  EXPECT_THROW(log.since(0), LogWindowExceeded);
+  log.info(std::string(50, 'd'));
+  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_EQ(log.entries().front().text.size(), 50u);
+  log.info("e");
+  ASSERT_EQ(log.entries().size(), 1u);
+  EXPECT_EQ(log.since(4).front().text, "e");
 }
 
 }  // namespace

@@ -222,6 +222,40 @@ TEST(Physics, ADynamicBodyFallsOntoTheFloorAndRestsThere) {
   EXPECT_EQ(w.g.new_lines(), (std::vector<std::string>{"Ball hit Floor", "Floor hit Ball"}));
 }
 
+// The world takes every step due by the frame's scaled time, at most eight a frame, and drops what
+// a long frame left beyond one more step: a falling body's velocity counts the steps taken.
+TEST(Physics, EachFrameTakesTheStepsDueAndALongFrameCarriesAtMostOneMore) {
+  struct Frame {
+    double seconds;
+    float velocity;  // after the frame, at a gravity of 10 down
+  };
+  struct Case {
+    const char* name;
+    double fixed_step;
+    std::vector<Frame> frames;
+  };
+  const Case cases[] = {
+      {"a coarse frame takes all five steps in it", 0.02, {{0.1, -1.0f}, {0.1, -2.0f}}},
+      {"a long frame takes eight; the next takes its own and the one carried", 1.0 / 60,
+       {{1, -8 * 10.0f / 60}, {1.0 / 60, -10 * 10.0f / 60}, {1.0 / 60, -11 * 10.0f / 60}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestGame g({scene(R"({"name": "Ball", "components": [{"type": "CircleCollider2D"}, {"type": "Rigidbody2D"}]})")},
+               physics_registry());
+    g.game().physics().set_gravity({0, -10, 0});
+    g.game().physics().set_fixed_step(c.fixed_step);
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+      g.game().set_frame_step(c.frames[i].seconds);
+      if (i == 0)
+        g.start("S");
+      else
+        g.frames(1);
+      EXPECT_NEAR(g.component<Rigidbody2D>("Ball").velocity().y, c.frames[i].velocity, 1e-4f) << "frame " << i + 1;
+    }
+  }
+}
+
 TEST(Physics, ChildCollidersFollowTheirParent) {
   // The claw sits 1 above the boss, which is twice as tall: 2 above it in the world.
   World w(R"({"name": "Boss", "scale": [1, 2, 1], "components": [{"type": "Rigidbody2D", "fields": {"body_type": "Kinematic"}}]},

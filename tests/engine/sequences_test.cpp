@@ -31,6 +31,8 @@ class Steps : public Component {
     start_sequence("zero scaled", after(wait_seconds(0), "zero scaled"));
     start_sequence("zero real", after(wait_real_seconds(0), "zero real"));
   }
+  void ZeroScaled() { start_sequence("zero scaled", after(wait_seconds(0), "zero scaled")); }
+  void ZeroReal() { start_sequence("zero real", after(wait_real_seconds(0), "zero real")); }
   void Three() {
     start_sequence("three scaled", after(wait_seconds(3), "three scaled"));
     start_sequence("three real", after(wait_real_seconds(3), "three real"));
@@ -91,6 +93,8 @@ const Registry& registry() {
         .routine("Every", &Steps::Every)
         .routine("SelfDestruct", &Steps::SelfDestruct)
         .routine("Zero", &Steps::Zero)
+        .routine("ZeroScaled", &Steps::ZeroScaled)
+        .routine("ZeroReal", &Steps::ZeroReal)
         .routine("Three", &Steps::Three)
         .routine("BothThenSay", &Steps::BothThenSay);
     r.add<Counter>("Counter");
@@ -165,6 +169,16 @@ TEST(Sequences, AWaitBegunDuringAFrameEndsInTheNextOneEvenAWaitOfNoTime) {
   g.frames(1);
   EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"a frame", "a zero scaled", "a zero real"}));
   EXPECT_EQ(log.back().frame, called + 1);
+
+  // The only wait begun in its frame waits as long.
+  for (const char* routine : {"ZeroScaled", "ZeroReal"}) {
+    SCOPED_TRACE(routine);
+    g.game().queue_call(a, *a.type().routine(routine), json::array());
+    g.frames(1);
+    EXPECT_TRUE(g.new_lines().empty());
+    g.frames(1);
+    EXPECT_EQ(g.new_lines().size(), 1u);
+  }
 }
 
 TEST(Sequences, TimeKeepsExactOverADayOfFramesAndWaitsEndOnTheirFrame) {

@@ -104,5 +104,31 @@ TEST(RunReport, AWatchListThatNamesNothingIsMalformed) {
   }
 }
 
+// A run cut short by a failure nobody expected ends without its page; the fresh folder it made is
+// still told, so it can be found and removed.
+TEST(RunReport, ARunCutShortWritesNoPageAndStillTellsItsDataFolder) {
+  struct Exhausted : RunRecorder {
+    using RunRecorder::RunRecorder;
+    void step_done(Game&, std::size_t, scenario::Outcome, const std::string&) override { throw std::bad_alloc(); }
+  };
+  testing::TempFolder dir;
+  Exhausted recorder(dir.path() + "/index.html");
+  scenario::Options o;
+  o.scenario = failing;
+  o.quiet = true;
+  o.observer = &recorder;
+  std::ostringstream out, err;
+  EXPECT_EQ(scenario::run(game_registry(), o, out, err), scenario::exit_malformed);
+  EXPECT_NE(err.str().find("unexpected failure: std::bad_alloc"), std::string::npos) << err.str();
+  EXPECT_FALSE(recorder.written());
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/index.html"));
+  const std::string tag = "data folder: ";
+  const auto at = err.str().find(tag);
+  ASSERT_NE(at, std::string::npos) << err.str();
+  const std::string folder = err.str().substr(at + tag.size(), err.str().find('\n', at) - at - tag.size());
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace gv::report

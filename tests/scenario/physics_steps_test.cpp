@@ -73,6 +73,8 @@ TEST_F(PhysicsSteps, WalkPlaceAndPushThenExpectPositionsAndContacts) {
     {"do": "set_velocity", "object": "Ball", "velocity": [4, 0]},
     {"do": "seconds", "seconds": 0.5},
     {"do": "expect_transform", "object": "Ball", "position": [2, 5, 0], "tolerance": 0.05},
+    {"do": "move_to", "object": "Ball", "position": [3.01, 5], "speed": 4, "note": "the last frame's pace brings it to the point"},
+    {"do": "expect_transform", "object": "Ball", "position": [3.01, 5, 0]},
     {"do": "move_to", "object": "Ball", "position": [9, 5], "speed": 4, "note": "the wall stops it: the step ends short"},
     {"do": "expect_transform", "object": "Ball", "position": [5, 5, 0], "tolerance": 0.05},
     {"do": "expect_log", "contains": ["Ball hit Wall"]},

@@ -157,6 +157,8 @@ TEST_F(Scenarios, MalformedScenariosExitTwoNamingTheFileAndTheStep) {
        "step 4 (expect_scene): step 2 queued events for the next frame and no frame has run since"},
       {"ends with queued events", head + R"({"do": "press", "object": "Start"}]})",
        "step 2 queues events for the next frame, but no step after it runs a frame"},
+      {"ends with several queued events", head + R"({"do": "call", "object": "Director", "component": "Probe", "routine": "Say", "args": ["x"]}, {"do": "press", "object": "Start"}]})",
+       "step 2 queues events for the next frame, but no step after it runs a frame"},
       {"no frame at all", R"({"build": "BUILD", "scene": "Menu", "steps": []})", "no step runs a frame, so the first scene is never entered"},
       // Found only while running: the names belong to the running scene.
       {"unknown object", head + R"({"do": "press", "object": "Nobody"}, {"do": "frames", "count": 1}]})",
@@ -232,15 +234,22 @@ TEST_F(Scenarios, MissingFilesAndMalformedScenesExitTwo) {
 }
 
 TEST_F(Scenarios, SecondsStepsRunWholeFramesOnTheSummedClock) {
-  // 1/60 s has no exact binary form, so sixty of them miss a whole second by a rounding error:
-  // each step of one second is still exactly 60 frames.
-  const std::string file = write(R"({"build": "BUILD", "scene": "Menu", "steps": [
-    {"do": "frames", "count": 1},
-    {"do": "seconds", "seconds": 1}, {"do": "seconds", "seconds": 1}, {"do": "real_seconds", "seconds": 1}]})");
-  const std::string state = folder_.path() + "/state.json";
-  const Result r = play(file, folder_.path() + "/data", state);
-  ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(json::parse(read(state))["frame"], 181);
+  // 1/60 s and 0.1 s have no exact binary form, so their sums miss whole times by a rounding
+  // error: each step still runs exactly the frames its time takes.
+  const std::pair<std::string, int> cases[] = {
+      {R"({"do": "frames", "count": 1},
+          {"do": "seconds", "seconds": 1}, {"do": "seconds", "seconds": 1}, {"do": "real_seconds", "seconds": 1})", 181},
+      {R"({"do": "frame_step", "seconds": 0.1}, {"do": "frames", "count": 6}, {"do": "seconds", "seconds": 0.3})", 9},
+      {R"({"do": "frame_step", "seconds": 0.1}, {"do": "frames", "count": 6}, {"do": "real_seconds", "seconds": 0.3})", 9},
+  };
+  for (const auto& [steps, frame] : cases) {
+    SCOPED_TRACE(steps);
+    const std::string file = write(R"({"build": "BUILD", "scene": "Menu", "steps": [)" + steps + "]}");
+    const std::string state = folder_.path() + "/state.json";
+    const Result r = play(file, folder_.path() + "/data", state);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(json::parse(read(state))["frame"], frame);
+  }
 }
 
 TEST_F(Scenarios, TheSameScenarioGivesTheSameOutputAndStateBytes) {

@@ -279,6 +279,22 @@ TEST(RecordStore, ASaveInterruptedAtAnyStageKeepsTheOldRecordAndClaimsNoSuccess)
   }
 }
 
+// A record past the size loads refuse would lose the good one before it for ever.
+TEST(RecordStore, ARecordNoLoadWouldReadIsAFailedSaveThatKeepsTheOldFile) {
+  TestGame g({kStore});
+  g.start("Store");
+  g.call("LevelName", "Save_Level_Name", "Savelevel");
+  g.new_lines();
+  const std::string before = g.file("/LevelName.fun");
+  g.set_label("Total", std::string(300000, '7'));
+  g.call("LevelName", "Save_Level_Name", "Savelevel");
+  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{
+                               "error: Save_Level_Name on 'LevelName', Savelevel: record file \"/LevelName.fun\" not saved: its "
+                               "record would be 300161 bytes, more than the 262144 a load reads"}));
+  EXPECT_EQ(g.file("/LevelName.fun"), before);
+  EXPECT_EQ(Save_System::LoadLevelName(g.game())->Totalcoins, "2310");
+}
+
 TEST(RecordStore, AWrongNumberOfTextsOrLevelIsRefusedBeforeAnythingIsWritten) {
   TestGame g({kStore});
   g.start("Store");

@@ -1,9 +1,8 @@
 #include "platform/engine/assets.hpp"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "platform/engine/json_file.hpp"
 #include "platform/engine/png.hpp"
 
 namespace gv {
@@ -118,11 +117,11 @@ const json& section(const json& doc, const char* key) {
 }
 
 std::string read_file(const std::string& path, const At& at) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) at.fail("cannot open \"" + path + "\"");
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  try {
+    return read_text_file(path, "image file");
+  } catch (const JsonFileError& e) {
+    at.fail(e.what());
+  }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ std::size_t Game::next_statics_slot() {
 }
 
 void Game::report(const Component& c, const char* what, const std::exception& e) {
-  log_.error(c.type_name() + " on '" + c.object().name() + "', " + what + ": " + e.what());
+  log_.error(c.type_name() + " on " + quoted_name(c.object().name()) + ", " + what + ": " + e.what());
 }
 
 void Game::run_frames(int n) {

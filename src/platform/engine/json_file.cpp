@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "platform/engine/data_folder.hpp"
 #include "platform/engine/errors.hpp"
@@ -55,9 +54,20 @@ nlohmann::json parse_json_text(std::string_view text, const std::string& source)
 std::string read_text_file(const std::string& path, const std::string& what) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) throw JsonFileError("cannot open " + what + " \"" + path + "\"");
+  const auto too_large = [&] {
+    throw JsonFileError(what + " \"" + path + "\" is larger than the " + std::to_string(kMaxInputFileBytes >> 20) +
+                        " MiB such a file may hold");
+  };
+  if (std::filesystem::file_size(path, ec) > kMaxInputFileBytes && !ec) too_large();
   std::ifstream in(path, std::ios::binary);
   if (!in) throw JsonFileError("cannot open " + what + " \"" + path + "\"");
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  // Read in pieces up to the cap: the file may have grown since its size was asked.
+  std::string text;
+  char piece[1 << 16];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+    text.append(piece, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxInputFileBytes) too_large();
+  }
   if (in.bad()) throw JsonFileError("cannot read " + what + " \"" + path + "\"");
   return text;
 }

@@ -2,6 +2,7 @@
 // Reads a JSON file that a person wrote (scene, build, scenario). Nesting is limited: far deeper
 // than any such file needs, and shallow enough that copying or printing a value never runs out of
 // stack on hostile input.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -11,16 +12,21 @@
 namespace gv {
 
 constexpr int kMaxJsonDepth = 64;
+// Files a person hands the engine (scenes, builds, scenarios, settings, asset lists and the images
+// they name) are far smaller than this; a larger one is refused before any of it is read, so a
+// stray disk image costs neither the memory nor the time of reading it.
+constexpr std::uintmax_t kMaxInputFileBytes = std::uintmax_t{64} << 20;
 
 struct JsonFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Throws JsonFileError naming the file: missing, unreadable, not JSON, or nested too deep.
+// Throws JsonFileError naming the file: missing, unreadable, too large, not JSON, or nested too deep.
 nlohmann::json read_json_file(const std::string& path, const std::string& what);
 // The same for a text already in memory; `source` names it in messages.
 nlohmann::json parse_json_text(std::string_view text, const std::string& source);
-// The text of such a file, with the errors of read_json_file for a missing or unreadable one.
+// The text of such a file, with the errors of read_json_file for a missing or unreadable one, or
+// one of more than kMaxInputFileBytes.
 std::string read_text_file(const std::string& path, const std::string& what);
 
 // Writes a file that a person named (a state dump, a report). A regular file, or none yet, is

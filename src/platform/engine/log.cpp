@@ -35,18 +35,29 @@ std::string escape_controls(std::string_view text) {
   return out;
 }
 
-std::string quoted_text(std::string_view text) {
-  if (text.size() <= kQuotedBytes) return "\"" + escape_controls(text) + "\"";
+namespace {
+
+std::string quoted_in(std::string_view text, char quote) {
+  const std::string q(1, quote);
+  if (text.size() <= kQuotedBytes) return q + escape_controls(text) + q;
   std::size_t cut = kQuotedBytes;
   // Back up over UTF-8 continuation bytes, so no character is shown half.
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80) --cut;
-  return "\"" + escape_controls(text.substr(0, cut)) + "...\" (" + std::to_string(text.size()) + " bytes)";
+  return q + escape_controls(text.substr(0, cut)) + "..." + q + " (" + std::to_string(text.size()) + " bytes)";
 }
+
+}  // namespace
+
+std::string quoted_text(std::string_view text) { return quoted_in(text, '"'); }
+std::string quoted_name(std::string_view name) { return quoted_in(name, '\''); }
 
 std::vector<LogEntry> Log::since(std::uint64_t from) const {
   if (from < first_)
-    throw LogWindowExceeded(std::to_string(written() - from) + " log entries were written since, more than the " +
-                            std::to_string(kept_) + " the log keeps");
+    throw LogWindowExceeded(
+        std::to_string(written() - from) + " log entries were written since, more than the " +
+        (entries_.size() == kept_ ? std::to_string(kept_) + " the log keeps"
+                                  : std::to_string(entries_.size()) + " the log keeps within its " +
+                                        std::to_string(kept_bytes_) + " bytes of text"));
   const std::uint64_t skip = std::min<std::uint64_t>(from - first_, entries_.size());
   return {entries_.begin() + static_cast<std::ptrdiff_t>(skip), entries_.end()};
 }

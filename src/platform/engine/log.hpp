@@ -31,6 +31,9 @@ constexpr std::size_t kQuotedBytes = 200;
 // `text` in double quotes for a message: control characters escaped, and cut after kQuotedBytes
 // bytes (at a character boundary) with its full length noted: "abc..." (123456 bytes).
 std::string quoted_text(std::string_view text);
+// An object's name in single quotes for an error entry, cut like quoted_text: a scene may name an
+// object with a whole file's worth of text, and a failure repeated every frame would quote it each time.
+std::string quoted_name(std::string_view name);
 
 // An expectation about more entries than the log still keeps.
 struct LogWindowExceeded : std::runtime_error {
@@ -38,14 +41,17 @@ struct LogWindowExceeded : std::runtime_error {
 };
 
 // Entries go to the sink as they are written; the log itself keeps only the latest `kept` of
-// them, so a game that fails every frame for hours runs in the same memory as one that fails once.
+// them, and no more than `kept_bytes` of text (the latest entry always), so a game that fails every
+// frame for hours, with long texts or not, runs in the same memory as one that fails once.
 class Log {
  public:
   using Sink = std::function<void(const LogEntry&)>;
   // Far more than one scenario step or test looks at, and a few megabytes at most.
   static constexpr std::size_t kDefaultKept = 10000;
+  static constexpr std::size_t kDefaultKeptBytes = std::size_t{16} << 20;
 
-  explicit Log(std::size_t kept = kDefaultKept) : kept_(kept == 0 ? 1 : kept) {}
+  explicit Log(std::size_t kept = kDefaultKept, std::size_t kept_bytes = kDefaultKeptBytes)
+      : kept_(kept == 0 ? 1 : kept), kept_bytes_(kept_bytes) {}
 
   void info(std::string text) { write(LogLevel::info, std::move(text)); }
   void error(std::string text) { write(LogLevel::error, has_controls(text) ? escape_controls(text) : std::move(text)); }
@@ -55,6 +61,7 @@ class Log {
   // The number of the oldest entry still kept.
   std::uint64_t first_kept() const { return first_; }
   std::size_t kept() const { return kept_; }
+  std::size_t kept_bytes() const { return kept_bytes_; }
   // The kept entries, oldest first.
   const std::deque<LogEntry>& entries() const { return entries_; }
   // Every entry from number `from` on. LogWindowExceeded when some of them are no longer kept:
@@ -66,16 +73,20 @@ class Log {
 
  private:
   void write(LogLevel level, std::string text) {
-    if (entries_.size() == kept_) {
+    bytes_ += text.size();
+    entries_.push_back({level, std::move(text), frame_});
+    while (entries_.size() > kept_ || (bytes_ > kept_bytes_ && entries_.size() > 1)) {
+      bytes_ -= entries_.front().text.size();
       entries_.pop_front();
       ++first_;
     }
-    entries_.push_back({level, std::move(text), frame_});
     if (sink_) sink_(entries_.back());
   }
 
   std::deque<LogEntry> entries_;
   std::size_t kept_;
+  std::size_t kept_bytes_;
+  std::size_t bytes_ = 0;  // text bytes of the kept entries
   std::uint64_t first_ = 0;
   Sink sink_;
   std::uint64_t frame_ = 0;

@@ -7,6 +7,7 @@
 
 #include "platform/engine/component.hpp"
 #include "platform/engine/errors.hpp"
+#include "platform/engine/log.hpp"
 #include "platform/engine/math.hpp"
 
 namespace gv {
@@ -110,7 +111,7 @@ class GameObject {
   template <class T>
   T& require(std::string_view kind) const {
     if (T* t = get_component<T>()) return *t;
-    throw MissingComponent("'" + name_ + "' has no " + std::string(kind));
+    throw MissingComponent(quoted_name(name_) + " has no " + std::string(kind));
   }
   Component* component_named(std::string_view type_name) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -142,7 +143,7 @@ class GameObject {
 inline Transform* Transform::parent() const { return owner_.parent() ? &owner_.parent()->transform() : nullptr; }
 inline Transform& Transform::require_parent() const {
   if (Transform* p = parent()) return *p;
-  throw MissingReference("'" + owner_.name() + "' has no parent");
+  throw MissingReference(quoted_name(owner_.name()) + " has no parent");
 }
 
 }  // namespace gv

@@ -24,7 +24,7 @@ void Button::press() {
     bool done = false;
     game().guarded(*this, "press", [&] {
       Component* c = call.target->component_named(call.component);
-      if (!c) throw MissingComponent("'" + call.target->name() + "' has no " + call.component);
+      if (!c) throw MissingComponent(quoted_name(call.target->name()) + " has no " + call.component);
       const RoutineDesc* r = c->type().routine(call.routine);
       if (!r) throw GameError(call.component + " has no routine " + call.routine);
       done = c->game().call_now(*c, *r, json(call.args));

@@ -9,7 +9,7 @@ GameObject& object_of(Transform& transform) { return transform.object(); }
 
 void fail_list_item(const Component* owner, const char* field, std::int64_t index, std::size_t size, bool out_of_range,
                     bool was_set) {
-  std::string who = owner ? owner->type_name() + "." + field + " on '" + owner->object().name() + "'" : field;
+  std::string who = owner ? owner->type_name() + "." + field + " on " + quoted_name(owner->object().name()) : field;
   if (out_of_range)
     throw MissingReference(who + " has no item " + std::to_string(index) + " (it holds " + std::to_string(size) + ")");
   throw MissingReference(who + " item " + std::to_string(index) +
@@ -27,7 +27,7 @@ void RefBase::point_at(Component* c) {
   target_ = c->handle();
 }
 void RefBase::fail() const {
-  std::string who = owner_ ? owner_->type_name() + "." + field_ + " on '" + owner_->object().name() + "'" : field_;
+  std::string who = owner_ ? owner_->type_name() + "." + field_ + " on " + quoted_name(owner_->object().name()) : field_;
   throw MissingReference(who + (game_ ? " refers to a destroyed object" : " is not set"));
 }
 
