@@ -56,8 +56,8 @@ class Sleeper : public Component {
 const Registry& bench_registry() {
   static const Registry r = [] {
     Registry r;
-    r.add<Ticker>("Ticker");
-    r.add<Sleeper>("Sleeper");
+    r.add<Ticker>();
+    r.add<Sleeper>();
     r.finish();
     return r;
   }();

@@ -32,7 +32,7 @@ const Registry& physics_registry() {
   static const Registry r = [] {
     Registry r;
     register_parts(r);
-    r.add<Tally>("Tally");
+    r.add<Tally>();
     r.finish();
     return r;
   }();

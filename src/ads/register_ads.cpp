@@ -64,7 +64,7 @@ void register_ads(Registry& r) {
         .routine("ShowInteritialads", &Interstitial_ad::ShowInteritialads);
   }
 
-  r.add<Reward_INter>("Reward_INter")
+  r.add<Reward_INter>()
       .doc("rewarded interstitial ad, requested and shown by buttons; pays nothing")
       .field("App_ID", &Reward_INter::App_ID)
       .field("Reward_intersitial_ads_id", &Reward_INter::Reward_intersitial_ads_id)
@@ -72,7 +72,7 @@ void register_ads(Registry& r) {
       .routine("RequestRewardIntersitialads", &Reward_INter::RequestRewardIntersitialads)
       .routine("ShowRewardedInterstitialAd", &Reward_INter::ShowRewardedInterstitialAd);
 
-  r.add<Adsmanager>("Adsmanager")
+  r.add<Adsmanager>()
       .doc("one placement of each kind, each requested by its button; the rewarded interstitial show hides GetcoinPanel")
       .field("GetcoinPanel", &Adsmanager::GetcoinPanel)
       .field("App_ID", &Adsmanager::App_ID)
@@ -89,15 +89,15 @@ void register_ads(Registry& r) {
       .routine("RequestRewardIntersitialads", &Adsmanager::RequestRewardIntersitialads)
       .routine("ShowRewardedInterstitialAd", &Adsmanager::ShowRewardedInterstitialAd);
 
-  r.add<Enable_OnAwakeads>("Enable_OnAwakeads").doc("has no fields and does nothing");
+  r.add<Enable_OnAwakeads>().doc("has no fields and does nothing");
 
-  r.add<Five_Sec_ads>("Five_Sec_ads")
+  r.add<Five_Sec_ads>()
       .doc("reward button pressable after 4 real seconds; countdown of timeRemaining; waitbutt hidden when it runs out")
       .field("waitbutt", &Five_Sec_ads::waitbutt)
       .field("rewardbutton", &Five_Sec_ads::rewardbutton)
       .field("countdown", &Five_Sec_ads::countdown)
       .field("timeRemaining", &Five_Sec_ads::timeRemaining);
-  r.add<Rewardads>("Rewardads")
+  r.add<Rewardads>()
       .doc("sets Chest on a trigger contact and Key on a collision, on its own object's animator")
       .field("anim", &Rewardads::anim, "fetched from its own object when created");
 }

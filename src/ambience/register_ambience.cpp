@@ -25,7 +25,7 @@ constexpr HolderKind kHolderKinds[] = {
 
 // Every component type of this area, under the class names the scene files use.
 void register_ambience(Registry& r) {
-  r.add<Particle_System_Script>("Particle_System_Script")
+  r.add<Particle_System_Script>()
       .doc("the one particle system and transform the presets act on; kept alive across scenes")
       .field("current_ParticleSystem", &Particle_System_Script::current_ParticleSystem)
       .field("current_TransPos", &Particle_System_Script::current_TransPos);
@@ -49,7 +49,7 @@ void register_ambience(Registry& r) {
         .routine("update_Particle_System_Obj", &PresetHolder::update_Particle_System_Obj);
   }
 
-  r.add<particle_shutdown>("particle_shutdown")
+  r.add<particle_shutdown>()
       .doc("deactivates the particles' object")
       .field("Particles", &particle_shutdown::Particles)
       .routine("Shutdown", &particle_shutdown::Shutdown);

@@ -93,7 +93,7 @@ void PresetHolder::apply(const Preset& p, float size_min) {
   ps.noise.strength = p.noise ? MinMax::constant(0.001f) : MinMax::random(0, 0);
   ps.noise.frequency = p.noise ? 5.12f : 10;
 
-  auto& renderer = ps.object().require<ParticleSystemRenderer>("ParticleSystemRenderer");
+  auto& renderer = ps.object().require<ParticleSystemRenderer>();
   renderer.shared_material = material(p.material);
   renderer.normal_direction = 1;
   renderer.min_particle_size = 0;

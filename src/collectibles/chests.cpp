@@ -1,15 +1,16 @@
 #include "collectibles/chests.hpp"
 
 #include "platform/engine/object.hpp"
+#include "shared/tags.hpp"
 
 namespace gv {
 
 bool is_hero_with_box(const Collider2D& other) {
-  return other.compare_tag("Player") && other.object.require<BoxCollider2D>("BoxCollider2D").enabled();
+  return other.compare_tag(kPlayerTag) && other.object.require<BoxCollider2D>().enabled();
 }
 
 void Treasure_Box::on_trigger_enter_2d(const Collider2D& other) {
-  if (!other.compare_tag("Player")) return;
+  if (!other.compare_tag(kPlayerTag)) return;
   Treasurebox->set_active(false);
   Reward_Panel->set_active(true);
 }

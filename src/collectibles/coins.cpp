@@ -2,13 +2,14 @@
 
 #include "shared/counter_text.hpp"
 #include "platform/engine/game.hpp"
+#include "shared/tags.hpp"
 
 namespace gv {
 
 std::int32_t& coinsaddition::cointsum(Game& game) { return game.statics<Statics>().cointsum; }
 
 void coinsaddition::on_trigger_enter_2d(const Collider2D& other) {
-  if (!other.compare_tag("Player")) return;
+  if (!other.compare_tag(kPlayerTag)) return;
   std::int32_t& sum = cointsum(game());
   sum = add_coins(sum, amount_);
 }
@@ -16,8 +17,8 @@ void coinsaddition::on_trigger_enter_2d(const Collider2D& other) {
 void coinsaddition::update() { write_counter_text(cointext->text, cointsum(game())); }
 
 void coinFX::on_trigger_enter_2d(const Collider2D& other) {
-  if (!other.compare_tag("Player")) return;
-  Coin->require<AudioSource>("AudioSource").set_enabled(true);
+  if (!other.compare_tag(kPlayerTag)) return;
+  Coin->require<AudioSource>().set_enabled(true);
 }
 
 void start_to_zero::start() {
@@ -28,13 +29,13 @@ void start_to_zero::start() {
 void start_to_zero::Textzero() { scoretext->text = "0"; }
 
 void Coin_Respawn::on_trigger_enter_2d(const Collider2D& other) {
-  if (!other.compare_tag("Player")) return;
+  if (!other.compare_tag(kPlayerTag)) return;
   start_sequence("coin", coin());
   game().log().info("This on");
   set_spikes_trigger(false);
 }
 
-void Coin_Respawn::set_spikes_trigger(bool trigger) { spikes->require<BoxCollider2D>("BoxCollider2D").set_is_trigger(trigger); }
+void Coin_Respawn::set_spikes_trigger(bool trigger) { spikes->require<BoxCollider2D>().set_is_trigger(trigger); }
 
 Sequence Coin_Respawn::coin() {
   co_await wait_real_seconds(respawn_seconds);
@@ -48,7 +49,7 @@ void Score_Point::update() { write_counter_text(coin->text, i); }
 
 Sequence Score_Point::enablescript() {
   co_await wait_real_seconds(hold_seconds);
-  script->require<Score_Point>("Score_Point").set_enabled(false);
+  script->require<Score_Point>().set_enabled(false);
 }
 
 }  // namespace gv

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/game.hpp"
+#include "shared/tags.hpp"
 
 namespace gv {
 
@@ -38,7 +39,7 @@ void set_barrier(Animator& barrier, bool change) {
 }
 
 bool show_enemy_count(Game& game, Label& label) {
-  label.text = "Enemies: " + std::to_string(game.count_with_tag("Enemy"));
+  label.text = "Enemies: " + std::to_string(game.count_with_tag(kEnemyTag));
   return label.text == "Enemies: 0";
 }
 

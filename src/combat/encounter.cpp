@@ -6,11 +6,12 @@
 #include "combat/phases.hpp"
 #include "platform/character/character.hpp"
 #include "platform/engine/game.hpp"
+#include "shared/tags.hpp"
 
 namespace gv {
 
 void Instantiate_Boss::on_trigger_enter_2d(const Collider2D& other) {
-  if (!other.compare_tag("Player")) return;
+  if (!other.compare_tag(kPlayerTag)) return;
   start_sequence("startthis", startthis());
   BossMovements->set_enabled(true);
 }
@@ -23,7 +24,7 @@ Sequence Instantiate_Boss::startthis() {
 }
 
 void instantiate_music::on_trigger_enter_2d(const Collider2D& other) {
-  if (!other.compare_tag("Player")) return;
+  if (!other.compare_tag(kPlayerTag)) return;
   music1->set_active(false);
   music2->set_active(true);
   start_sequence("WakeBoss", WakeBoss());
@@ -31,11 +32,11 @@ void instantiate_music::on_trigger_enter_2d(const Collider2D& other) {
 
 Sequence instantiate_music::WakeBoss() {
   co_await wait_seconds(2);
-  music3->require<AudioSource>("AudioSource").set_enabled(true);
+  music3->require<AudioSource>().set_enabled(true);
 }
 
 void Boss_Sleep_state::on_trigger_enter_2d(const Collider2D& other) {
-  if (!other.compare_tag("BossEnemy")) return;
+  if (!other.compare_tag(kBossEnemyTag)) return;
   set_boss_state(*Bossanime, BossState::asleep);
   for (const char* phase : kSleepingPhases) require_named(*Phase1script, phase).set_enabled(false);
   set_barrier(*BossBarier, true);
@@ -50,7 +51,7 @@ void Boss_dead_state::on_trigger_enter_2d(const Collider2D&) {
 }
 
 void Boss_power::update() {
-  BossPower->text = std::to_string(BossEnemy->require<HealthAbility>("HealthAbility").current_health());
+  BossPower->text = std::to_string(BossEnemy->require<HealthAbility>().current_health());
 }
 
 void Boss_Movements::arrived(bool lap_end) {

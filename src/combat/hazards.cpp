@@ -3,6 +3,7 @@
 #include "combat/boss_parts.hpp"
 #include "platform/character/character.hpp"
 #include "platform/engine/game.hpp"
+#include "shared/tags.hpp"
 
 namespace gv {
 
@@ -18,15 +19,15 @@ void Enemy_Health::update() {
 }
 
 void Enemy_Health::on_trigger_enter_2d(const Collider2D& other) {
-  if (other.compare_tag("PlayerBullet")) game().log().info("yes");
+  if (other.compare_tag(kPlayerBulletTag)) game().log().info("yes");
 }
 
 void enemies_shutdown::on_trigger_enter_2d(const Collider2D& other) {
-  if (!other.compare_tag("Player")) return;
+  if (!other.compare_tag(kPlayerTag)) return;
   for (std::int32_t i = 0; i < Enemies.size(); ++i) {
     GameObject& enemy = Enemies.at(i);
-    enemy.require<WeaponHandlerAbility>("WeaponHandlerAbility").set_enabled(false);
-    enemy.require<ShootOnSightBehaviour>("ShootOnSightBehaviour").set_enabled(false);
+    enemy.require<WeaponHandlerAbility>().set_enabled(false);
+    enemy.require<ShootOnSightBehaviour>().set_enabled(false);
   }
 }
 
@@ -37,16 +38,16 @@ void Kill_4Enemeis::update() {
 }
 
 void player_collison_constraints::on_trigger_enter_2d(const Collider2D& other) {
-  if (other.compare_tag("Player")) player->require<BoxCollider2D>("BoxCollider2D").set_enabled(false);
+  if (other.compare_tag(kPlayerTag)) player->require<BoxCollider2D>().set_enabled(false);
 }
 
 void OnColide::on_trigger_enter_2d(const Collider2D&) {
-  anime->object().require<Animator>("Animator").set_enabled(true);
+  anime->object().require<Animator>().set_enabled(true);
 }
 
 void Blocks_level12::on_trigger_enter_2d(const Collider2D& other) {
-  if (!other.compare_tag("Player")) return;
-  AnyBlock->object().require<Animator>("Animator").set_enabled(true);
+  if (!other.compare_tag(kPlayerTag)) return;
+  AnyBlock->object().require<Animator>().set_enabled(true);
   Block->set_active(false);
 }
 

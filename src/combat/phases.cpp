@@ -70,7 +70,7 @@ const PhaseRules kPhases[] = {
 };
 const PhaseRules& kEnding = kPhases[std::size(kPhases) - 1];
 
-std::int32_t health_of(GameObject& boss) { return boss.require<HealthAbility>("HealthAbility").current_health(); }
+std::int32_t health_of(GameObject& boss) { return boss.require<HealthAbility>().current_health(); }
 
 struct EndingInstance {
   Ref<Ending_Phase> instence;

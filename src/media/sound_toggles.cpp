@@ -1,10 +1,11 @@
 #include "media/sound_toggles.hpp"
 
 #include "platform/engine/object.hpp"
+#include "shared/tags.hpp"
 
 namespace gv {
 
-void switch_audio(GameObject& object, bool on) { object.require<AudioSource>("AudioSource").set_enabled(on); }
+void switch_audio(GameObject& object, bool on) { object.require<AudioSource>().set_enabled(on); }
 
 // The source switched is the first on jump's object: jump itself when the object has only one.
 void SoundFX::TurnON() { switch_audio(jump->object(), true); }
@@ -23,7 +24,7 @@ void Trap_Sound::enablesound() { switch_audio(*music, true); }
 void Trap_Sound::disablesound() { switch_audio(*music, false); }
 
 void Level_Complete_SoundFX::on_trigger_enter_2d(const Collider2D& other) {
-  if (other.compare_tag("Player")) switch_audio(*levelcomplete, true);
+  if (other.compare_tag(kPlayerTag)) switch_audio(*levelcomplete, true);
 }
 
 }  // namespace gv

@@ -56,31 +56,31 @@ void register_map(Registry& r) {
 }
 
 void register_scene_flow(Registry& r) {
-  r.add<Continue>("Continue")
+  r.add<Continue>()
       .doc("main menu: continue instead of start once a level was entered")
       .field("continuebutton", &Continue::continuebutton)
       .field("Startbutton", &Continue::Startbutton)
       .field("Levelname", &Continue::Levelname, "name of the scene to resume")
       .field("Levelname1", &Continue::Levelname1, "the name last loaded")
       .routine("LoadLevel", &Continue::LoadLevel);
-  r.add<Nextlevel>("Nextlevel")
+  r.add<Nextlevel>()
       .doc("loads a scene by build index in the background")
       .routine("LoadLevel", &Nextlevel::LoadLevel);
-  r.add<Load_Level_Name>("Load_Level_Name")
+  r.add<Load_Level_Name>()
       .doc("puts the saved level name and coin total into labels")
       .field("Levelname", &Load_Level_Name::Levelname)
       .field("name", &Load_Level_Name::name, "the name last loaded")
       .field("Totalcoin", &Load_Level_Name::Totalcoin, "the stored coin total")
       .field("coins", &Load_Level_Name::coins, "the total last loaded");
-  r.add<Load_level_number>("Load_level_number")
+  r.add<Load_level_number>()
       .doc("puts the name of the level to resume into a label")
       .field("Levelname", &Load_level_number::Levelname)
       .field("name", &Load_level_number::name, "the name last loaded");
-  r.add<Load_zone1>("Load_zone1")
+  r.add<Load_zone1>()
       .doc("shows the first zone's completed mark")
       .field("Zone1completed", &Load_zone1::Zone1completed)
       .routine("DeleteSave", &Load_zone1::DeleteSave);
-  r.add<Loadintroanime>("Loadintroanime")
+  r.add<Loadintroanime>()
       .doc("shows the intro until it was seen once, then the scene after it")
       .field("timeline", &Loadintroanime::timeline, "intro")
       .field("camera1", &Loadintroanime::camera1, "intro")
@@ -90,7 +90,7 @@ void register_scene_flow(Registry& r) {
       .field("rays", &Loadintroanime::rays, "intro")
       .field("boxorbs", &Loadintroanime::boxorbs, "intro")
       .field("simpleorb", &Loadintroanime::simpleorb, "after the intro");
-  r.add<Change_Zone>("Change_Zone")
+  r.add<Change_Zone>()
       .doc("shows one of two objects and sets the animator flag \"change\"")
       .field("anime", &Change_Zone::anime, "taken from the component's own object when it is created")
       .field("BasicOrbwindow", &Change_Zone::BasicOrbwindow)

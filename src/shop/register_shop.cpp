@@ -18,27 +18,27 @@ struct Tuning_class {
 constexpr Tuning_class tuning_classes[] = {
     {"Load_movespeed",
      {"/Movespeed.fun", Tunes::every_frame,
-      [](GameObject& p) { p.require<HeroController>("HeroController").set_speed_factor(1.5f); }},
+      [](GameObject& p) { p.require<HeroController>().set_speed_factor(1.5f); }},
      "with /Movespeed.fun: the hero controller's speed factor is 1.5, every frame"},
     {"Loadmovespeed2",
      {"/Movespeed2.fun", Tunes::at_start_and_every_frame,
-      [](GameObject& p) { p.require<HeroController>("HeroController").set_speed_factor(2.0f); }},
+      [](GameObject& p) { p.require<HeroController>().set_speed_factor(2.0f); }},
      "with /Movespeed2.fun: the hero controller's speed factor is 2, at start and every frame"},
     {"Load_TripleJump",
      {"/TripleJump.fun", Tunes::at_start_and_every_frame,
-      [](GameObject& p) { p.require<JumpAbility>("JumpAbility").set_number_of_jumps(3); }},
+      [](GameObject& p) { p.require<JumpAbility>().set_number_of_jumps(3); }},
      "with /TripleJump.fun: three jumps, at start and every frame"},
     {"Load_Jetpack_increase1",
      {"/Jetpackpower.fun", Tunes::every_frame,
-      [](GameObject& p) { p.require<JetpackAbility>("JetpackAbility").set_refuel_speed(2.5f); }},
+      [](GameObject& p) { p.require<JetpackAbility>().set_refuel_speed(2.5f); }},
      "with /Jetpackpower.fun: the jetpack's refuel speed is 2.5, every frame"},
     {"Load_ProjectileSpeed",
      {"/Projectilespeed.fun", Tunes::every_frame,
-      [](GameObject& p) { p.require<ProjectileWeapon>("ProjectileWeapon").set_reload_time(2.5f); }},
+      [](GameObject& p) { p.require<ProjectileWeapon>().set_reload_time(2.5f); }},
      "with /Projectilespeed.fun: the projectile weapon's reload time is 2.5 s, every frame"},
     {"Load_Doubleprojectile",
      {"/doubleprojectile.fun", Tunes::every_frame,
-      [](GameObject& p) { p.require<ProjectileWeapon>("ProjectileWeapon").set_ammo_per_shot(2); }},
+      [](GameObject& p) { p.require<ProjectileWeapon>().set_ammo_per_shot(2); }},
      "with /doubleprojectile.fun: the projectile weapon uses 2 ammunition per shot, every frame"},
 };
 
@@ -65,12 +65,12 @@ void register_shop(Registry& r) {
         .doc(c.doc)
         .field("player", &Tuning_loader::player, "carries the framework part being tuned");
   }
-  r.add<Load_BulletPower>("Load_BulletPower")
+  r.add<Load_BulletPower>()
       .doc("with /Bulletspeed.fun: arms the hero and shows the shoot button and health bar, every frame")
       .field("player", &Load_BulletPower::player, "carries the weapon handler ability")
       .field("bulletbutton", &Load_BulletPower::bulletbutton, "the shoot button")
       .field("healthbar", &Load_BulletPower::healthbar);
-  r.add<Load_Dash_Power>("Load_Dash_Power")
+  r.add<Load_Dash_Power>()
       .doc("shows the dash button with /DashPower.fun and hides it without")
       .field("Dashpowerbutton", &Load_Dash_Power::Dashpowerbutton);
   for (const Tier_lock_class& c : tier_lock_classes) {
@@ -80,7 +80,7 @@ void register_shop(Registry& r) {
     t.field(c.lock1_field, &Tier_lock_loader::lock1, "lock cover");
     if (c.lock2_field) t.field(c.lock2_field, &Tier_lock_loader::lock2, "lock cover");
   }
-  r.add<boughted_items>("boughted_items")
+  r.add<boughted_items>()
       .doc("shop: shows the bought marker of every owned item")
       .field("item1", &boughted_items::item1, "triple jump")
       .field("item2", &boughted_items::item2, "move speed")

@@ -19,7 +19,7 @@ void Tuning_loader::tune() {
 
 void Load_BulletPower::update() {
   if (!record_present(game(), "/Bulletspeed.fun")) return;
-  player->require<WeaponHandlerAbility>("WeaponHandlerAbility").set_enabled(true);
+  player->require<WeaponHandlerAbility>().set_enabled(true);
   bulletbutton->set_active(true);
   healthbar->set_active(true);
 }

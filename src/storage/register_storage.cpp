@@ -46,7 +46,7 @@ constexpr Purchase_class purchase_classes[] = {
 
 // Every component type of this area, under the class names the scene files use.
 void register_storage(Registry& r) {
-  r.add<Save_Player>("Save_Player")
+  r.add<Save_Player>()
       .doc("saves the level's coin count into that level's record file")
       .field("coins", &Save_Player::coins, "label with the level's coin count")
       .routine("Saveplayer", &Save_Player::Saveplayer)

@@ -1,3 +1,4 @@
+#include "shared/tags.hpp"
 #include "ui/dialogue.hpp"
 
 #include "combat/phases.hpp"
@@ -38,13 +39,13 @@ void DialogueTrigger::TriggerDialogue() {
 
 void Load_Dialogue_File::start() {
   if (!record_found(game(), kLevel14File)) return;
-  playerdialogue->require<PLayer_dialogue_enabler>("PLayer_dialogue_enabler").set_enabled(true);
+  playerdialogue->require<PLayer_dialogue_enabler>().set_enabled(true);
 }
 
 void PLayer_dialogue_enabler::update() {
   Ending_Phase* ending = Ending_Phase::instence(game());
   if (!ending) throw MissingReference("Ending_Phase.instence is empty");
-  const auto health = ending->CycloneEnemy->require<HealthAbility>("HealthAbility").current_health();
+  const auto health = ending->CycloneEnemy->require<HealthAbility>().current_health();
   if (health <= kEndingHealth && !waiting) start_sequence("startanime", startanime());
 }
 
@@ -57,11 +58,11 @@ Sequence PLayer_dialogue_enabler::startanime() {
   waiting = true;
   co_await wait_seconds(kAnimatorDelaySeconds);
   waiting = false;
-  player->require<Animator>("Animator").set_enabled(true);
+  player->require<Animator>().set_enabled(true);
 }
 
 void Trigger_information::on_trigger_enter_2d(const Collider2D& other) {
-  if (!other.compare_tag("Player")) return;
+  if (!other.compare_tag(kPlayerTag)) return;
   informationpanel->set_active(true);
   information_Button->set_active(false);
 }

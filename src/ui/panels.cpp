@@ -1,3 +1,4 @@
+#include "shared/tags.hpp"
 #include "ui/panels.hpp"
 
 #include "platform/engine/object.hpp"
@@ -14,13 +15,13 @@ void Switch<Animator>::apply(bool on) {
   target->set_enabled(on);
 }
 
-void ChangeFlag::set_change() { object().require<Animator>("Animator").set_bool("change", true); }
+void ChangeFlag::set_change() { object().require<Animator>().set_bool("change", true); }
 
 void disableOnStart::start() { rays->set_active(false); }
 
 void Activate_Object::on_trigger_enter_2d(const Collider2D& other) {
-  if (!other.compare_tag("Player")) return Levelcomplete->set_active(false);
-  const auto& box = other.object.require<BoxCollider2D>("BoxCollider2D");
+  if (!other.compare_tag(kPlayerTag)) return Levelcomplete->set_active(false);
+  const auto& box = other.object.require<BoxCollider2D>();
   Levelcomplete->set_active(box.enabled());
 }
 

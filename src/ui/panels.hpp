@@ -5,6 +5,7 @@
 #include "platform/engine/component.hpp"
 #include "platform/engine/parts.hpp"
 #include "platform/engine/ref.hpp"
+#include "shared/tags.hpp"
 
 namespace gv {
 
@@ -31,10 +32,10 @@ class Switch : public Component {
   void switch_on() { apply(true); }
   void switch_off() { apply(false); }
   void on_trigger_enter_2d(const Collider2D& other) override {
-    if (kind_.hero_entering_switches_on && other.compare_tag("Player")) switch_on();
+    if (kind_.hero_entering_switches_on && other.compare_tag(kPlayerTag)) switch_on();
   }
   void on_trigger_exit_2d(const Collider2D& other) override {
-    if (kind_.hero_leaving_switches_off && other.compare_tag("Player")) switch_off();
+    if (kind_.hero_leaving_switches_off && other.compare_tag(kPlayerTag)) switch_off();
   }
 
  private:

@@ -36,7 +36,7 @@ void add_switches(Registry& r, std::span<const SwitchKind> kinds, const char* do
 // Every component type of this area, under the class names the scene files use.
 void register_ui(Registry& r) {
   // ---- dialogue
-  r.add<DialogueSystem>("DialogueSystem")
+  r.add<DialogueSystem>()
       .doc("shows a conversation one sentence at a time: the speaker in nametext, the sentence in dialoguetext")
       .field("nametext", &DialogueSystem::nametext)
       .field("dialoguetext", &DialogueSystem::dialoguetext)
@@ -44,32 +44,32 @@ void register_ui(Registry& r) {
       .routine("StartDialogue", &DialogueSystem::StartDialogue)
       .routine("DisplayNextSentence", &DialogueSystem::DisplayNextSentence)
       .routine("EndDialogue", &DialogueSystem::EndDialogue);
-  r.add<DialogueTrigger>("DialogueTrigger")
+  r.add<DialogueTrigger>()
       .doc("starts its conversation on the scene's first active dialogue system")
       .field("dialogue", &DialogueTrigger::dialogue, "the speaker's name and the sentences in order")
       .routine("TriggerDialogue", &DialogueTrigger::TriggerDialogue);
-  r.add<Load_Dialogue_File>("Load_Dialogue_File")
+  r.add<Load_Dialogue_File>()
       .doc("at start: enables the PLayer_dialogue_enabler of playerdialogue when level 14's record exists")
       .field("playerdialogue", &Load_Dialogue_File::playerdialogue, "carries the PLayer_dialogue_enabler");
-  r.add<PLayer_dialogue_enabler>("PLayer_dialogue_enabler")
+  r.add<PLayer_dialogue_enabler>()
       .doc("once the boss's health is 20 or less, enables player's animator 10 s of game time later; one wait at a time")
       .field("player", &PLayer_dialogue_enabler::player, "carries the animator")
       .field("waiting", &PLayer_dialogue_enabler::waiting, "whether a wait is running");
-  r.add<Trigger_information>("Trigger_information")
+  r.add<Trigger_information>()
       .doc("the hero entering opens informationpanel and hides information_Button")
       .field("informationpanel", &Trigger_information::informationpanel)
       .field("information_Button", &Trigger_information::information_Button);
 
   // ---- the graphics setting
-  r.add<Load_Graphics>("Load_Graphics")
+  r.add<Load_Graphics>()
       .doc("at start: hides effects and particles and starts More_Settings while the graphics record exists, else the reverse")
       .field("Effects", &Load_Graphics::Effects)
       .field("Particles", &Load_Graphics::Particles)
       .field("moresettings", &Load_Graphics::moresettings, "carries the More_Settings");
-  r.add<More_Settings>("More_Settings")
+  r.add<More_Settings>()
       .doc("at its start: disables the animator of every coin of the list")
       .field("coins", &More_Settings::coins);
-  r.add<Delete_Graphics>("Delete_Graphics")
+  r.add<Delete_Graphics>()
       .doc("deletes the graphics record (back to full graphics)")
       .routine("DeleteSave", &Delete_Graphics::DeleteSave);
 
@@ -82,8 +82,8 @@ void register_ui(Registry& r) {
   r.add<ChangeFlag>("Change_State")
       .doc("sets \"change\" on its own object's animator")
       .routine("ChangeState", &ChangeFlag::set_change);
-  r.add<disableOnStart>("disableOnStart").doc("deactivates rays at start").field("rays", &disableOnStart::rays);
-  r.add<Activate_Object>("Activate_Object")
+  r.add<disableOnStart>().doc("deactivates rays at start").field("rays", &disableOnStart::rays);
+  r.add<Activate_Object>()
       .doc("on each entry: shows Levelcomplete for the hero with its box collider on, hides it for anything else")
       .field("Levelcomplete", &Activate_Object::Levelcomplete);
 }

@@ -34,15 +34,15 @@ TEST(CharacterFramework, AbilitiesStartFromTheSceneAndAnswerThroughTheirInterfac
   TestGame g({kLevelA, kLevelB});
   g.start("LevelA");
   GameObject& hero = g.object("Hero");
-  EXPECT_FLOAT_EQ(hero.require<HeroController>("HeroController").speed_factor(), 0.75f);
-  EXPECT_EQ(hero.require<JumpAbility>("JumpAbility").number_of_jumps(), 1);
-  EXPECT_FLOAT_EQ(hero.require<JetpackAbility>("JetpackAbility").refuel_speed(), 0.5f);
-  EXPECT_FALSE(hero.require<WeaponHandlerAbility>("WeaponHandlerAbility").enabled());
-  auto& weapon = hero.require<ProjectileWeapon>("ProjectileWeapon");
+  EXPECT_FLOAT_EQ(hero.require<HeroController>().speed_factor(), 0.75f);
+  EXPECT_EQ(hero.require<JumpAbility>().number_of_jumps(), 1);
+  EXPECT_FLOAT_EQ(hero.require<JetpackAbility>().refuel_speed(), 0.5f);
+  EXPECT_FALSE(hero.require<WeaponHandlerAbility>().enabled());
+  auto& weapon = hero.require<ProjectileWeapon>();
   EXPECT_FLOAT_EQ(weapon.reload_time(), 3.0f);
   EXPECT_EQ(weapon.ammo_per_shot(), 4);
-  EXPECT_EQ(hero.require<HealthAbility>("HealthAbility").current_health(), 80);
-  EXPECT_TRUE(g.object("Enemy").require<ShootOnSightBehaviour>("ShootOnSightBehaviour").enabled());
+  EXPECT_EQ(hero.require<HealthAbility>().current_health(), 80);
+  EXPECT_TRUE(g.object("Enemy").require<ShootOnSightBehaviour>().enabled());
 }
 
 TEST(CharacterFramework, DamageStopsAtTheEndsOfTheRange) {

@@ -197,7 +197,7 @@ const Registry& registry() {
   static const Registry r = [] {
     Registry r;
     register_parts(r);
-    r.add<Saver>("Saver").field("t2D", &Saver::t2D).field("look", &Saver::look).routine("Save", &Saver::Save);
+    r.add<Saver>().field("t2D", &Saver::t2D).field("look", &Saver::look).routine("Save", &Saver::Save);
     r.finish();
     return r;
   }();

@@ -22,7 +22,7 @@ const Registry& registry() {
   static const Registry r = [] {
     Registry r;
     register_parts(r);
-    r.add<Picture>("Picture").field("t2D", &Picture::t2D).field("looks", &Picture::looks);
+    r.add<Picture>().field("t2D", &Picture::t2D).field("looks", &Picture::looks);
     r.finish();
     return r;
   }();

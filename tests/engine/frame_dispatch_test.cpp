@@ -45,12 +45,12 @@ const Registry& test_registry() {
   static const Registry r = [] {
     Registry r;
     register_parts(r);
-    r.add<Stepper>("Stepper")
+    r.add<Stepper>()
         .field("id", &Stepper::id)
         .field("fail", &Stepper::fail)
         .field("switch_off", &Stepper::switch_off)
         .field("switch_on", &Stepper::switch_on);
-    r.add<Other>("Other");
+    r.add<Other>();
     r.finish();
     return r;
   }();

@@ -110,16 +110,16 @@ const Registry& test_registry() {
   static const Registry r = [] {
     Registry r;
     register_parts(r);
-    r.add<Recorder>("Recorder")
+    r.add<Recorder>()
         .field("id", &Recorder::id)
         .field("fail_in_update", &Recorder::fail_in_update)
         .field("show", &Recorder::show)
         .routine("Poke", &Recorder::Poke);
     r.add<Recorder>("EarlyRecorder", [] { return std::make_unique<Recorder>(); }).order(-10).field("id", &Recorder::id);
-    r.add<Phases>("Phases").routine("Arm", &Phases::Arm).routine("Poke", &Phases::Poke);
-    r.add<Starter>("Starter");
-    r.add<Quitter>("Quitter").field("how", &Quitter::how);
-    r.add<Waiter>("Waiter").field("id", &Waiter::id).routine("Begin", &Waiter::Begin).routine("Hide", &Waiter::Hide);
+    r.add<Phases>().routine("Arm", &Phases::Arm).routine("Poke", &Phases::Poke);
+    r.add<Starter>();
+    r.add<Quitter>().field("how", &Quitter::how);
+    r.add<Waiter>().field("id", &Waiter::id).routine("Begin", &Waiter::Begin).routine("Hide", &Waiter::Hide);
     r.finish();
     return r;
   }();

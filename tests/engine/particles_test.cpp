@@ -79,7 +79,7 @@ TEST(ParticleSystem, LoadsEveryModuleFromTheSceneAndKeepsDefaultsForTheRest) {
     EXPECT_EQ(field_json(bare, f), type.field(f)->write(*type.prototype)) << f;
   EXPECT_EQ(bare.main.max_particles, fresh.main.max_particles);
   EXPECT_TRUE(g.object("Bare").get_component<ParticleSystemRenderer>() == nullptr);
-  EXPECT_THROW(g.object("Bare").require<ParticleSystemRenderer>("ParticleSystemRenderer"), MissingComponent);
+  EXPECT_THROW(g.object("Bare").require<ParticleSystemRenderer>(), MissingComponent);
 }
 
 // Cone preset with noise, in the order the presets write it; the scene-file view of the

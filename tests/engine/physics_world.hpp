@@ -22,7 +22,7 @@ inline const Registry& physics_registry() {
     register_parts(r);
     register_collectibles(r);
     register_combat(r);
-    r.add<Told>("Told");
+    r.add<Told>();
     r.finish();
     return r;
   }();

@@ -18,7 +18,7 @@ const Registry& registry() {
   static const Registry r = [] {
     Registry r;
     register_parts(r);
-    r.add<Walker>("Walker").field("target", &Walker::target).field("points", &Walker::points);
+    r.add<Walker>().field("target", &Walker::target).field("points", &Walker::points);
     r.finish();
     return r;
   }();

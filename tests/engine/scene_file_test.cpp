@@ -31,7 +31,7 @@ const Registry& registry() {
   static const Registry r = [] {
     Registry r;
     register_parts(r);
-    r.add<Holder>("Holder")
+    r.add<Holder>()
         .field("target", &Holder::target)
         .field("label", &Holder::label)
         .field("list", &Holder::list)
@@ -204,7 +204,7 @@ TEST(SceneFile, TheObjectIndexGrowsAndFindsEveryName) {
 
 TEST(Registry, ANameRegisteredTwiceIsRefused) {
   Registry r;
-  r.add<Holder>("Holder");
+  r.add<Holder>();
   EXPECT_THROW(r.add<Label>("Holder"), std::logic_error);
 
   // A second field, routine or query of one name on one type would leave the scene's key to
@@ -216,7 +216,7 @@ TEST(Registry, ANameRegisteredTwiceIsRefused) {
   };
   for (const auto& [repeat, what] : repeats) {
     Registry fresh;
-    auto builder = fresh.add<Holder>("Holder");
+    auto builder = fresh.add<Holder>();
     try {
       repeat(builder);
       ADD_FAILURE() << what << " taken twice";
@@ -226,12 +226,12 @@ TEST(Registry, ANameRegisteredTwiceIsRefused) {
   }
   // The same name as a field and as a routine is two different things.
   Registry both;
-  EXPECT_NO_THROW(both.add<Holder>("Holder").field("Ping", &Holder::count).routine("Ping", &Holder::Ping));
+  EXPECT_NO_THROW(both.add<Holder>().field("Ping", &Holder::count).routine("Ping", &Holder::Ping));
 }
 
 TEST(Registry, TheSchemaCarriesTheDescriptionsOfTypesAndFields) {
   Registry r;
-  r.add<Holder>("Holder").doc("holds things").field("count", &Holder::count, "how many");
+  r.add<Holder>().doc("holds things").field("count", &Holder::count, "how many");
   r.finish();
   const json schema = scene_schema(r);
   const json& variant = schema["properties"]["objects"]["items"]["properties"]["components"]["items"]["oneOf"][0];

@@ -87,7 +87,7 @@ const Registry& registry() {
   static const Registry r = [] {
     Registry r;
     register_parts(r);
-    r.add<Steps>("Steps")
+    r.add<Steps>()
         .field("id", &Steps::id)
         .routine("Both", &Steps::Both)
         .routine("Every", &Steps::Every)
@@ -97,7 +97,7 @@ const Registry& registry() {
         .routine("ZeroReal", &Steps::ZeroReal)
         .routine("Three", &Steps::Three)
         .routine("BothThenSay", &Steps::BothThenSay);
-    r.add<Counter>("Counter");
+    r.add<Counter>();
     r.finish();
     return r;
   }();

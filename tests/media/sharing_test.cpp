@@ -27,7 +27,7 @@ const Registry& media_registry() {
     Registry reg;
     register_parts(reg);
     register_media(reg);
-    reg.add<HandOffProbe>("HandOffProbe");
+    reg.add<HandOffProbe>();
     reg.finish();
     return reg;
   }();

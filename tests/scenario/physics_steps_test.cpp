@@ -19,7 +19,7 @@ const Registry& registry() {
   static const Registry r = [] {
     Registry r;
     register_parts(r);
-    r.add<Told>("Told");
+    r.add<Told>();
     r.finish();
     return r;
   }();

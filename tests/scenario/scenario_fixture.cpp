@@ -32,7 +32,7 @@ class Probe : public Component {
     if (in.axis("Mouse X") != 0)
       say("pointer " + json(in.axis("Mouse X")).dump() + " at " + std::to_string(static_cast<int>(in.pointer_x)) + "," +
           std::to_string(static_cast<int>(in.pointer_y)) + (in.button(0) ? " held" : ""));
-    if (!counter.empty()) game().find(counter)->require<Label>("Label").text = std::to_string(game().frame_count());
+    if (!counter.empty()) game().find(counter)->require<Label>().text = std::to_string(game().frame_count());
   }
 
   void Say(std::string text) { game().log().info(std::move(text)); }
@@ -42,10 +42,10 @@ class Probe : public Component {
   }
   void LoadAsync(std::int32_t index) { game().load_scene_async(index); }
   void Show(std::string object) { game().find(object)->set_active(true); }
-  void Open(std::string object) { game().find(object)->require<Animator>("Animator").set_bool("Chest", true); }
+  void Open(std::string object) { game().find(object)->require<Animator>().set_bool("Chest", true); }
   void Fail() { throw GameError("broken on purpose"); }
   void Save(std::string file, std::string label) {
-    const std::string text = game().find(label)->require<Label>("Label").text;
+    const std::string text = game().find(label)->require<Label>().text;
     game().data().replace(game().data().file(file), format::encode({"Player_data", {{"coins", text}}}));
     say("saved " + file);
   }
@@ -54,7 +54,7 @@ class Probe : public Component {
     const auto r = Save_System::load_level_coins(game(), level);
     say(r ? "coins " + r->coins : "no coins");
   }
-  void Zero(std::string label) { game().find(label)->require<Label>("Label").text = "0"; }
+  void Zero(std::string label) { game().find(label)->require<Label>().text = "0"; }
 
  private:
   Sequence later() {
@@ -68,7 +68,7 @@ class Probe : public Component {
 class Writer : public Component {
  public:
   void Write(std::string parameter, bool value) {
-    Animator& a = object().require<Animator>("Animator");
+    Animator& a = object().require<Animator>();
     a.set_bool("Patroltrue", false);
     a.set_bool(parameter, value);
   }
@@ -80,8 +80,8 @@ const Registry& registry() {
   static const Registry r = [] {
     Registry r;
     register_parts(r);
-    r.add<Writer>("Writer").routine("Write", &Writer::Write);
-    r.add<Probe>("Probe")
+    r.add<Writer>().routine("Write", &Writer::Write);
+    r.add<Probe>()
         .field("id", &Probe::id)
         .field("counter", &Probe::counter)
         .routine("Say", &Probe::Say)

@@ -18,11 +18,11 @@ namespace {
 
 using testing::TestGame;
 
-json speed(GameObject& h) { return h.require<HeroController>("").speed_factor(); }
-json jumps(GameObject& h) { return h.require<JumpAbility>("").number_of_jumps(); }
-json refuel(GameObject& h) { return h.require<JetpackAbility>("").refuel_speed(); }
-json reload(GameObject& h) { return h.require<ProjectileWeapon>("").reload_time(); }
-json ammo(GameObject& h) { return h.require<ProjectileWeapon>("").ammo_per_shot(); }
+json speed(GameObject& h) { return h.require<HeroController>().speed_factor(); }
+json jumps(GameObject& h) { return h.require<JumpAbility>().number_of_jumps(); }
+json refuel(GameObject& h) { return h.require<JetpackAbility>().refuel_speed(); }
+json reload(GameObject& h) { return h.require<ProjectileWeapon>().reload_time(); }
+json ammo(GameObject& h) { return h.require<ProjectileWeapon>().ammo_per_shot(); }
 
 // Starts after every other component of the scene, so it sees the hero as the start-up phase of
 // the first frame left it, before any per-frame work.
@@ -42,7 +42,7 @@ const Registry& shop_registry() {
     register_parts(r);
     register_character(r);
     register_shop(r);
-    r.add<StartProbe>("StartProbe").order(100).field("hero", &StartProbe::hero);
+    r.add<StartProbe>().order(100).field("hero", &StartProbe::hero);
     r.finish();
     return r;
   }();
@@ -124,8 +124,8 @@ TEST(Tuning, ALoweredValueIsWrittenBackInTheNextFrameWhileTheFileExists) {
   g.put_file("/Movespeed.fun", "");
   g.start("Level");
   auto& hero = g.object("Hero");
-  hero.require<JumpAbility>("").set_number_of_jumps(1);
-  hero.require<HeroController>("").set_speed_factor(0.25f);
+  hero.require<JumpAbility>().set_number_of_jumps(1);
+  hero.require<HeroController>().set_speed_factor(0.25f);
   g.frames(1);
   EXPECT_EQ(jumps(hero), 3);
   EXPECT_EQ(speed(hero), 1.5);
@@ -161,25 +161,25 @@ TEST(BulletPower, ArmsTheHeroThenShowsTheShootButtonThenTheHealthBar) {
   TestGame without({level_with({bullet_power()})}, shop_registry());
   without.start("Level");
   without.frames(1);
-  EXPECT_FALSE(without.object("Hero").require<WeaponHandlerAbility>("").enabled());
+  EXPECT_FALSE(without.object("Hero").require<WeaponHandlerAbility>().enabled());
   EXPECT_FALSE(without.active("ShootButton"));
   EXPECT_FALSE(without.active("HealthBar"));
 
   TestGame with({level_with({bullet_power()})}, shop_registry());
   with.put_file("/Bulletspeed.fun", "");
   with.start("Level");
-  EXPECT_TRUE(with.object("Hero").require<WeaponHandlerAbility>("").enabled());
+  EXPECT_TRUE(with.object("Hero").require<WeaponHandlerAbility>().enabled());
   EXPECT_TRUE(with.active("ShootButton"));
   EXPECT_TRUE(with.active("HealthBar"));
-  with.object("Hero").require<WeaponHandlerAbility>("").set_enabled(false);
+  with.object("Hero").require<WeaponHandlerAbility>().set_enabled(false);
   with.frames(1);
-  EXPECT_TRUE(with.object("Hero").require<WeaponHandlerAbility>("").enabled()) << "every frame";
+  EXPECT_TRUE(with.object("Hero").require<WeaponHandlerAbility>().enabled()) << "every frame";
 
   // A missing shoot button stops it there: the hero is armed, the health bar stays hidden.
   TestGame broken({level_with({bullet_power(json())})}, shop_registry());
   broken.put_file("/Bulletspeed.fun", "");
   broken.start("Level");
-  EXPECT_TRUE(broken.object("Hero").require<WeaponHandlerAbility>("").enabled());
+  EXPECT_TRUE(broken.object("Hero").require<WeaponHandlerAbility>().enabled());
   EXPECT_FALSE(broken.active("HealthBar"));
   EXPECT_EQ(broken.new_lines().size(), 1u);
 }

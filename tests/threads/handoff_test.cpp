@@ -23,7 +23,7 @@ const Registry& registry() {
   static const Registry r = [] {
     Registry r;
     register_parts(r);
-    r.add<Ticker>("Ticker");
+    r.add<Ticker>();
     r.finish();
     return r;
   }();

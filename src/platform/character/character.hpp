@@ -2,7 +2,7 @@
 // The 2D platformer character framework, as the game's components see it: the hero's controller,
 // its jump, jetpack and weapon abilities, its projectile weapon, a health ability, the enemy's
 // shoot-on-sight behaviour and the level manager. Game code calls only these interfaces, found on
-// scene objects like any component (`player->require<JumpAbility>("JumpAbility")`); the host
+// scene objects like any component (`player->require<JumpAbility>()`); the host
 // implementation in host.hpp stands behind them, and a real framework could take its place.
 //
 // Switching an ability on or off is the component's own enabled flag.

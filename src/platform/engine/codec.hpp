@@ -24,6 +24,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/engine/kind_name.hpp"
 #include "platform/engine/math.hpp"
 #include "platform/engine/ref.hpp"
 
@@ -147,10 +148,6 @@ struct Codec<Vec3> {
   static json write(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
   static void bind(Vec3&, const Component*, const char*) {}
 };
-
-// The registered class name of a component kind, for messages and schemas.
-template <class T>
-std::string kind_name();
 
 template <class T>
 struct Codec<Ref<T>> {

@@ -7,6 +7,7 @@
 
 #include "platform/engine/component.hpp"
 #include "platform/engine/errors.hpp"
+#include "platform/engine/kind_name.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/math.hpp"
 
@@ -109,9 +110,9 @@ class GameObject {
   }
   // The first component of kind T, or a MissingComponent error naming the object and the kind.
   template <class T>
-  T& require(std::string_view kind) const {
+  T& require() const {
     if (T* t = get_component<T>()) return *t;
-    throw MissingComponent(quoted_name(name_) + " has no " + std::string(kind));
+    throw MissingComponent(quoted_name(name_) + " has no " + kind_name<T>());
   }
   Component* component_named(std::string_view type_name) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

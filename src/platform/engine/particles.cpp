@@ -172,14 +172,14 @@ json Codec<Gradient>::write(const Gradient& v) {
 // ---------------------------------------------------------------- registration
 
 void register_particles(Registry& r) {
-  r.add<ParticleSystem>("ParticleSystem")
+  r.add<ParticleSystem>()
       .doc("particle settings: main, emission, shape, colour over lifetime, noise")
       .field("main", &ParticleSystem::main)
       .field("emission", &ParticleSystem::emission)
       .field("shape", &ParticleSystem::shape)
       .field("colour_over_lifetime", &ParticleSystem::colour_over_lifetime)
       .field("noise", &ParticleSystem::noise);
-  r.add<ParticleSystemRenderer>("ParticleSystemRenderer")
+  r.add<ParticleSystemRenderer>()
       .doc("draws the particles of the object's particle system")
       .field("shared_material", &ParticleSystemRenderer::shared_material, "name of a material asset")
       .field("normal_direction", &ParticleSystemRenderer::normal_direction)

@@ -7,7 +7,7 @@
 //   ps.main.start_size = MinMax::random(0.5f, 1);
 //   ps.shape.kind = ShapeKind::cone;
 //   ps.colour_over_lifetime.gradient = Gradient{{{white, 0}, {white, 1}}, {{0, 0}, {1, 0.5f}, {0, 1}}};
-//   object.require<ParticleSystemRenderer>("ParticleSystemRenderer").shared_material = dust;
+//   object.require<ParticleSystemRenderer>().shared_material = dust;
 //
 // Field names in scene files are the members' names: {"type": "ParticleSystem", "fields":
 // {"main": {"max_particles": 38, "start_size": [0.5, 1]}, "shape": {"kind": "box"}}}. A member left

@@ -157,15 +157,15 @@ void AudioSource::on_enable() {
 }
 
 void register_parts(Registry& r) {
-  r.add<Label>("Label").doc("a text label").field("text", &Label::text);
-  r.add<Button>("Button")
+  r.add<Label>().doc("a text label").field("text", &Label::text);
+  r.add<Button>()
       .doc("a button; pressing it calls its bound routines")
       .field("interactable", &Button::interactable)
       .field("on_click", &Button::on_click)
       .on_press(&Button::press)
       .check_scene(check_bound_calls);
-  r.add<Slider>("Slider").field("value", &Slider::value).field("min_value", &Slider::min_value).field("max_value", &Slider::max_value);
-  r.add<Camera>("Camera")
+  r.add<Slider>().field("value", &Slider::value).field("min_value", &Slider::min_value).field("max_value", &Slider::max_value);
+  r.add<Camera>()
       .doc("the view of the 2D world that scene pictures show")
       .field("orthographic_size", &Camera::orthographic_size, "world units from the centre to the top edge")
       .field("aspect", &Camera::aspect, "width over height")
@@ -173,13 +173,13 @@ void register_parts(Registry& r) {
         for (const char* key : {"orthographic_size", "aspect"})
           if (const json* v = fields.find(key); v && !(v->get<double>() > 0)) fail(key, "must be above 0");
       });
-  r.add<Animator>("Animator")
+  r.add<Animator>()
       .doc("boolean parameters by name, and a state machine over them")
       .field("parameters", &Animator::parameters)
       .field("states", &Animator::states, "its states, the first the one it starts in; entering one shows or hides the object, or does nothing")
       .field("transitions", &Animator::transitions, "from a state to another while a boolean parameter has a value; the first that holds is taken, one a frame")
       .check_scene(check_state_machine);
-  r.add<AudioSource>("AudioSource")
+  r.add<AudioSource>()
       .field("play_on_awake", &AudioSource::play_on_awake)
       .field("loop", &AudioSource::loop)
       .field("clip", &AudioSource::clip);

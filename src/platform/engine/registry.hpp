@@ -3,13 +3,11 @@
 // its editor-set fields (declared once, through member pointers, defaults taken from the member
 // initialisers) and its public routines (what buttons and scene events call).
 //
-//   r.add<coinsaddition>("coinsaddition").field("cointext", &coinsaddition::cointext);
+//   r.add<coinsaddition>().field("cointext", &coinsaddition::cointext);
 //   r.add<MapEntry>("LoadLevel3", [] { return std::make_unique<MapEntry>(3, ...); })...
 //
 // Registering a type name twice is an error, and so is a field, routine or query name registered
 // twice on one type.
-#include <cxxabi.h>
-
 #include <exception>
 #include <functional>
 #include <map>
@@ -22,6 +20,7 @@
 
 #include "platform/engine/codec.hpp"
 #include "platform/engine/field_values.hpp"
+#include "platform/engine/kind_name.hpp"
 #include "platform/engine/object.hpp"
 
 namespace gv {
@@ -237,6 +236,13 @@ class TypeBuilder {
 
 class Registry {
  public:
+  // Registers T under its class name (kind_name<T>()).
+  template <class T>
+  TypeBuilder<T> add() {
+    return add<T>(kind_name<T>());
+  }
+  // Registers T under another name, for a class that serves several types (a map entry per
+  // level) or stands in for a platform type.
   template <class T>
   TypeBuilder<T> add(const std::string& name) {
     return add<T>(name, [] { return std::make_unique<T>(); });
@@ -281,19 +287,6 @@ class Registry {
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
   std::map<std::string, SettingsHook, std::less<>> settings_;
 };
-
-template <class T>
-std::string kind_name() {
-  if constexpr (requires { T::class_name; }) {
-    return T::class_name;
-  } else {
-    int status = 0;
-    std::unique_ptr<char, void (*)(void*)> n(abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
-    std::string s = status == 0 && n ? n.get() : typeid(T).name();
-    if (s.rfind("gv::", 0) == 0) s.erase(0, 4);
-    return s;
-  }
-}
 
 template <class T>
 void Codec<Ref<T>>::read(Ref<T>& v, const json& j, const ReadContext& ctx) {

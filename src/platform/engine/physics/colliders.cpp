@@ -79,7 +79,7 @@ void Rigidbody2D::set_velocity(Vec3 velocity) {
 }
 
 void register_physics(Registry& r) {
-  r.add<BoxCollider2D>("BoxCollider2D")
+  r.add<BoxCollider2D>()
       .doc("a 2D box collider: a trigger reports contacts, a solid one blocks")
       .field("is_trigger", &BoxCollider2D::is_trigger_)
       .field("size", &BoxCollider2D::size_, "width and height (z unused)")
@@ -87,7 +87,7 @@ void register_physics(Registry& r) {
       .routine("set_is_trigger", &BoxCollider2D::set_is_trigger)
       .routine("set_size", &BoxCollider2D::set_size)
       .routine("set_offset", &BoxCollider2D::set_offset);
-  r.add<CircleCollider2D>("CircleCollider2D")
+  r.add<CircleCollider2D>()
       .doc("a 2D circle collider")
       .field("is_trigger", &CircleCollider2D::is_trigger_)
       .field("radius", &CircleCollider2D::radius_)
@@ -95,7 +95,7 @@ void register_physics(Registry& r) {
       .routine("set_is_trigger", &CircleCollider2D::set_is_trigger)
       .routine("set_radius", &CircleCollider2D::set_radius)
       .routine("set_offset", &CircleCollider2D::set_offset);
-  r.add<Rigidbody2D>("Rigidbody2D")
+  r.add<Rigidbody2D>()
       .doc("a 2D rigid body; without one an object's colliders are static")
       .field("body_type", &Rigidbody2D::body_type_)
       .field("gravity_scale", &Rigidbody2D::gravity_scale_)
