@@ -68,5 +68,51 @@ TEST(AdSdkThreads, AnEventDueAtATimeIsHandledInTheFirstFrameThatReachesIt) {
   EXPECT_TRUE(ad->is_loaded());
 }
 
+// Every event of a showing, including those due at once, runs its handlers on the main thread in
+// a later frame's hand-off, never inside the call that caused it.
+TEST(AdSdkThreads, HandlersRunOnTheMainThreadOnlyAndNeverInsideTheCall) {
+  TestGame g({kScene});
+  auto& sdk = ads::host_ads(g.game());
+  sdk.set_plan("", {{"latency", 0.1}, {"earn_after", 0}, {"close_after", 0.1}});
+  g.start("S");
+  const auto main_thread = std::this_thread::get_id();
+  std::vector<std::string> handled;
+  auto ad = sdk.create(ads::AdKind::rewarded, "unit");
+  for (ads::AdEvent e : {ads::AdEvent::loaded, ads::AdEvent::opening, ads::AdEvent::earned_reward, ads::AdEvent::closed})
+    ad->subscribe(e, [&, e](ads::Ad&, const ads::EventData&) {
+      handled.push_back(std::string(ads::event_name(e)) + (std::this_thread::get_id() == main_thread ? "" : " off the main thread"));
+    });
+  ad->load(ads::AdRequest::plain());
+  EXPECT_TRUE(handled.empty());
+  g.seconds(0.5);
+  ad->show();
+  EXPECT_EQ(handled, std::vector<std::string>{"loaded"}) << "nothing of the showing within the call";
+  g.seconds(0.5);
+  EXPECT_EQ(handled, (std::vector<std::string>{"loaded", "opening", "earned_reward", "closed"}));
+}
+
+// A second load before the first is answered: only the answer to the latest counts.
+TEST(AdSdkThreads, ALoadAskedForAgainTakesTheAnswerToTheLatestRequestOnly) {
+  TestGame g({kScene});
+  auto& sdk = ads::host_ads(g.game());
+  sdk.set_plan("", {{"latency", 0.25}});
+  g.game().set_frame_step(0.1);
+  g.start("S");
+  std::vector<std::string> handled;
+  auto ad = sdk.create(ads::AdKind::rewarded, "unit");
+  for (ads::AdEvent e : {ads::AdEvent::loaded, ads::AdEvent::failed_to_load})
+    ad->subscribe(e, [&, e](ads::Ad&, const ads::EventData&) { handled.push_back(ads::event_name(e)); });
+  ad->load(ads::AdRequest::plain());  // fills, answered in frame 4
+  g.frames(1);
+  sdk.set_plan("", {{"fill", false}});
+  ad->load(ads::AdRequest::plain());  // no fill, answered in frame 5
+  g.frames(2);
+  EXPECT_EQ(ad->state(), ads::AdState::loading) << "the first answer is no longer awaited";
+  EXPECT_TRUE(handled.empty());
+  g.frames(1);
+  EXPECT_EQ(ad->state(), ads::AdState::failed);
+  EXPECT_EQ(handled, std::vector<std::string>{"failed_to_load"});
+}
+
 }  // namespace
 }  // namespace gv
