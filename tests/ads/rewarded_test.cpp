@@ -118,9 +118,9 @@ TEST_F(Rewarded, ANonNumberCounterKeepsItsTextAfterTheClosedLine) {
   EXPECT_EQ(g.label("Coins"), "lots");
 }
 
-TEST_F(Rewarded, TheNetworkRaisingClosedTwiceOrNeverDoesNotChangeWhatIsPaid) {
+TEST_F(Rewarded, EventsTheNetworkRaisesTwiceAreHandledOnceAndAClosedNeverRaisedNeverPays) {
   g.new_lines();
-  ads::host_ads(g.game()).set_plan("", {{"player", "auto"}, {"duplicate", {"closed", "loaded"}}});
+  ads::host_ads(g.game()).set_plan("", {{"player", "auto"}, {"duplicate", {"closed", "loaded", "opening", "earned_reward"}}});
   g.trigger("Chest", "Hero");
   g.new_lines();
   g.seconds(1);

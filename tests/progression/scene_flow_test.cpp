@@ -137,6 +137,24 @@ TEST(Nextlevel, OnAnObjectThatSurvivesTheSceneTheSequenceSeesTheLoadDone) {
   EXPECT_TRUE(g.new_lines().empty());
 }
 
+TEST(Nextlevel, OnAnObjectThatSurvivesTheSceneASupersededLoadIsPolledUntilTheSceneChanges) {
+  TestGame g({kMenu, kLevel2, kLevel3});
+  g.game().set_async_frames(3);
+  g.start("Menu");
+  g.object("Loader").keep_alive();
+  g.call("Loader", "Nextlevel", "LoadLevel", json::array({1}));
+  g.call("Loader", "Nextlevel", "LoadLevel", json::array({2}));  // a frame later, supersedes the first
+  for (int frame = 0; frame < 3; ++frame) {
+    EXPECT_EQ(g.game().scene_name(), "Menu") << frame;
+    EXPECT_EQ(g.game().scheduler().waiting(), 2u) << "both still polled, " << frame << " frames after the second request";
+    g.frames(1);
+  }
+  EXPECT_EQ(g.game().scene_name(), "Level3");
+  EXPECT_EQ(g.game().scheduler().waiting(), 0u) << "the superseded load ends with the scene change";
+  g.frames(5);
+  EXPECT_EQ(g.game().scenes_entered(), (std::vector<std::string>{"Menu", "Level3"}));
+}
+
 TEST(Nextlevel, AnIndexOutsideTheBuildIsReportedAndChangesNothing) {
   TestGame g({kMenu, kLevel2, kLevel3});
   g.start("Menu");

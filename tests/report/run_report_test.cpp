@@ -50,6 +50,13 @@ TEST(RunReport, AFailingScenarioOpensOnItsFailingStepWithAPictureAtEachExpectati
   EXPECT_EQ(opened, std::vector<std::string>{"failed 9"});
   EXPECT_NE(page.find("expected: &quot;40&quot;\n  found:    &quot;30&quot;"), std::string::npos);
   EXPECT_EQ(count(page, "<details class=\"step not-run\""), 2u) << "the steps after the failure did not run";
+  // Each step that ran shows its own frames: from the frame before it to the frame after it.
+  const std::regex span("<span class=\"legend\">((at frame|frames) [0-9\u2013]+), in Level1</span></summary>");
+  std::vector<std::string> spans;
+  for (auto it = std::sregex_iterator(page.begin(), page.end(), span); it != std::sregex_iterator(); ++it)
+    spans.push_back((*it)[1].str());
+  EXPECT_EQ(spans, (std::vector<std::string>{"frames 0\u20131", "at frame 1", "at frame 1", "frames 1\u20133", "at frame 3",
+                                             "at frame 3", "frames 3\u20135", "at frame 5", "at frame 5"}));
   // Steps 2, 8 and 9 are the expectations that ran.
   EXPECT_EQ(count(page, "class=\"scene-picture\""), 3u);
   // The coin sum and the label: 0, then 10 in frame 2 and 30 in frame 4; the jumps stay 2.
@@ -58,6 +65,29 @@ TEST(RunReport, AFailingScenarioOpensOnItsFailingStepWithAPictureAtEachExpectati
   EXPECT_NE(page.find("<g class=\"scene\" data-scene=\"Level1\" data-frame=\"1\">"), std::string::npos);
   EXPECT_EQ(page.find("<script"), std::string::npos);
   EXPECT_EQ(page.find("http://"), page.find("http://www.w3.org/2000/svg")) << "nothing is fetched from elsewhere";
+}
+
+TEST(RunReport, AFailingExpectationAfterThePictureLimitStillHasItsPicture) {
+  testing::TempFolder dir;
+  std::ofstream(dir.path() + "/build.json") << R"({"name": "t", "scenes": ["sign.json"]})";
+  std::ofstream(dir.path() + "/sign.json")
+      << R"({"name": "Sign", "objects": [{"name": "Sign", "components": [{"type": "Label", "fields": {"text": "a"}}]}]})";
+  std::string steps = R"({"do": "frames", "count": 1})";
+  for (std::size_t i = 0; i <= RunRecorder::max_pictures; ++i) steps += R"(, {"do": "expect_label", "object": "Sign", "text": "a"})";
+  std::ofstream(dir.path() + "/s.json") << R"({"build": "build.json", "scene": "Sign", "steps": [)" << steps
+                                        << R"(, {"do": "expect_label", "object": "Sign", "text": "b"}]})";
+  scenario::Options o;
+  o.scenario = dir.path() + "/s.json";
+  o.data = dir.path() + "/data";
+  o.quiet = true;
+  std::ostringstream out, err;
+  const RecordedRun run = run_with_report(game_registry(), o, dir.path() + "/index.html", out, err);
+  ASSERT_EQ(run.code, scenario::exit_failed) << err.str();
+  const std::string page = read(dir.path() + "/index.html");
+  EXPECT_EQ(count(page, "class=\"scene-picture\""), RunRecorder::max_pictures + 1);
+  const std::size_t failed = page.find("<details class=\"step failed\"");
+  ASSERT_NE(failed, std::string::npos);
+  EXPECT_NE(page.find("class=\"scene-picture\"", failed), std::string::npos) << "the failing step holds a picture";
 }
 
 TEST(RunReport, ASuiteGetsAPagePerScenarioAndAnIndexInOrder) {

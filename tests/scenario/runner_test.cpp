@@ -333,6 +333,22 @@ TEST_F(Scenarios, ExpectationsAndTheSummaryReadRecordFilesAsTheGameDoes) {
   EXPECT_NE(r.err.find("/Level1.fun       unreadable: " + reason + "  (there before, untouched)\n"), std::string::npos) << r.err;
 }
 
+TEST_F(Scenarios, TheSummaryShowsTheMapAsItsEntriesJudgeTheSavedCoins) {
+  const std::string data = folder_.path() + "/data";
+  fs::create_directories(data);
+  for (const auto& [file, coins] : {std::pair{"/Level1.fun", "50"}, {"/Level3.fun", "71"}})
+    std::ofstream(data + file, std::ios::binary) << format::encode({"Player_data", {{"coins", coins}}});
+  scenario::Options o;
+  o.scenario = write(R"({"build": "BUILD", "scene": "Menu", "steps": [{"do": "frames", "count": 1}]})");
+  o.data = data;
+  o.summary = true;
+  const Result r = play(o);
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("level 1: not opened (50 coins saved): it opens above 70\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("level 3: 1 star (71 coins saved)\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(" levels 2, 4-15: locked, no coins saved\n"), std::string::npos) << r.err;
+}
+
 TEST_F(Scenarios, ARelativeDataFolderIsMadeAbsoluteOnceAtTheStart) {
   const std::string file = write(R"({"build": "BUILD", "scene": "Level", "steps": [
     {"do": "frames", "count": 1},
