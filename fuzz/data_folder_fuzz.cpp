@@ -3,7 +3,8 @@
 // then a save and a load go through the record store and the folder's other operations run.
 // Besides crashes and sanitizer reports it checks: nothing outside the folder is read into a
 // record, changed or deleted; a save that reports success reads back as saved; a pipe never makes
-// anything wait.
+// anything wait. The saved text's first bytes also name a file, NULs and control bytes included:
+// such a name is refused by every operation, and no name reaches outside ("/..\0/outside").
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +142,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     data.remove(data.file("/" + std::string(kNames[size % kNameCount])));
   } catch (const gv::IoError&) {
   }
+  // A name of the input's own bytes, as a scenario or a scene field could give.
+  const std::string name = "/" + text.substr(0, std::min<std::size_t>(text.size(), 48));
+  const std::string path = data.file(name);
+  const bool refused = gv::has_controls(name);
+  const auto must = [&](const auto& operation) {
+    try {
+      operation();
+    } catch (const gv::IoError&) {
+      return;
+    }
+    if (refused) std::abort();  // a name with a control character went through
+  };
+  must([&] {
+    if (data.read(path).find(secret()) != std::string::npos) std::abort();
+  });
+  must([&] { (void)data.exists(path); });
+  must([&] { (void)data.has_file(name); });
+  must([&] { (void)data.folder_exists(path); });
+  must([&] { (void)data.list(path); });
+  must([&] { data.make_folder(path); });
+  must([&] { data.replace(path + "/shot.png", "x"); });
+  must([&] { data.replace(path, "x"); });
+  must([&] { (void)data.remove(path); });
   check_outside(p);
   return 0;
 }

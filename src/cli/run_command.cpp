@@ -8,6 +8,7 @@
 #include "cli/commands.hpp"
 #include "game/registry.hpp"
 #include "platform/engine/json_file.hpp"
+#include "platform/engine/log.hpp"
 #include "report/run_report.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario/steps.hpp"
@@ -54,13 +55,13 @@ class SuiteReport {
     } catch (const std::exception& e) {
       return failed(std::string("cannot write the report's index: ") + e.what());
     }
-    std::cerr << "report: " << index << "\n";
+    std::cerr << "report: " << escape_controls(index) << "\n";
     return code;
   }
 
  private:
   static int failed(const std::string& why) {
-    std::cerr << "glintvale run: " << why << "\n";
+    std::cerr << "glintvale run: " << escape_controls(why) << "\n";
     return scenario::exit_malformed;
   }
   std::string dir_;
@@ -73,7 +74,7 @@ bool report_folder(const std::string& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (std::filesystem::is_directory(dir, ec)) return true;
-  std::cerr << "glintvale run: cannot use \"" << dir << "\" as the report's folder: it is not a folder\n";
+  std::cerr << "glintvale run: cannot use \"" << escape_controls(dir) << "\" as the report's folder: it is not a folder\n";
   return false;
 }
 
@@ -117,10 +118,10 @@ Runner add_run_command(CLI::App& app) {
       const report::RecordedRun r =
           report::run_with_report(game_registry(), *o, (std::filesystem::path(*report_dir) / "index.html").string(), std::cout, std::cerr);
       if (!r.error.empty()) {
-        std::cerr << "glintvale run: " << r.error << "\n";
+        std::cerr << "glintvale run: " << escape_controls(r.error) << "\n";
         return scenario::exit_malformed;
       }
-      if (r.written) std::cerr << "report: " << r.summary.page << "\n";
+      if (r.written) std::cerr << "report: " << escape_controls(r.summary.page) << "\n";
       return r.code;
     }
     for (const CLI::Option* single : {data_opt, state_opt, frames, summary})
@@ -133,7 +134,7 @@ Runner add_run_command(CLI::App& app) {
     if (*shard_opt) {
       std::tie(suite->shard, suite->shards) = shard(*shard_text);
       if (suite->shards == 0) {
-        std::cerr << "glintvale run: --shard is K/N, the K-th of N slices, such as 2/4; found \"" << *shard_text << "\"\n";
+        std::cerr << "glintvale run: --shard is K/N, the K-th of N slices, such as 2/4; found \"" << escape_controls(*shard_text) << "\"\n";
         return scenario::exit_malformed;
       }
     }

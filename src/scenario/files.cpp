@@ -7,14 +7,14 @@ namespace gv::scenario {
 
 std::string data_file_name(StepArgs& a, const char* key) {
   const std::string name = a.text(key);
-  bool ok = name.size() > 1 && name[0] == '/';
+  bool ok = name.size() > 1 && name[0] == '/' && !has_controls(name);
   for (std::size_t at = 1; ok && at <= name.size();) {
     const std::size_t end = std::min(name.find('/', at), name.size());
     ok = name.compare(at, end - at, "..") != 0;
     at = end + 1;
   }
   if (!ok)
-    a.fail(std::string("\"") + key + "\" is a name in the data folder: \"/\" and a path without \"..\", such as \"/Level1.fun\"; found " +
+    a.fail(std::string("\"") + key + "\" is a name in the data folder: \"/\" and a path without \"..\" or control characters, such as \"/Level1.fun\"; found " +
            brief(json(name)));
   return name;
 }

@@ -10,7 +10,8 @@
 
 namespace gv::scenario {
 
-// A name in the data folder as the game writes it: "/" and a relative path with no ".." part.
+// A name in the data folder as the game writes it: "/" and a relative path with no ".." part and
+// no control character.
 std::string data_file_name(StepArgs& a, const char* key);
 
 // Bytes as lower-case hex pairs, "0001ff".

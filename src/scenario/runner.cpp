@@ -33,7 +33,7 @@ std::string prepare_data_folder(const std::optional<std::string>& wanted) {
 
 std::string failure_report(const std::string& file, std::size_t number, const Step& step, std::uint64_t frame,
                            const ExpectationFailed& e) {
-  std::string report = file + ": " + step_name(number, step.kind) + " failed at frame " + std::to_string(frame) + "\n";
+  std::string report = escape_controls(file) + ": " + step_name(number, step.kind) + " failed at frame " + std::to_string(frame) + "\n";
   // Each part escaped, so a text with a line break cannot pass for a line of its own.
   if (!step.note.empty()) report += "  note:     " + escape_controls(step.note) + "\n";
   return report + "  what:     " + escape_controls(e.subject) + "\n  expected: " + escape_controls(e.expected) +
@@ -91,7 +91,7 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
     } catch (const std::exception& e) {
       code = exit_malformed;
       outcome = Outcome::error;
-      reports.push_back(file + ": " + step_name(i + 1, step.kind) + " at frame " + std::to_string(game.frame_count()) + ": " +
+      reports.push_back(escape_controls(file) + ": " + step_name(i + 1, step.kind) + " at frame " + std::to_string(game.frame_count()) + ": " +
                         escape_controls(e.what()) + "\n");
     }
     if (watcher) watcher->step_done(game, i + 1, outcome, outcome == Outcome::passed ? std::string() : reports.back());
@@ -118,7 +118,7 @@ int run(const Registry& registry, const StepTable& steps, const Options& options
   std::string fresh;
   // Told whenever one was made, also when the run ends in an error.
   auto tell_folder = [&] {
-    if (!fresh.empty()) err << "data folder: " << fresh << "\n";
+    if (!fresh.empty()) err << "data folder: " << escape_controls(fresh) << "\n";
   };
   try {
     const int code = play(registry, steps, options, out, err, fresh);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/engine/json_file.hpp"
+#include "platform/engine/log.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario/xml.hpp"
 
@@ -39,7 +40,7 @@ Outcome play_one(const Registry& registry, const StepTable& steps, const std::st
   try {
     result.data = fresh_folder();
   } catch (const std::exception& e) {
-    result.report = std::string("glintvale run: ") + e.what() + "\n";
+    result.report = std::string("glintvale run: ") + escape_controls(e.what()) + "\n";
     return result;
   }
   Options o;
@@ -117,11 +118,11 @@ std::vector<std::string> scenario_files(const std::vector<std::string>& inputs) 
       std::vector<std::string> found;
       for (auto it = fs::recursive_directory_iterator(input, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file(ec) && it->path().extension() == ".json") found.push_back(it->path().generic_string());
-      if (ec) throw std::runtime_error("cannot read the folder \"" + input + "\": " + ec.message());
+      if (ec) throw std::runtime_error("cannot read the folder \"" + escape_controls(input) + "\": " + ec.message());
       std::sort(found.begin(), found.end());
       files.insert(files.end(), found.begin(), found.end());
     } else {
-      throw std::runtime_error("\"" + input + "\" is neither a scenario file nor a folder of them");
+      throw std::runtime_error("\"" + escape_controls(input) + "\" is neither a scenario file nor a folder of them");
     }
   }
   return files;
@@ -173,10 +174,11 @@ int run_suite(const Registry& registry, const StepTable& steps, const SuiteOptio
     ready.wait(lock, [&] { return done[i]; });
     const Outcome& r = results[i];
     lock.unlock();
-    out << verdict(r.code) << " " << files[i] << "\n" << std::flush;
+    // Escaped as error entries are: a file name with a line break would print lines of its own.
+    out << verdict(r.code) << " " << escape_controls(files[i]) << "\n" << std::flush;
     if (!r.report.empty() || !r.data.empty()) {
       err << r.report;
-      if (!r.data.empty()) err << "data folder: " << r.data << "\n";
+      if (!r.data.empty()) err << "data folder: " << escape_controls(r.data) << "\n";
     }
     passed += r.code == exit_passed;
     code = std::max(code, r.code);
@@ -187,7 +189,7 @@ int run_suite(const Registry& registry, const StepTable& steps, const SuiteOptio
     try {
       write_named_file(*o.junit, junit(files, results, o));
     } catch (const std::exception& e) {
-      err << "glintvale run: cannot write the JUnit report to \"" << *o.junit << "\": " << e.what() << "\n";
+      err << "glintvale run: cannot write the JUnit report to \"" << escape_controls(*o.junit) << "\": " << escape_controls(e.what()) << "\n";
       return exit_malformed;
     }
   }

@@ -6,6 +6,7 @@
 #include "collectibles/coins.hpp"
 #include "shared/counter_text.hpp"
 #include "platform/engine/game.hpp"
+#include "platform/engine/log.hpp"
 #include "progression/level_map.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario/steps.hpp"
@@ -77,13 +78,13 @@ RecordSnapshot record_snapshot(const DataFolder& data) {
 
 void write_summary(Game& game, const RecordSnapshot& before, const std::string& scenario, int code, std::ostream& out) {
   const RecordSnapshot after = record_snapshot(game.data());
-  out << "summary of " << scenario << " (" << outcome(code) << ")\n";
+  out << "summary of " << escape_controls(scenario) << " (" << outcome(code) << ")\n";
 
   std::string scenes;
   for (const std::string& s : game.scenes_entered()) scenes += (scenes.empty() ? "" : " -> ") + s;
-  out << "  scenes visited:   " << (scenes.empty() ? "none" : scenes) << "\n";
+  out << "  scenes visited:   " << (scenes.empty() ? "none" : escape_controls(scenes)) << "\n";
   out << "  running coin sum: " << coinsaddition::cointsum(game);
-  if (game.scene_index() >= 0) out << " at the end, in " << game.scene_name();
+  if (game.scene_index() >= 0) out << " at the end, in " << escape_controls(game.scene_name());
   out << "\n";
 
   out << "  map:              ";
@@ -101,7 +102,7 @@ void write_summary(Game& game, const RecordSnapshot& before, const std::string& 
   if (!unsaved.empty())
     out << indent << (unsaved.size() == 1 ? "level " : "levels ") << level_ranges(unsaved) << ": locked, no coins saved\n";
 
-  out << "  record files in " << game.data().path() << ":\n";
+  out << "  record files in " << escape_controls(game.data().path()) << ":\n";
   if (after.empty()) out << "    none\n";
   for (const auto& [name, mark] : after) {
     const auto was = before.find(name);
@@ -110,7 +111,9 @@ void write_summary(Game& game, const RecordSnapshot& before, const std::string& 
                                                : "rewritten by this run";
     const Save_System::Reading r = saves::read(name, mark.bytes);
     const std::string content = r.texts ? r.record->class_name + " " + quoted(*r.texts) : "unreadable: " + r.reason;
-    out << "    " << name << std::string(name.size() < 18 ? 18 - name.size() : 1, ' ') << content << "  (" << origin << ")\n";
+    // A file laid from outside may have any name, and its class name is the file's own bytes.
+    out << "    " << escape_controls(name) << std::string(name.size() < 18 ? 18 - name.size() : 1, ' ') << escape_controls(content)
+        << "  (" << origin << ")\n";
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/engine/data_folder.hpp"
 #include "platform/engine/errors.hpp"
+#include "platform/engine/log.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {
@@ -234,6 +235,36 @@ TEST(DataFolder, RefusesEveryPathOutsideTheFolder) {
   EXPECT_EQ(slurp(parent.path() + "/x"), "outside");
   EXPECT_FALSE(fs::exists(parent.path() + "/data2"));
   EXPECT_FALSE(fs::exists(root + "x"));
+
+  // A NUL cuts the name the system sees ("..\0" opens as ".."), and other control characters
+  // would forge lines where the name is shown: names holding any of them are refused whole.
+  fs::create_directories(parent.path() + "/out");
+  const std::string hostile[] = {
+      std::string("/..\0/x", 6),
+      std::string("/..\0/out/v.txt", 14),
+      std::string("/Level1.fun\0evil", 16),
+      std::string("/Star1\0/../../x", 15),
+      "/a\nb.fun",
+      "/Level1.fun\r",
+      "/\x1b[31mred",
+      "/x\x7f",
+      "/Star1/\tshot.png",
+  };
+  for (const std::string& name : hostile) {
+    SCOPED_TRACE(escape_controls(name));
+    const std::string path = data.file(name);
+    EXPECT_NE(error_of([&] { (void)data.exists(path); }).find("control character"), std::string::npos);
+    EXPECT_THROW(data.has_file(name), IoError);
+    EXPECT_THROW(data.folder_exists(path), IoError);
+    EXPECT_THROW(data.read(path), IoError);
+    EXPECT_THROW(data.replace(path, "bytes"), IoError);
+    EXPECT_THROW(data.remove(path), IoError);
+    EXPECT_THROW(data.make_folder(path), IoError);
+    EXPECT_THROW(data.list(path), IoError);
+  }
+  EXPECT_EQ(slurp(parent.path() + "/x"), "outside");
+  EXPECT_TRUE(fs::is_empty(parent.path() + "/out"));
+  EXPECT_TRUE(fs::is_empty(root));
 
   // Inside, ".." that stays within the folder is fine.
   data.make_folder(data.file("/Star1"));

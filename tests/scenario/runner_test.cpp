@@ -187,6 +187,15 @@ TEST_F(Scenarios, MalformedScenariosExitTwoNamingTheFileAndTheStep) {
        "step 2 (set_field) at frame 1: object \"Start\", Button.on_click: "},
       {"put_file outside the data folder", head + R"({"do": "put_file", "file": "/../x.fun", "bytes": "00"}]})",
        "step 2 (put_file): \"file\" is a name in the data folder"},
+      // A NUL ends the name the system sees: "/..\0/x" would open "/../x".
+      {"put_file with a NUL in its name", head + R"({"do": "put_file", "file": "/..\u0000/out/v.txt", "bytes": "41"}]})",
+       "step 2 (put_file): \"file\" is a name in the data folder: \"/\" and a path without \"..\" or control characters"},
+      {"remove_file with a NUL in its name", head + R"({"do": "remove_file", "file": "/Level1.fun\u0000evil"}]})",
+       "step 2 (remove_file): \"file\" is a name in the data folder"},
+      {"expect_file with a line break in its name", head + R"({"do": "expect_file", "file": "/a\nb", "present": true}]})",
+       "step 2 (expect_file): \"file\" is a name in the data folder"},
+      {"laid file with a NUL in its name", R"({"build": "BUILD", "scene": "Menu", "files": [{"file": "/..\u0000/v.txt", "bytes": "41"}], "steps": [{"do": "frames", "count": 1}]})",
+       "files entry 1: \"file\" is a name in the data folder"},
       {"remove_file of no file", head + R"({"do": "remove_file", "file": "/Level1.fun"}]})",
        "step 2 (remove_file) at frame 1: no file \"/Level1.fun\" in the data folder to remove"},
   };

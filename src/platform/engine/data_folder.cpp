@@ -139,6 +139,11 @@ std::vector<std::string> DataFolder::segments(const std::string& path) const {
   const std::size_t base = root_ == "/" ? 0 : root_.size();
   const bool prefixed = path.size() >= root_.size() && path.compare(0, root_.size(), root_) == 0 &&
                         (path.size() == root_.size() || path[base] == '/');
+  // A NUL ends the name the system calls see, so "..\0" would pass the test below as a name and
+  // open as ".."; a line break or escape would forge lines wherever the name is shown. No name
+  // the game or a scenario gives holds one, so all control characters are refused.
+  if (prefixed && has_controls(std::string_view(path).substr(base)))
+    throw IoError("name " + quoted_text(path.substr(base)) + " holds a control character, which no name in the data folder may hold");
   std::vector<std::string> out;
   bool climbs = !prefixed;
   for (std::size_t start = base; start < path.size() && !climbs;) {

@@ -3,7 +3,8 @@
 // unchanged (the game's file names begin with "/"). Every operation stays inside the folder by
 // what the file system resolves, not only by the path's text: it opens one segment at a time
 // from the folder and never follows a link, so a link or a renamed folder inside cannot lead a
-// read or a write elsewhere. Reads and writes take regular files only.
+// read or a write elsewhere. Reads and writes take regular files only. Names below the folder
+// hold no control character (NUL included).
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -70,7 +71,7 @@ class DataFolder {
 
  private:
   // The segments of `path` below the folder, with "." and ".." resolved; throws IoError when
-  // the path is outside the folder.
+  // the path is outside the folder or its name below it holds a control character.
   std::vector<std::string> segments(const std::string& path) const;
   // Touches the map only while remembering, so that writers on other threads of a folder that
   // does not remember (concurrent saves) share no state.
