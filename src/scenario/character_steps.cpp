@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "platform/character/character.hpp"
+#include "platform/engine/registry.hpp"
 #include "scenario/steps.hpp"
 
 namespace gv::scenario {
@@ -27,12 +28,14 @@ struct CharacterValue {
   ValueKind kind;
   json (*get)(Run&, const std::string& object);
   void (*set)(Run&, const std::string& object, const json& value);
+  float max = FLT_MAX;  // numbers: the largest magnitude taken
 };
 
 const CharacterValue kValues[] = {
     {"speed_factor", ValueKind::number,
      [](Run& r, const std::string& o) { return float_json(r.part<HeroController>(o).speed_factor()); },
-     [](Run& r, const std::string& o, const json& v) { r.part<HeroController>(o).set_speed_factor(v.get<float>()); }},
+     [](Run& r, const std::string& o, const json& v) { r.part<HeroController>(o).set_speed_factor(v.get<float>()); },
+     HeroController::kMaxSpeedFactor},
     {"number_of_jumps", ValueKind::integer,
      [](Run& r, const std::string& o) { return json(r.part<JumpAbility>(o).number_of_jumps()); },
      [](Run& r, const std::string& o, const json& v) { r.part<JumpAbility>(o).set_number_of_jumps(v.get<std::int32_t>()); }},
@@ -72,6 +75,9 @@ json values_of(StepArgs& a) {
         if (auto j = a.optional_value(v.key)) {
           const double d = j->is_number() ? j->get<double>() : NAN;
           if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) a.fail("\"" + std::string(v.key) + "\" must be a number, found " + brief(*j));
+          if (std::fabs(d) > v.max)
+            a.fail("\"" + std::string(v.key) + "\" must be from " + detail::number_text(-v.max) + " to " + detail::number_text(v.max) +
+                   ", found " + brief(*j));
           out[v.key] = float_json(static_cast<float>(d));
         }
         break;

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <regex>
 
 #include "collectibles/coins.hpp"
 #include "engine/physics_world.hpp"
@@ -254,6 +256,26 @@ TEST(Physics, EachFrameTakesTheStepsDueAndALongFrameCarriesAtMostOneMore) {
       EXPECT_NEAR(g.component<Rigidbody2D>("Ball").velocity().y, c.frames[i].velocity, 1e-4f) << "frame " << i + 1;
     }
   }
+}
+
+// Values that would turn into infinities are refused where they are set; one that still arises in
+// a step (here from the world's gravity) is an error entry naming the body, which is put back.
+TEST(Physics, NumbersBeyondAFloatAreRefusedOrPutBackWithAnErrorNamingTheBody) {
+  const std::string ball = R"({"name": "Ball", "position": [0, 3, 0], "components": [{"type": "CircleCollider2D"},
+                               {"type": "Rigidbody2D", "fields": {"gravity_scale": GRAVITY}}]})";
+  auto with_gravity = [&](const std::string& g) { return std::regex_replace(ball, std::regex("GRAVITY"), g); };
+  EXPECT_THROW(TestGame({scene(with_gravity("3e38"))}, physics_registry()), SceneFileError);
+  World w(with_gravity("1000"));
+  auto& body = w.g.component<Rigidbody2D>("Ball");
+  EXPECT_THROW(body.set_gravity_scale(3e38f), GameError);
+  EXPECT_THROW(body.set_velocity({std::numeric_limits<float>::infinity(), 0, 0}), GameError);
+  w.g.game().physics().set_gravity({0, -3e38f, 0});
+  const float y = w.g.object("Ball").transform().position().y;
+  w.g.frames(1);
+  EXPECT_EQ(w.g.new_lines(), (std::vector<std::string>{"error: Rigidbody2D on 'Ball', physics step: its position or velocity is no "
+                                                        "longer a finite number; it is put back where it was, at rest"}));
+  EXPECT_EQ(w.g.object("Ball").transform().position().y, y);
+  EXPECT_EQ(body.velocity(), Vec3{});
 }
 
 TEST(Physics, ChildCollidersFollowTheirParent) {

@@ -49,6 +49,8 @@ TEST_F(CharacterSteps, MalformedStepsAndMissingPartsExitTwo) {
       {R"({"do": "set_character", "object": "Hero", "number_of_jumps": 1.5})", "step 2 (set_character): \"number_of_jumps\" must be"},
       {R"({"do": "expect_character", "object": "Hero", "current_health": 2147483648})", "step 2 (expect_character): \"current_health\" must be"},
       {R"({"do": "expect_character", "object": "Hero", "speed_factor": "fast"})", "step 2 (expect_character): \"speed_factor\" must be a number, found \"fast\""},
+      {R"({"do": "set_character", "object": "Hero", "speed_factor": 3e38})",
+       "step 2 (set_character): \"speed_factor\" must be from -1000 to 1000, found 3e+38"},
       {R"({"do": "set_character", "object": "Hero", "jumps": 3})", "step 2 (set_character): "},
       {R"({"do": "set_character", "object": "Ground", "number_of_jumps": 3})", "step 2 (set_character) at frame 1: object \"Ground\" has no JumpAbility"},
   };

@@ -15,6 +15,9 @@ namespace gv {
 
 class HeroController : public Component {
  public:
+  // Speed factors beyond this, either way, are refused where a scene or scenario sets one: the
+  // movement speed would overflow into infinities.
+  static constexpr float kMaxSpeedFactor = 1000;
   // The speed factor of the controller's default parameter set: movement speed = base × factor.
   virtual float speed_factor() const = 0;
   virtual void set_speed_factor(float factor) = 0;

@@ -22,6 +22,8 @@ LevelManager& level_manager(Game& game) {
 
 namespace {
 bool pressed(const Input& in, std::string_view key) { return in.key_held(key) || in.key_down(key); }
+// World units per second: with the largest speed factor, still far from a float's limit.
+constexpr float kMaxHostSpeed = 10000;
 }  // namespace
 
 // A hero without a body stands still: only bodies move in the 2D world.
@@ -81,11 +83,14 @@ void register_character(Registry& r) {
   r.add<HostHeroController>("HeroController")
       .doc("character framework: the hero's controller")
       .field("speed_factor", &HostHeroController::speed_factor_, "speed factor of the default parameter set")
-      .field("base_speed", &HostHeroController::base_speed, "world units per second at speed factor 1");
+      .range(-HeroController::kMaxSpeedFactor, HeroController::kMaxSpeedFactor)
+      .field("base_speed", &HostHeroController::base_speed, "world units per second at speed factor 1")
+      .range(-kMaxHostSpeed, kMaxHostSpeed);
   r.add<HostJumpAbility>("JumpAbility")
       .doc("character framework: jumping")
       .field("number_of_jumps", &HostJumpAbility::number_of_jumps_, "jumps before landing again")
       .field("jump_speed", &HostJumpAbility::jump_speed, "upward speed at the start of a jump")
+      .range(-kMaxHostSpeed, kMaxHostSpeed)
       .field("jumps_made", &HostJumpAbility::jumps_made, "run-time: jumps since the hero last landed");
   r.add<HostJetpackAbility>("JetpackAbility")
       .doc("character framework: the jetpack")

@@ -1,8 +1,15 @@
 #include "platform/engine/registry.hpp"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace gv {
+
+std::string detail::number_text(double d) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", d);
+  return text;
+}
 
 namespace {
 template <class Desc>

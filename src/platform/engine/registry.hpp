@@ -106,6 +106,9 @@ using plain = std::remove_cvref_t<A>;
 // Throws std::logic_error naming the type: a field, routine or query registered twice on it.
 [[noreturn]] void refuse_repeat(const TypeInfo& type, const char* what, const char* name);
 
+// "1000", "0.5": a bound as a message shows it.
+std::string number_text(double d);
+
 // Writes a failed hook's error entry, as Game::guarded does.
 [[gnu::cold]] void report_failure(const Component& c, const char* what, const std::exception& e);
 
@@ -168,6 +171,24 @@ class TypeBuilder {
     if constexpr (names_assets<M>)
       f.assets = [member](const Component& comp, AssetNames& out) { Codec<M>::assets(static_cast<const T&>(comp).*member, out); };
     info_.fields.push_back(std::move(f));
+    return *this;
+  }
+
+  // Bounds the number field added last to [lo, hi] in scene files and `set_field`: a value the
+  // engine would turn into infinities a few steps later (a gravity scale of 3e38) is refused.
+  TypeBuilder& range(double lo, double hi) {
+    FieldDesc& f = info_.fields.back();
+    f.check = [check = std::move(f.check), lo, hi](const json& j, const CheckContext& c) {
+      check(j, c);
+      if (const double v = j.get<double>(); !(v >= lo && v <= hi))
+        throw std::runtime_error("expected a number from " + detail::number_text(lo) + " to " + detail::number_text(hi) + ", found " + j.dump());
+    };
+    f.schema = [schema = std::move(f.schema), lo, hi] {
+      json s = schema();
+      s["minimum"] = lo;
+      s["maximum"] = hi;
+      return s;
+    };
     return *this;
   }
 

@@ -1,5 +1,7 @@
 #include "platform/engine/physics/colliders.hpp"
 
+#include <cmath>
+
 #include "platform/engine/game.hpp"
 #include "platform/engine/registry.hpp"
 
@@ -62,7 +64,19 @@ void Rigidbody2D::set_body_type(BodyType type) {
   body_type_ = type;
   settings_changed();
 }
+namespace {
+void require_finite(const Component& c, const char* what, std::initializer_list<float> values) {
+  for (const float v : values)
+    if (!std::isfinite(v))
+      throw GameError("Rigidbody2D on " + quoted_name(c.object().name()) + ": " + what + " must be a finite number");
+}
+}  // namespace
+
 void Rigidbody2D::set_gravity_scale(float scale) {
+  if (!(std::fabs(scale) <= kMaxGravityScale))
+    throw GameError("Rigidbody2D on " + quoted_name(object().name()) + ": the gravity scale must be from " +
+                    detail::number_text(-kMaxGravityScale) + " to " + detail::number_text(kMaxGravityScale) + ", found " +
+                    detail::number_text(scale));
   gravity_scale_ = scale;
   settings_changed();
 }
@@ -74,6 +88,7 @@ void Rigidbody2D::set_fixed_rotation(bool fixed) {
 // nothing and must not wake a resting body.
 void Rigidbody2D::set_velocity(Vec3 velocity) {
   if (velocity == velocity_) return;
+  require_finite(*this, "the velocity", {velocity.x, velocity.y, velocity.z});
   velocity_ = velocity;
   settings_changed();
 }
@@ -99,6 +114,7 @@ void register_physics(Registry& r) {
       .doc("a 2D rigid body; without one an object's colliders are static")
       .field("body_type", &Rigidbody2D::body_type_)
       .field("gravity_scale", &Rigidbody2D::gravity_scale_)
+      .range(-Rigidbody2D::kMaxGravityScale, Rigidbody2D::kMaxGravityScale)
       .field("fixed_rotation", &Rigidbody2D::fixed_rotation_)
       .field("velocity", &Rigidbody2D::velocity_, "linear velocity, world units per second (z unused)")
       .routine("set_gravity_scale", &Rigidbody2D::set_gravity_scale)

@@ -100,6 +100,8 @@ class CircleCollider2D : public ColliderPart {
 
 class Rigidbody2D : public InWorld<Rigidbody2D> {
  public:
+  // Far past any level's use, and far below where gravity times the scale overflows a float.
+  static constexpr float kMaxGravityScale = 1000;
   ~Rigidbody2D() override;
   static constexpr const char* class_name = "Rigidbody2D";
   BodyType body_type() const { return body_type_; }
@@ -108,7 +110,8 @@ class Rigidbody2D : public InWorld<Rigidbody2D> {
   void set_gravity_scale(float scale);
   bool fixed_rotation() const { return fixed_rotation_; }
   void set_fixed_rotation(bool fixed);
-  // World units per second; read back from the world after every step.
+  // World units per second; read back from the world after every step. A scale or velocity that
+  // is not a finite number is refused (GameError), so it never reaches the world.
   Vec3 velocity() const { return velocity_; }
   void set_velocity(Vec3 velocity);
 

@@ -102,7 +102,9 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   void queue(Node& n);
   void build(Node& n);
   void place(Node& n);
-  void read_back(Node& n);
+  // False, with the body put back where its object is and at rest, when the step left it at a
+  // position or velocity that is not a finite number.
+  bool read_back(Node& n);
   void drop_node_if_empty(Node& n);
   void sorted_events(std::vector<ContactEvent>& out);
   void destroy_fixtures(Shape& s);

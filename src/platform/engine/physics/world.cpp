@@ -142,10 +142,19 @@ void Physics2D::Impl::place(Node& n) {
   }
 }
 
-void Physics2D::Impl::read_back(Node& n) {
+bool Physics2D::Impl::read_back(Node& n) {
   GameObject& o = const_cast<GameObject&>(*n.object);
   const b2Transform& xf = n.body->GetTransform();
   const Pose pose = pose_of(o);
+  const b2Vec2 speed = n.body->GetLinearVelocity();
+  if (!xf.p.IsValid() || !std::isfinite(xf.q.GetAngle()) || !speed.IsValid()) {
+    n.body->SetTransform(pose.position, pose.angle);
+    n.body->SetLinearVelocity({0, 0});
+    n.body->SetAngularVelocity(0);
+    if (n.rb) n.rb->velocity_ = {};
+    changed = true;
+    return false;
+  }
   if (!same_pose(xf, pose)) {
     const Vec3 p = o.transform().position();
     o.transform().set_position({xf.p.x, xf.p.y, p.z});
@@ -155,10 +164,8 @@ void Physics2D::Impl::read_back(Node& n) {
       o.transform().set_euler_angles(e);
     }
   }
-  if (n.rb) {
-    const b2Vec2 v = n.body->GetLinearVelocity();
-    n.rb->velocity_ = {v.x, v.y, 0};
-  }
+  if (n.rb) n.rb->velocity_ = {speed.x, speed.y, 0};
+  return true;
 }
 
 void Physics2D::frame() {
@@ -215,7 +222,10 @@ void Physics2D::frame() {
   // 4. bodies that moved themselves (without a step taken, every body is where its object is, at
   // the velocity read back last: a pose or velocity set by hand since makes the next step be taken)
   if (stepped)
-    for (Node* n : w.moving) w.read_back(*n);
+    for (Node* n : w.moving)
+      if (!w.read_back(*n))
+        game_.log().error("Rigidbody2D on " + quoted_name(n->object->name()) +
+                          ", physics step: its position or velocity is no longer a finite number; it is put back where it was, at rest");
   // 5. the frame's contacts, for the contacts phase that follows
   std::vector<ContactEvent> events;
   w.sorted_events(events);
