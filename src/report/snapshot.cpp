@@ -65,6 +65,7 @@ Picture scene_picture(const Registry& registry, const std::string& file, std::ui
     if (index < 0) continue;
     TempData data;
     Game game(registry, std::move(build), data.path());
+    game.data().remember_presence(true);  // the folder is this picture's own, as a run's is
     game.load_scene(index);
     game.run_frames(static_cast<int>(frames));
     return draw_scene(game, options);

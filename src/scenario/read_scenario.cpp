@@ -233,18 +233,20 @@ std::string step_name(std::size_t number, const std::string& kind) {
   return "step " + std::to_string(number) + (kind.empty() ? "" : " (" + kind + ")");
 }
 
-Scenario read_scenario(const std::string& file, const StepTable& table, const Registry& registry) {
+Scenario read_scenario(const std::string& file, const StepTable& table, const Registry& registry,
+                       const std::function<std::shared_ptr<const Build>(const std::string&)>& builds) {
   const json doc = read_json(file, "scenario file");
   const Head head = read_head(file, doc);
   Scenario s;
   try {
-    s.build = load_build(registry, head.build_file);
+    s.build = builds ? builds(head.build_file) : std::make_shared<const Build>(load_build(registry, head.build_file));
   } catch (const SceneFileError& e) {
     throw Malformed(e.what());
   }
-  s.first_scene = first_scene_index(file, head.first_scene, s.build);
-  if (doc.contains("files")) s.files = read_files(file, doc["files"], registry, s.build);
-  s.steps = read_steps(file, doc["steps"], table, registry, s.build, head.delivery);
+  const Build& build = *s.build;
+  s.first_scene = first_scene_index(file, head.first_scene, build);
+  if (doc.contains("files")) s.files = read_files(file, doc["files"], registry, build);
+  s.steps = read_steps(file, doc["steps"], table, registry, build, head.delivery);
   if (doc.contains("watch")) s.watch = read_watch(file, doc["watch"], registry);
   return s;
 }

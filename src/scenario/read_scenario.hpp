@@ -2,6 +2,8 @@
 // Reading a scenario file, all of it before anything runs: the head (build, first scene, files to
 // lay, default delivery), every step through the step table, and the check of when each step
 // takes effect (see docs/scenarios.md, "When things happen").
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,14 +28,16 @@ struct Step {
 };
 
 struct Scenario {
-  Build build;
+  std::shared_ptr<const Build> build;
   int first_scene = 0;
   std::vector<LaidFile> files;  // laid in the data folder before the first frame
   std::vector<Step> steps;
   std::vector<Watch> watch;     // values shown over frames in the report, beside the running coin sum
 };
 
-Scenario read_scenario(const std::string& file, const StepTable& table, const Registry& registry);
+// `builds` gives the checked build of a build file (Options::builds); unset, it is loaded here.
+Scenario read_scenario(const std::string& file, const StepTable& table, const Registry& registry,
+                       const std::function<std::shared_ptr<const Build>(const std::string&)>& builds = {});
 
 // "step 3 (frames)"
 std::string step_name(std::size_t number, const std::string& kind);

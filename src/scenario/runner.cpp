@@ -44,7 +44,7 @@ std::string failure_report(const std::string& file, std::size_t number, const St
 int play(const Registry& registry, const StepTable& table, const Options& o, std::ostream& out, std::ostream& err,
          std::string& fresh) {
   const std::string& file = o.scenario;
-  Scenario s = read_scenario(file, table, registry);
+  Scenario s = read_scenario(file, table, registry, o.builds);
 
   const std::string data = prepare_data_folder(o.data);
   if (!o.data) fresh = data;

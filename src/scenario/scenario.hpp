@@ -9,12 +9,15 @@
 // Exit codes: 0 every expectation held, 1 a failed expectation (reported on `err`; the run stops
 // there unless `keep_going`),
 // 2 a malformed scenario or scene, a missing file, or a step the running game cannot carry out.
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace gv {
 class Registry;
+struct Build;
 }
 
 namespace gv::scenario {
@@ -31,6 +34,9 @@ struct Options {
   bool summary = false;              // a short human summary on `err` at the end (summary.hpp)
   bool keep_going = false;           // go on after a failed expectation and report each (exit code still 1)
   Observer* observer = nullptr;      // told of every log entry, frame and step (observer.hpp)
+  // Gives the checked build of a build file; unset, the run loads and checks its own. A suite
+  // keeps each build it loaded for all its runs.
+  std::function<std::shared_ptr<const Build>(const std::string& build_file)> builds;
 };
 
 inline constexpr int exit_passed = 0;

@@ -1,12 +1,19 @@
 #include "scenario/suite.hpp"
 
+#include <poll.h>
 #include <stdlib.h>  // mkdtemp
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
@@ -14,6 +21,7 @@
 
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/scene_data.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario/xml.hpp"
 
@@ -35,20 +43,41 @@ std::string fresh_folder() {
   return pattern;
 }
 
-Outcome play_one(const Registry& registry, const StepTable& steps, const std::string& file, bool keep_going, Observer* observer) {
-  Outcome result;
-  try {
-    result.data = fresh_folder();
-  } catch (const std::exception& e) {
-    result.report = std::string("glintvale run: ") + escape_controls(e.what()) + "\n";
-    return result;
+// Each build file of the suite loaded and checked once, then shared read-only by every run that
+// names it, on any thread. Keyed by the file's canonical path, so that two spellings of one build
+// share it.
+class BuildCache {
+ public:
+  explicit BuildCache(const Registry& registry) : registry_(registry) {}
+  std::shared_ptr<const Build> operator()(const std::string& build_file) {
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(build_file, ec);
+    const std::string key = ec ? build_file : canonical.string();
+    std::lock_guard lock(m_);
+    auto& build = builds_[key];
+    // A build that failed is not kept: each of its scenarios reports the failure itself.
+    if (!build) build = std::make_shared<const Build>(load_build(registry_, build_file));
+    return build;
   }
+
+ private:
+  const Registry& registry_;
+  std::mutex m_;
+  std::map<std::string, std::shared_ptr<const Build>> builds_;
+};
+
+// Plays one scenario quietly on the fresh data folder `data`, which goes once the scenario passed.
+Outcome play_one(const Registry& registry, const StepTable& steps, const std::string& file, bool keep_going, Observer* observer,
+                 BuildCache& builds, std::string data) {
+  Outcome result;
+  result.data = std::move(data);
   Options o;
   o.scenario = file;
   o.data = result.data;
   o.quiet = true;
   o.keep_going = keep_going;
   o.observer = observer;
+  o.builds = [&builds](const std::string& build_file) { return builds(build_file); };
   std::ostringstream out, err;
   result.code = run(registry, steps, o, out, err);
   result.report = err.str();
@@ -59,6 +88,220 @@ Outcome play_one(const Registry& registry, const StepTable& steps, const std::st
   }
   return result;
 }
+
+Outcome no_folder(const std::exception& e) {
+  Outcome result;
+  result.report = std::string("glintvale run: ") + escape_controls(e.what()) + "\n";
+  return result;
+}
+
+// ---- each scenario in a worker process ----
+// A scenario that crashes or runs out of memory ends its worker, not the suite: the suite reports
+// it as that scenario's error and goes on with a new worker. Workers are forked from this thread
+// while it is the process's only one and run scenarios one after another, each on a data folder
+// the suite made, keeping the builds they loaded; results come back over a socket.
+
+bool send_all(int fd, const void* bytes, std::size_t n) {
+  const char* p = static_cast<const char*>(bytes);
+  while (n > 0) {
+    const ssize_t sent = ::send(fd, p, n, MSG_NOSIGNAL);
+    if (sent < 0 && errno == EINTR) continue;
+    if (sent <= 0) return false;
+    p += sent;
+    n -= static_cast<std::size_t>(sent);
+  }
+  return true;
+}
+
+bool receive_all(int fd, void* bytes, std::size_t n) {
+  char* p = static_cast<char*>(bytes);
+  while (n > 0) {
+    const ssize_t got = ::recv(fd, p, n, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    p += got;
+    n -= static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool send_text(int fd, const std::string& text) {
+  const std::uint64_t n = text.size();
+  return send_all(fd, &n, sizeof n) && send_all(fd, text.data(), text.size());
+}
+
+bool receive_text(int fd, std::string& text) {
+  std::uint64_t n = 0;
+  if (!receive_all(fd, &n, sizeof n) || n > (std::uint64_t{1} << 32)) return false;
+  text.resize(static_cast<std::size_t>(n));
+  return receive_all(fd, text.data(), text.size());
+}
+
+// A worker's life: a scenario's index and data folder in, its outcome out, until the suite hangs up.
+[[noreturn]] void serve(int fd, const Registry& registry, const StepTable& steps, const std::vector<std::string>& files,
+                        bool keep_going, BuildCache& builds) {
+  for (;;) {
+    std::uint64_t index = 0;
+    std::string data;
+    if (!receive_all(fd, &index, sizeof index) || !receive_text(fd, data) || index >= files.size()) ::_exit(0);
+    const Outcome r = play_one(registry, steps, files[index], keep_going, nullptr, builds, std::move(data));
+    const std::int32_t code = r.code;
+    if (!send_all(fd, &code, sizeof code) || !send_text(fd, r.report) || !send_text(fd, r.data)) ::_exit(0);
+  }
+}
+
+// Why a worker ended without giving its scenario's outcome.
+std::string died(int status) {
+  if (WIFSIGNALED(status)) {
+    const int signal = WTERMSIG(status);
+    const char* name = ::strsignal(signal);
+    return "killed by signal " + std::to_string(signal) + (name ? " (" + std::string(name) + ")" : "");
+  }
+  if (WIFEXITED(status)) return "ended with exit status " + std::to_string(WEXITSTATUS(status));
+  return "ended";
+}
+
+class WorkerPool {
+ public:
+  WorkerPool(const Registry& registry, const StepTable& steps, const std::vector<std::string>& files, bool keep_going,
+             std::size_t jobs)
+      : registry_(registry), steps_(steps), files_(files), keep_going_(keep_going), builds_(registry), workers_(jobs) {}
+  ~WorkerPool() {
+    for (Worker& w : workers_) stop(w);
+  }
+
+  // Runs every scenario; `done(i, outcome)` is told of each as it ends, in any order.
+  template <class Done>
+  void run(const Done& done) {
+    for (Worker& w : workers_) give_work(w, done);
+    std::vector<pollfd> polled;
+    std::vector<Worker*> busy;
+    for (;;) {
+      polled.clear();
+      busy.clear();
+      for (Worker& w : workers_)
+        if (w.running) {
+          polled.push_back({w.fd, POLLIN, 0});
+          busy.push_back(&w);
+        }
+      if (polled.empty()) return;
+      if (::poll(polled.data(), polled.size(), -1) < 0) {
+        if (errno == EINTR) continue;
+        throw std::runtime_error(std::string("cannot wait for the suite's runs: ") + std::strerror(errno));
+      }
+      for (std::size_t k = 0; k < polled.size(); ++k)
+        if (polled[k].revents) collect(*busy[k], done);
+    }
+  }
+
+ private:
+  struct Worker {
+    pid_t pid = -1;
+    int fd = -1;
+    std::optional<std::size_t> running;  // the scenario it plays
+    std::string data;                    // that scenario's data folder
+  };
+
+  bool start(Worker& w) {
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return false;
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+      ::close(pair[0]);
+      ::close(pair[1]);
+      return false;
+    }
+    if (pid == 0) {
+      // Only its own end: a sibling's socket held here would keep the suite from seeing it die.
+      ::close(pair[0]);
+      for (const Worker& other : workers_)
+        if (other.fd >= 0) ::close(other.fd);
+      serve(pair[1], registry_, steps_, files_, keep_going_, builds_);
+    }
+    ::close(pair[1]);
+    w.pid = pid;
+    w.fd = pair[0];
+    return true;
+  }
+
+  void stop(Worker& w) {
+    if (w.fd >= 0) ::close(w.fd);  // the worker reads the end of its input and leaves
+    if (w.pid > 0)
+      while (::waitpid(w.pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    w = Worker{};
+  }
+
+  // The next scenario to `w`, starting a worker if it has none; the last ones stop it.
+  template <class Done>
+  void give_work(Worker& w, const Done& done) {
+    while (next_ < files_.size()) {
+      const std::size_t index = next_++;
+      std::string data;
+      try {
+        data = fresh_folder();
+      } catch (const std::exception& e) {
+        done(index, no_folder(e));
+        continue;
+      }
+      if (w.pid < 0 && !start(w)) {
+        Outcome r;
+        r.report = "glintvale run: " + escape_controls(files_[index]) + ": cannot start a process to run it: " + std::strerror(errno) + "\n";
+        r.data = data;
+        done(index, std::move(r));
+        continue;
+      }
+      const std::uint64_t i = index;
+      w.running = index;
+      w.data = data;
+      if (!send_all(w.fd, &i, sizeof i) || !send_text(w.fd, data)) {
+        lost(w, done);
+        continue;
+      }
+      return;
+    }
+    stop(w);
+  }
+
+  template <class Done>
+  void collect(Worker& w, const Done& done) {
+    std::int32_t code = 0;
+    Outcome r;
+    if (!receive_all(w.fd, &code, sizeof code) || !receive_text(w.fd, r.report) || !receive_text(w.fd, r.data)) {
+      lost(w, done);
+    } else {
+      r.code = code;
+      const std::size_t index = *w.running;
+      w.running.reset();
+      done(index, std::move(r));
+    }
+    give_work(w, done);
+  }
+
+  // The worker died with its scenario: that scenario's error, and a new worker for the rest.
+  template <class Done>
+  void lost(Worker& w, const Done& done) {
+    ::close(w.fd);
+    w.fd = -1;
+    int status = 0;
+    while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    Outcome r;
+    r.report = "glintvale run: " + escape_controls(files_[*w.running]) + ": the run died before it ended: " + died(status) + "\n";
+    r.data = w.data;
+    const std::size_t index = *w.running;
+    w = Worker{};
+    done(index, std::move(r));
+  }
+
+  const Registry& registry_;
+  const StepTable& steps_;
+  const std::vector<std::string>& files_;
+  bool keep_going_;
+  BuildCache builds_;  // filled in each worker, for the scenarios it plays
+  std::vector<Worker> workers_;
+  std::size_t next_ = 0;
+};
 
 const char* verdict(int code) { return code == exit_passed ? "PASS" : code == exit_failed ? "FAIL" : "ERROR"; }
 
@@ -147,43 +390,68 @@ int run_suite(const Registry& registry, const StepTable& steps, const SuiteOptio
   }
   files = shard_of(files, o.shard, o.shards);
 
-  // Workers take the next scenario; this thread prints each result as soon as those before it are in.
   std::vector<Outcome> results(files.size());
   std::vector<bool> done(files.size(), false);
-  std::mutex m;
-  std::condition_variable ready;
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
-      Outcome r = play_one(registry, steps, files[i], o.keep_going, o.observer_for ? o.observer_for(i, files[i]) : nullptr);
-      std::lock_guard lock(m);
-      results[i] = std::move(r);
-      done[i] = true;
-      ready.notify_all();
-    }
-  };
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const auto jobs = static_cast<std::size_t>(std::min<std::size_t>(o.jobs ? o.jobs : cores, files.size()));
-  std::vector<std::jthread> workers;
-  for (std::size_t j = 0; j < jobs; ++j) workers.emplace_back(work);
-
-  std::size_t passed = 0;
+  std::size_t printed = 0, passed = 0;
   int code = exit_passed;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    std::unique_lock lock(m);
-    ready.wait(lock, [&] { return done[i]; });
-    const Outcome& r = results[i];
-    lock.unlock();
-    // Escaped as error entries are: a file name with a line break would print lines of its own.
-    out << verdict(r.code) << " " << escape_controls(files[i]) << "\n" << std::flush;
-    if (!r.report.empty() || !r.data.empty()) {
-      err << r.report;
-      if (!r.data.empty()) err << "data folder: " << escape_controls(r.data) << "\n";
+  // Each result as soon as those before it are in.
+  auto print_ready = [&] {
+    for (; printed < files.size() && done[printed]; ++printed) {
+      const Outcome& r = results[printed];
+      // Escaped as error entries are: a file name with a line break would print lines of its own.
+      out << verdict(r.code) << " " << escape_controls(files[printed]) << "\n" << std::flush;
+      if (!r.report.empty() || !r.data.empty()) {
+        err << r.report;
+        if (!r.data.empty()) err << "data folder: " << escape_controls(r.data) << "\n";
+      }
+      passed += r.code == exit_passed;
+      code = std::max(code, r.code);
     }
-    passed += r.code == exit_passed;
-    code = std::max(code, r.code);
+  };
+
+  if (!o.observer_for) {
+    try {
+      WorkerPool pool(registry, steps, files, o.keep_going, jobs);
+      pool.run([&](std::size_t i, Outcome r) {
+        results[i] = std::move(r);
+        done[i] = true;
+        print_ready();
+      });
+    } catch (const std::exception& e) {
+      err << "glintvale run: " << escape_controls(e.what()) << "\n";
+      return exit_malformed;
+    }
+  } else {
+    // An observer lives in this process (the report's pages): the runs share it on threads.
+    BuildCache builds(registry);
+    std::mutex m;
+    std::condition_variable ready;
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
+        Outcome r;
+        try {
+          r = play_one(registry, steps, files[i], o.keep_going, o.observer_for(i, files[i]), builds, fresh_folder());
+        } catch (const std::exception& e) {
+          r = no_folder(e);
+        }
+        std::lock_guard lock(m);
+        results[i] = std::move(r);
+        done[i] = true;
+        ready.notify_all();
+      }
+    };
+    std::vector<std::jthread> workers;
+    for (std::size_t j = 0; j < jobs; ++j) workers.emplace_back(work);
+    while (printed < files.size()) {
+      std::unique_lock lock(m);
+      ready.wait(lock, [&] { return done[printed]; });
+      print_ready();
+    }
   }
-  workers.clear();
+
   out << passed << " passed, " << files.size() - passed << " failed\n";
   if (o.junit) {
     try {

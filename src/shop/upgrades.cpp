@@ -14,11 +14,11 @@ void Tuning_loader::start() {
 void Tuning_loader::update() { tune(); }
 
 void Tuning_loader::tune() {
-  if (record_present(game(), kind_->file)) kind_->apply(*player);
+  if (owned_(game(), kind_->file)) kind_->apply(*player);
 }
 
 void Load_BulletPower::update() {
-  if (!record_present(game(), "/Bulletspeed.fun")) return;
+  if (!owned_(game(), "/Bulletspeed.fun")) return;
   player->require<WeaponHandlerAbility>().set_enabled(true);
   bulletbutton->set_active(true);
   healthbar->set_active(true);

@@ -13,6 +13,7 @@
 
 #include "platform/engine/component.hpp"
 #include "platform/engine/ref.hpp"
+#include "storage/presence.hpp"
 
 namespace gv {
 
@@ -39,6 +40,7 @@ class Tuning_loader : public Component {
  private:
   void tune();
   const Tuning_kind* kind_;
+  Kept_presence owned_;
 };
 
 class Load_BulletPower : public Component {
@@ -49,6 +51,9 @@ class Load_BulletPower : public Component {
   Ref<GameObject> healthbar;
 
   void update() override;
+
+ private:
+  Kept_presence owned_;
 };
 
 // Shown when the dash was unlocked, hidden otherwise, whatever the scene shows.

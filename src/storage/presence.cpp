@@ -8,6 +8,15 @@ namespace gv {
 
 bool record_present(Game& game, std::string_view file) { return game.data().has_file(file); }
 
+bool Kept_presence::operator()(Game& game, std::string_view file) {
+  const std::uint64_t now = game.data().presence_version();
+  if (now == 0 || now != version_) {
+    present_ = record_present(game, file);
+    version_ = now;
+  }
+  return present_;
+}
+
 bool record_found(Game& game, std::string_view file) {
   if (record_present(game, file)) return true;
   game.log().info("Data not found.");

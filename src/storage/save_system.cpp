@@ -181,8 +181,9 @@ std::optional<Record_texts> load(DataFolder& data, Log& log, const Record_file& 
   try {
     bytes = data.read(path);
   } catch (const IoError& e) {
-    // Asking only once the read failed spares every load a second look at the folder.
-    if (!data.exists(path))
+    // Asking only once the read failed spares every load a second look at the folder; asked of
+    // the folder itself, since a remembered presence may predate the file's removal.
+    if (!data.exists_on_disk(path))
       log.info("Error" + path);
     else
       log.error("record file " + quoted_text(path) + " cannot be read: " + e.what());

@@ -27,13 +27,18 @@ TEST(RememberedPresence, FollowsEveryChangeMadeThroughTheFolder) {
   EXPECT_FALSE(data.has_file("/Level1.fun"));
   EXPECT_FALSE(data.exists(data.file("/Star1/../Level1.fun")));  // another spelling of the same file
 
-  // Made from outside, it is seen only once presence is no longer remembered.
-  std::ofstream(level) << "y";
-  EXPECT_FALSE(data.exists(level));
-  EXPECT_FALSE(data.has_file("/Level1.fun"));
+  // Names below the folder are not remembered (the watch sees only the folder's own entries):
+  // one made from outside is seen at once. Outside changes to the folder's own names are the
+  // watch's, tested with another process in tests/threads.
+  const std::string other = data.file("/Star1/b.png");
+  EXPECT_FALSE(data.exists(other));
+  std::ofstream(other) << "q";
+  EXPECT_TRUE(data.exists(other));
   data.remember_presence(false);
+  std::ofstream(level) << "y";
   EXPECT_TRUE(data.exists(level));
   EXPECT_TRUE(data.has_file("/Level1.fun"));
+  EXPECT_EQ(data.presence_version(), 0u) << "nothing may be kept once presence is not remembered";
 }
 
 }  // namespace

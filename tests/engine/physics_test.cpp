@@ -310,5 +310,32 @@ TEST(Physics, APatrollingBossWalksIntoTheDeathSpotByItself) {
   EXPECT_TRUE(w.g.component<Animator>("Boss").get_bool("Death"));
 }
 
+// Boxes piled on one spot ask for a contact per pair: the world refuses past its cap, at once,
+// with an error that says so, in that frame and every later one, instead of time and memory
+// growing with the square of the pile.
+TEST(Physics, APileOfBoxesPastTheContactCapEndsTheFrameWithAnError) {
+  auto pile = [](int boxes) {
+    std::string objects;
+    for (int i = 0; i < boxes; ++i)
+      objects += std::string(i ? "," : "") + R"({"name": "B)" + std::to_string(i) +
+                 R"(", "components": [{"type": "BoxCollider2D"}, {"type": "Rigidbody2D"}]})";
+    return scene(objects);
+  };
+  TestGame below({pile(100)}, physics_registry());  // 4,950 pairs
+  below.start("S");
+  below.frames(2);
+
+  TestGame above({pile(150)}, physics_registry());  // 11,175 pairs
+  for (int frame = 0; frame < 2; ++frame) {
+    try {
+      frame == 0 ? above.start("S") : above.frames(1);
+      ADD_FAILURE() << "frame " << frame << " ran";
+    } catch (const GameError& e) {
+      EXPECT_NE(std::string(e.what()).find("more than 10000 contacts"), std::string::npos) << e.what();
+    }
+  }
+}
+
+
 }  // namespace
 }  // namespace gv

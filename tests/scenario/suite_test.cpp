@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <sstream>
 
@@ -21,10 +22,10 @@ class Suite : public Scenarios {
     std::string out, err, junit;
   };
 
-  Run run(scenario::SuiteOptions o) {
+  Run run(scenario::SuiteOptions o, const scenario::StepTable& steps = scenario::default_steps()) {
     std::ostringstream out, err;
     o.junit = folder_.path() + "/junit.xml";
-    const int code = scenario::run_suite(registry(), scenario::default_steps(), o, out, err);
+    const int code = scenario::run_suite(registry(), steps, o, out, err);
     // Folders of scenarios that did not pass are kept for a look; not here.
     for (std::size_t at = err.str().find("data folder: "); at != std::string::npos; at = err.str().find("data folder: ", at + 1))
       made_.push_back(err.str().substr(at + 13, err.str().find('\n', at) - at - 13));
@@ -99,6 +100,35 @@ TEST_F(Suite, ShardsAreFixedBalancedSlicesThatTogetherRunEveryScenarioOnce) {
   EXPECT_TRUE(r.out.starts_with("PASS " + folder + "/even/s000.json\nPASS " + folder + "/even/s004.json\n")) << r.out;
   EXPECT_TRUE(r.out.ends_with("49 passed, 1 failed\n")) << r.out;
   EXPECT_NE(r.junit.find(R"(<testsuite name="glintvale run, shard 2 of 2" tests="50" failures="1" errors="0")"), std::string::npos);
+}
+
+// A run that dies (here killed, as the system kills one out of memory) takes only its own
+// scenario with it: that one is an error, the others run and pass, and the JUnit report is written.
+TEST_F(Suite, AScenarioWhoseRunDiesIsItsOwnErrorAndTheRestGoOn) {
+  scenario::StepTable steps = scenario::default_steps();
+  steps.add({"die", scenario::Timing::now, [](scenario::StepArgs&) -> scenario::Action {
+               return [](scenario::Run&) { std::raise(SIGKILL); };
+             }});
+  for (int i = 0; i < 4; ++i)
+    write(R"({"build": "BUILD", "scene": "Menu", "steps": [{"do": "frames", "count": 1})" + std::string(i == 1 ? R"(, {"do": "die"})" : "") +
+              R"(, {"do": "expect_label", "object": "Title", "text": "Glint"}]})",
+          "dies/s" + std::to_string(i) + ".json");
+  scenario::SuiteOptions o;
+  o.inputs = {folder_.path() + "/dies"};
+  std::string junits[2];
+  for (const unsigned jobs : {1u, 3u}) {
+    o.jobs = jobs;
+    const Run r = run(o, steps);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_TRUE(r.out.ends_with("ERROR " + o.inputs[0] + "/s1.json\nPASS " + o.inputs[0] + "/s2.json\nPASS " + o.inputs[0] +
+                                "/s3.json\n3 passed, 1 failed\n"))
+        << r.out;
+    EXPECT_NE(r.err.find("s1.json: the run died before it ended: killed by signal 9"), std::string::npos) << r.err;
+    EXPECT_NE(r.junit.find(R"(tests="4" failures="0" errors="1")"), std::string::npos) << r.junit;
+    junits[jobs == 1 ? 0 : 1] = r.junit;
+  }
+  EXPECT_EQ(junits[0], junits[1]);
+  EXPECT_EQ(made_.size(), 2u) << "the dead run's data folder is kept and named";
 }
 
 TEST_F(Suite, InputsThatAreNoScenariosAndBadShardsAreRefused) {

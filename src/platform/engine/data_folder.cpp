@@ -162,15 +162,29 @@ std::vector<std::string> DataFolder::segments(const std::string& path) const {
 }
 
 bool DataFolder::exists(const std::string& path) const {
-  if (remember_)
-    if (const auto it = presence_.find(path); it != presence_.end()) return it->second;
+  // The version is read before the folder is asked: a change after it shows in the next one.
+  const std::uint64_t version = presence_version();
+  if (version != 0) {
+    if (version != presence_seen_) {
+      presence_.clear();
+      presence_seen_ = version;
+    } else if (const auto it = presence_.find(path); it != presence_.end()) {
+      return it->second;
+    }
+  }
   const auto segs = segments(path);
   if (segs.empty()) return false;
   const Fd dir = open_folder(root_, segs, segs.size() - 1, false);
   struct stat st {};
   const bool found = dir.get() >= 0 && ::fstatat(dir.get(), segs.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
-  if (remember_) presence_.emplace(path, found);
+  // Only names directly in the folder: the watch does not see into folders below it.
+  if (version != 0 && segs.size() == 1) presence_.emplace(path, found);
   return found;
+}
+
+bool DataFolder::exists_on_disk(const std::string& path) const {
+  if (remember_) presence_.erase(path);
+  return exists(path);
 }
 
 bool DataFolder::has_file(std::string_view name) const {
@@ -180,8 +194,9 @@ bool DataFolder::has_file(std::string_view name) const {
 }
 
 void DataFolder::remember_presence(bool on) {
-  remember_ = on;
   presence_.clear();  // nothing remembered before may outlive a switch
+  watch_ = on ? FolderWatch::start(root_) : nullptr;
+  remember_ = watch_ != nullptr;
 }
 
 bool DataFolder::folder_exists(const std::string& path) const {

@@ -7,10 +7,13 @@
 // hold no control character (NUL included).
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/engine/folder_watch.hpp"
 
 namespace gv {
 
@@ -41,6 +44,9 @@ class DataFolder {
 
   // A regular file is there (a link, folder or device at the name is not a file of the folder).
   bool exists(const std::string& path) const;
+  // The same, asked of the file system whatever is remembered: after a read failed, the answer
+  // must be the folder's, not an earlier one.
+  bool exists_on_disk(const std::string& path) const;
   // exists(file(name)), without building the path while presence is remembered: components
   // that test a file every frame then cost neither a system call nor an allocation.
   bool has_file(std::string_view name) const;
@@ -64,10 +70,20 @@ class DataFolder {
 
   void set_fault_hook(FaultHook hook) { fault_ = std::move(hook); }
 
-  // Remembers what `exists` found, for a folder that nothing but this object changes while it is
-  // on (the scenario runner's own): per-frame presence tests then cost no system call. Every
-  // replace, removal and folder creation through this object forgets it all. Off by default.
+  // Remembers what `exists` found for the names directly in the folder, so that per-frame
+  // presence tests cost no system call, and stays true to the folder: every replace, removal and
+  // folder creation through this object forgets it all at once, and a change made from outside
+  // (another process, another object) is told by the system's file-change notifications
+  // (folder_watch.hpp) and forgets it all as soon as the watch has seen it. Where the system
+  // cannot watch the folder, nothing is remembered. Off by default.
   void remember_presence(bool on);
+  // A number that changes whenever what the folder holds may have changed, for callers that keep
+  // an answer of their own until then; 0 when nothing may be kept (presence not remembered).
+  std::uint64_t presence_version() const {
+    if (!remember_) return 0;
+    const std::uint64_t outside = watch_->changes();
+    return outside & FolderWatch::kLost ? 0 : outside + own_changes_ + 1;
+  }
 
  private:
   // The segments of `path` below the folder, with "." and ".." resolved; throws IoError when
@@ -76,11 +92,14 @@ class DataFolder {
   // Touches the map only while remembering, so that writers on other threads of a folder that
   // does not remember (concurrent saves) share no state.
   void forget_presence() const {
-    if (remember_) presence_.clear();
+    if (remember_) ++own_changes_;
   }
   std::string root_;
   FaultHook fault_;
-  bool remember_ = false;
+  bool remember_ = false;  // set only with a watch
+  std::unique_ptr<FolderWatch> watch_;
+  mutable std::uint64_t own_changes_ = 0;
+  mutable std::uint64_t presence_seen_ = 0;  // the version the map holds answers of
   mutable std::unordered_map<std::string, bool> presence_;
   mutable std::string scratch_;  // has_file's path, used only while remembering
 };

@@ -6,6 +6,9 @@
 namespace gv {
 
 Game::Game(const Registry& registry, Build build, std::string data_path)
+    : Game(registry, std::make_shared<const Build>(std::move(build)), std::move(data_path)) {}
+
+Game::Game(const Registry& registry, std::shared_ptr<const Build> build, std::string data_path)
     : registry_(registry), build_(std::move(build)), data_(std::move(data_path)) {}
 
 Game::~Game() {

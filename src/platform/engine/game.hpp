@@ -51,6 +51,8 @@ struct AsyncLoad {
 class Game {
  public:
   Game(const Registry& registry, Build build, std::string data_path);
+  // A build checked once and shared, read only, by every game made from it (a suite's runs).
+  Game(const Registry& registry, std::shared_ptr<const Build> build, std::string data_path);
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
   ~Game();
@@ -74,7 +76,7 @@ class Game {
   std::uint64_t world_transforms_computed() const { return transforms_.computed; }
 
   // ---- scenes ----
-  const Build& build() const { return build_; }
+  const Build& build() const { return *build_; }
   const std::string& scene_name() const { return scene_name_; }
   int scene_index() const { return scene_index_; }
   // Replaces the current scene at the start of the next frame. Unknown name: SceneLoadError.
@@ -143,7 +145,7 @@ class Game {
   Scheduler& scheduler() { return scheduler_; }
   LocalClock& clock() { return clock_; }
   Physics2D& physics() { return physics_; }
-  // The build's assets, taken over from the build when the game is made.
+  // The build's assets, copied from the build when the game is made.
   AssetTable& assets() { return assets_; }
   const AssetTable& assets() const { return assets_; }
 
@@ -222,8 +224,8 @@ class Game {
   void mark_destroy(GameObject& o);
 
   const Registry& registry_;
-  Build build_;
-  AssetTable assets_{std::move(build_.assets)};
+  std::shared_ptr<const Build> build_;
+  AssetTable assets_{build_->assets};  // the game's own: tests add to it
   Log log_;
   DataFolder data_;
   Input input_;

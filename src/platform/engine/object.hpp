@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/engine/component.hpp"
@@ -102,10 +104,17 @@ class GameObject {
   void keep_alive();
   bool kept_alive() const;
 
+  // For a final class the exact type is the only match: one comparison of type identities per
+  // component instead of a walk of the class tree.
   template <class T>
   T* get_component() const {
-    for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    for (const auto& c : components_) {
+      if constexpr (std::is_final_v<T>) {
+        if (typeid(*c) == typeid(T)) return static_cast<T*>(c.get());
+      } else if (auto* t = dynamic_cast<T*>(c.get())) {
+        return t;
+      }
+    }
     return nullptr;
   }
   // The first component of kind T, or a MissingComponent error naming the object and the kind.

@@ -18,7 +18,7 @@ class Part : public Component {
   virtual json state() const { return json::object(); }
 };
 
-class Label : public Part {
+class Label final : public Part {
  public:
   static constexpr const char* class_name = "Label";
   std::string text;  // what the label shows
@@ -34,7 +34,7 @@ struct BoundCall {
   static void describe(RecordFields<BoundCall>& f);
 };
 
-class Button : public Part {
+class Button final : public Part {
  public:
   static constexpr const char* class_name = "Button";
   bool interactable = true;      // pressable
@@ -45,7 +45,7 @@ class Button : public Part {
   json state() const override;
 };
 
-class Slider : public Part {
+class Slider final : public Part {
  public:
   static constexpr const char* class_name = "Slider";
   float value = 0;
@@ -56,7 +56,7 @@ class Slider : public Part {
 // What the screen shows of the 2D world: a view centred on the camera's object, `orthographic_size`
 // world units from the centre to the top edge, `aspect` times as wide as high. Nothing is rendered
 // on this host; scene pictures take the first live camera's view.
-class Camera : public Part {
+class Camera final : public Part {
  public:
   static constexpr const char* class_name = "Camera";
   float orthographic_size = 5;
@@ -93,7 +93,7 @@ struct AnimatorTransition {
 // With states set in the scene it also runs a small state machine: it enters its first state when
 // it wakes and, in each frame while enabled, takes the first transition out of its current state
 // whose parameter has the value asked for (one a frame).
-class Animator : public Part {
+class Animator final : public Part {
  public:
   static constexpr const char* class_name = "Animator";
   std::map<std::string, bool> parameters;  // boolean parameters by name
@@ -119,7 +119,7 @@ class Animator : public Part {
 };
 
 // A source set to play when enabled starts from the beginning every time it is switched on.
-class AudioSource : public Part {
+class AudioSource final : public Part {
  public:
   static constexpr const char* class_name = "AudioSource";
   bool play_on_awake = true;  // plays whenever it is switched on

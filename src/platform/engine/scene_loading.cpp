@@ -8,21 +8,21 @@ namespace gv {
 
 // One load is pending at a time: a later request, of either kind, replaces an earlier one.
 void Game::load_scene(std::string_view name) {
-  const int index = build_.index_of(name);
+  const int index = build_->index_of(name);
   if (index < 0) throw SceneLoadError("scene \"" + std::string(name) + "\" is not in the build");
   async_.reset();
   pending_scene_ = index;
 }
 
 void Game::load_scene(int build_index) {
-  if (build_index < 0 || static_cast<std::size_t>(build_index) >= build_.scenes.size())
+  if (build_index < 0 || static_cast<std::size_t>(build_index) >= build_->scenes.size())
     throw SceneLoadError("build index " + std::to_string(build_index) + " is not in the build");
   async_.reset();
   pending_scene_ = build_index;
 }
 
 std::shared_ptr<const AsyncLoad> Game::load_scene_async(int build_index) {
-  if (build_index < 0 || static_cast<std::size_t>(build_index) >= build_.scenes.size())
+  if (build_index < 0 || static_cast<std::size_t>(build_index) >= build_->scenes.size())
     throw SceneLoadError("build index " + std::to_string(build_index) + " is not in the build");
   pending_scene_ = -1;
   async_ = std::make_shared<AsyncLoad>();
@@ -46,7 +46,7 @@ void Game::change_scene(int index) {
   contacts_.clear();
   calls_.clear();
 
-  const SceneData& scene = build_.scenes[static_cast<std::size_t>(index)];
+  const SceneData& scene = build_->scenes[static_cast<std::size_t>(index)];
   scene_index_ = index;
   scene_name_ = scene.name;
   scenes_entered_.push_back(scene.name);

@@ -76,7 +76,7 @@ class ColliderPart : public InWorld<ColliderPart> {
   Vec3 offset_;
 };
 
-class BoxCollider2D : public ColliderPart {
+class BoxCollider2D final : public ColliderPart {
  public:
   static constexpr const char* class_name = "BoxCollider2D";
   Vec3 size() const { return size_; }
@@ -87,7 +87,7 @@ class BoxCollider2D : public ColliderPart {
   Vec3 size_{1, 1, 0};
 };
 
-class CircleCollider2D : public ColliderPart {
+class CircleCollider2D final : public ColliderPart {
  public:
   static constexpr const char* class_name = "CircleCollider2D";
   float radius() const { return radius_; }
@@ -98,7 +98,7 @@ class CircleCollider2D : public ColliderPart {
   float radius_ = 0.5f;
 };
 
-class Rigidbody2D : public InWorld<Rigidbody2D> {
+class Rigidbody2D final : public InWorld<Rigidbody2D> {
  public:
   // Far past any level's use, and far below where gravity times the scale overflows a float.
   static constexpr float kMaxGravityScale = 1000;

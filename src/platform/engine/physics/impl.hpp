@@ -97,6 +97,8 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   // probe put back on its body): the next step is taken even with every body asleep, since it
   // finds new pairs, and Box2D keeps the step length for the next one's warm start.
   bool changed = false;
+  // A pair was refused since the world held max_contacts (ShouldCollide).
+  bool over_contacts = false;
 
   Node& node_of(const GameObject& o);
   void queue(Node& n);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/errors.hpp"
 #include "platform/engine/physics/impl.hpp"
 
 namespace gv {
@@ -56,6 +57,11 @@ void Physics2D::set_gravity(Vec3 g) {
 // colliders and other probes (its kinematic body meets the dynamic ones), and only where one of
 // the two is a trigger.
 bool Physics2D::Impl::ShouldCollide(b2Fixture* a, b2Fixture* b) {
+  // Asked just before Box2D makes a contact: the one place that bounds how many there are.
+  if (world.GetContactCount() >= max_contacts) {
+    over_contacts = true;
+    return false;
+  }
   const bool pa = on_probe(a), pb = on_probe(b);
   if (!pa && !pb) return true;
   auto partner_ok = [](b2Fixture* f, bool probe) { return probe || f->GetBody()->GetType() == b2_staticBody; };
@@ -217,6 +223,9 @@ void Physics2D::frame() {
     }
     accumulated_ -= fixed_step_;
   }
+  if (w.over_contacts)
+    throw GameError("the 2D world holds more than " + std::to_string(max_contacts) +
+                    " contacts at once (colliders piled on one another); a scene may ask for at most that many");
   if (steps == max_steps) accumulated_ = std::min(accumulated_, fixed_step_);
   if (steps > 0) w.end_carried();
   // 4. bodies that moved themselves (without a step taken, every body is where its object is, at

@@ -42,6 +42,11 @@ class Physics2D {
   void set_fixed_step(double seconds);
   double fixed_step() const { return fixed_step_; }
   static constexpr int max_steps = 8;
+  // The most contacts (touching pairs of colliders, triggers included) the world keeps at once.
+  // A level has tens; colliders piled on one spot ask for their count squared, and with it for
+  // time and memory without bound. A step that would go past it makes no further contact and
+  // ends the frame with a GameError, in this frame and every later one.
+  static constexpr int max_contacts = 10'000;
   void set_gravity(Vec3 g);
   Vec3 gravity() const { return gravity_; }
   // A step with no awake body and nothing changed by hand since the previous step changes
