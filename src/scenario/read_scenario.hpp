@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/json_file.hpp"
 #include "scenario/files.hpp"
 #include "scenario/observer.hpp"
 #include "scenario/steps.hpp"
@@ -23,6 +24,7 @@ struct Step {
   Action action;
   json source;            // as written
   bool expects = false;   // an expectation
+  TextPlace place;        // where it is written in the scenario file
 };
 
 struct Scenario {
@@ -37,5 +39,7 @@ Scenario read_scenario(const std::string& file, const StepTable& table, const Re
 
 // "step 3 (frames)"
 std::string step_name(std::size_t number, const std::string& kind);
+// "FILE:LINE:COL: step 3 (frames)", the head of every message about one step.
+std::string step_head(const std::string& file, std::size_t number, const Step& step);
 
 }  // namespace gv::scenario

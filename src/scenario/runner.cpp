@@ -33,7 +33,7 @@ std::string prepare_data_folder(const std::optional<std::string>& wanted) {
 
 std::string failure_report(const std::string& file, std::size_t number, const Step& step, std::uint64_t frame,
                            const ExpectationFailed& e) {
-  std::string report = file + ": " + step_name(number, step.kind) + " failed at frame " + std::to_string(frame) + "\n";
+  std::string report = step_head(file, number, step) + " failed at frame " + std::to_string(frame) + "\n";
   // Each part escaped, so a text with a line break cannot pass for a line of its own.
   if (!step.note.empty()) report += "  note:     " + escape_controls(step.note) + "\n";
   return report + "  what:     " + escape_controls(e.subject) + "\n  expected: " + escape_controls(e.expected) +
@@ -67,7 +67,7 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
   Run run(game);
   if (watcher) {
     std::vector<StepInfo> infos;
-    for (const Step& step : s.steps) infos.push_back({step.kind, step.note, step.source, step.expects});
+    for (const Step& step : s.steps) infos.push_back({step.kind, step.note, step.source, step.expects, place_text(file, step.place)});
     watcher->begin(game, file, infos, s.watch);
     run.on_frame([&] { watcher->frame(game); });
   }
@@ -88,7 +88,7 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
     } catch (const std::exception& e) {
       code = exit_malformed;
       outcome = Outcome::error;
-      reports.push_back(file + ": " + step_name(i + 1, step.kind) + " at frame " + std::to_string(game.frame_count()) + ": " +
+      reports.push_back(step_head(file, i + 1, step) + " at frame " + std::to_string(game.frame_count()) + ": " +
                         escape_controls(e.what()) + "\n");
     }
     if (watcher) watcher->step_done(game, i + 1, outcome, outcome == Outcome::passed ? std::string() : reports.back());

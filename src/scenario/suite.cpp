@@ -61,7 +61,12 @@ Outcome play_one(const Registry& registry, const StepTable& steps, const std::st
 
 const char* verdict(int code) { return code == exit_passed ? "PASS" : code == exit_failed ? "FAIL" : "ERROR"; }
 
-std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
+// The report's first line without the command's name, so that it begins with FILE:LINE:COL.
+std::string first_line(const std::string& s) {
+  std::string line = s.substr(0, s.find('\n'));
+  constexpr std::string_view command = "glintvale run: ";
+  return line.starts_with(command) ? line.substr(command.size()) : line;
+}
 
 std::string junit(const std::vector<std::string>& files, const std::vector<Outcome>& results, const SuiteOptions& o) {
   std::size_t failures = 0, errors = 0;

@@ -62,16 +62,16 @@ TEST_F(Suite, ResultsComeInAFixedOrderAndTheJUnitReportIsTheSameWhateverTheJobs)
   EXPECT_NE(one.out.find("FAIL " + o.inputs[0] + "/odd/s017.json\n"), std::string::npos);
   EXPECT_NE(one.out.find("ERROR " + o.inputs[0] + "/even/s066.json\n"), std::string::npos);
   EXPECT_TRUE(one.out.ends_with("197 passed, 3 failed\n")) << one.out;
-  EXPECT_NE(one.err.find("s017.json: step 2 (expect_label) failed at frame 3\n"), std::string::npos) << one.err;
+  EXPECT_NE(one.err.find("s017.json:1:115: step 2 (expect_label) failed at frame 3\n"), std::string::npos) << one.err;
 
   EXPECT_NE(one.junit.find(R"(<testsuite name="glintvale run" tests="200" failures="2" errors="1" skipped="0">)"), std::string::npos);
   EXPECT_NE(one.junit.find("<testcase classname=\"glintvale.scenarios\" name=\"" + o.inputs[0] + "/even/s140.json\">\n"
-                           "      <failure message=\"glintvale run: " + o.inputs[0] + "/even/s140.json: step 2 (expect_label) failed at frame 1\" "
-                           "type=\"expectation\">glintvale run: " + o.inputs[0] + "/even/s140.json: step 2 (expect_label) failed at frame 1\n"
+                           "      <failure message=\"" + o.inputs[0] + "/even/s140.json:1:115: step 2 (expect_label) failed at frame 1\" "
+                           "type=\"expectation\">glintvale run: " + o.inputs[0] + "/even/s140.json:1:115: step 2 (expect_label) failed at frame 1\n"
                            "  what:     text of label &quot;Title&quot;\n  expected: &quot;Nope&quot;\n  found:    &quot;Glint&quot;\n</failure>"),
             std::string::npos)
       << one.junit;
-  EXPECT_NE(one.junit.find("<error message=\"glintvale run: " + o.inputs[0] + "/even/s066.json: step 3: unknown step"), std::string::npos);
+  EXPECT_NE(one.junit.find("<error message=\"" + o.inputs[0] + "/even/s066.json:1:176: step 3: unknown step"), std::string::npos);
   // Passing scenarios leave no data folder behind; the three others keep theirs.
   EXPECT_EQ(made_.size(), 6u);
 }
