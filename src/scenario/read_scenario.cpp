@@ -5,6 +5,7 @@
 
 #include "platform/engine/errors.hpp"
 #include "platform/engine/json_file.hpp"
+#include "platform/engine/log.hpp"
 
 namespace gv::scenario {
 
@@ -102,6 +103,7 @@ Delivery delivery(const json& j, const std::function<void(const std::string&)>& 
 
 struct Head {
   std::string build_file;
+  std::string saved_game;
   json first_scene;
   Delivery delivery = Delivery::frame;
 };
@@ -117,7 +119,7 @@ Head read_head(const std::string& file, const json& doc, const JsonPlaces& place
   if (!doc.is_object()) fail("a scenario is one JSON object: {\"build\": ..., \"scene\": ..., \"steps\": [...]}");
   for (const auto& [key, value] : doc.items())
     if (key != "build" && key != "scene" && key != "steps" && key != "description" && key != "files" && key != "delivery" &&
-        key != "watch") {
+        key != "watch" && key != "saved_game") {
       at = pointer_part(key);
       fail("unknown key \"" + key + "\"");
     }
@@ -137,6 +139,14 @@ Head read_head(const std::string& file, const json& doc, const JsonPlaces& place
   h.first_scene = doc["scene"];
   at = "/delivery";
   if (doc.contains("delivery")) h.delivery = delivery(doc["delivery"], fail);
+  at = "/saved_game";
+  if (doc.contains("saved_game")) {
+    if (!doc["saved_game"].is_string() || doc["saved_game"].get<std::string>().empty())
+      fail("\"saved_game\" names a folder of record files (relative to the scenario) that the data folder starts from");
+    h.saved_game = (fs::path(file).parent_path() / doc["saved_game"].get<std::string>()).string();
+    std::error_code ec;
+    if (!fs::is_directory(h.saved_game, ec)) fail("the saved game " + quoted_text(h.saved_game) + " is not a folder");
+  }
   return h;
 }
 
@@ -274,6 +284,7 @@ Scenario read_scenario(const std::string& file, const StepTable& table, const Re
     throw Malformed(e.what());
   }
   s.first_scene = first_scene_index(file, head.first_scene, s.build, places);
+  s.saved_game = head.saved_game;
   if (doc.contains("files")) s.files = read_files(file, doc["files"], registry, s.build, places);
   s.steps = read_steps(file, doc["steps"], table, registry, s.build, head.delivery, places);
   if (doc.contains("watch")) s.watch = read_watch(file, doc["watch"], registry, places);

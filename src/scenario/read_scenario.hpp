@@ -30,7 +30,8 @@ struct Step {
 struct Scenario {
   Build build;
   int first_scene = 0;
-  std::vector<LaidFile> files;  // laid in the data folder before the first frame
+  std::string saved_game;       // a folder whose files are copied into the data folder first; empty for none
+  std::vector<LaidFile> files;  // laid in the data folder before the first frame, after the saved game
   std::vector<Step> steps;
   std::vector<Watch> watch;     // values shown over frames in the report, beside the running coin sum
 };

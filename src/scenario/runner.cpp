@@ -47,6 +47,11 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
   const std::string data = prepare_data_folder(o.data);
   Game game(registry, std::move(s.build), data);
   try {
+    if (!s.saved_game.empty()) copy_saved_game(game.data(), s.saved_game);
+  } catch (const std::exception& e) {
+    throw Malformed(file + ": cannot copy the saved game " + quoted_text(s.saved_game) + " into the data folder: " + e.what());
+  }
+  try {
     lay_files(game.data(), s.files);
   } catch (const std::exception& e) {
     throw Malformed(file + ": cannot lay the scenario's files in the data folder: " + e.what());

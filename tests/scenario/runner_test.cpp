@@ -439,3 +439,33 @@ TEST_F(Scenarios, MessagesPointAtTheLineAndColumnOfTheStepOrKey) {
 
 }  // namespace
 }  // namespace gv::scenario_test
+
+namespace gv::scenario_test {
+namespace {
+
+// A scenario that starts from a saved game copies it into its data folder and leaves it as it was.
+TEST_F(Scenarios, ASavedGameIsCopiedIntoTheDataFolderAndLeftAsItWas) {
+  const std::string saved = folder_.path() + "/saves/one";
+  std::filesystem::create_directories(saved + "/Star1");
+  std::ofstream(saved + "/Level1.fun") << "old";
+  std::ofstream(saved + "/Star1/a.png") << "png";
+  const std::string file = write(R"({"build": "BUILD", "scene": "Menu", "saved_game": "saves/one",
+    "files": [{"file": "/Level1.fun", "bytes": "6e6577"}], "steps": [
+    {"do": "frames", "count": 1},
+    {"do": "expect_file", "file": "/Level1.fun", "bytes": "6e6577"},
+    {"do": "expect_file", "file": "/Star1/a.png", "bytes": "706e67"},
+    {"do": "put_file", "file": "/Star1/a.png", "bytes": "00"}]})");
+  const Result r = play(file);
+  EXPECT_EQ(r.code, 0) << r.err;
+  fresh_folder(r);
+  EXPECT_EQ(read(saved + "/Level1.fun"), "old");
+  EXPECT_EQ(read(saved + "/Star1/a.png"), "png");
+
+  const Result missing = play(write(R"({"build": "BUILD", "scene": "Menu", "saved_game": "saves/none", "steps": []})"));
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(unplaced(missing.err).find("s.json: the saved game \"" + folder_.path() + "/saves/none\" is not a folder"), std::string::npos)
+      << missing.err;
+}
+
+}  // namespace
+}  // namespace gv::scenario_test
