@@ -119,7 +119,7 @@ Head read_head(const std::string& file, const json& doc, const JsonPlaces& place
   if (!doc.is_object()) fail("a scenario is one JSON object: {\"build\": ..., \"scene\": ..., \"steps\": [...]}");
   for (const auto& [key, value] : doc.items())
     if (key != "build" && key != "scene" && key != "steps" && key != "description" && key != "files" && key != "delivery" &&
-        key != "watch" && key != "saved_game") {
+        key != "watch" && key != "saved_game" && key != "name") {
       at = pointer_part(key);
       fail("unknown key \"" + key + "\"");
     }
@@ -130,8 +130,10 @@ Head read_head(const std::string& file, const json& doc, const JsonPlaces& place
     fail("\"scene\" must name the first scene, or give its build index");
   at = "/steps";
   if (!doc.contains("steps") || !doc["steps"].is_array()) fail("\"steps\" must be a list of steps");
-  at = "/description";
-  if (doc.contains("description") && !doc["description"].is_string()) fail("\"description\" must be a text");
+  for (const char* text : {"description", "name"}) {
+    at = std::string("/") + text;
+    if (doc.contains(text) && !doc[text].is_string()) fail("\"" + std::string(text) + "\" must be a text");
+  }
   at = "/files";
   if (doc.contains("files") && !doc["files"].is_array()) fail("\"files\" must be a list of files to lay in the data folder");
   Head h;

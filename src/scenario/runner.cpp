@@ -100,6 +100,7 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
     if (outcome == Outcome::failed && !o.keep_going) break;
   }
   if (watcher) watcher->end(game, code);
+  if (o.frames_run) *o.frames_run = game.frame_count();
   out.flush();
   for (const std::string& report : reports) err << "glintvale run: " << report;
   if (o.summary) write_summary(game, files_before, file, code, err);

@@ -9,6 +9,7 @@
 // Exit codes: 0 every expectation held, 1 a failed expectation (reported on `err`; the run stops
 // there unless `keep_going`),
 // 2 a malformed scenario or scene, a missing file, or a step the running game cannot carry out.
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@ struct Options {
   bool summary = false;              // a short human summary on `err` at the end (summary.hpp)
   bool keep_going = false;           // go on after a failed expectation and report each (exit code still 1)
   Observer* observer = nullptr;      // told of every log entry, frame and step (observer.hpp)
+  std::uint64_t* frames_run = nullptr;  // when set, receives the number of frames the run played
 };
 
 inline constexpr int exit_passed = 0;
