@@ -90,7 +90,7 @@ Runner add_run_command(CLI::App& app) {
   auto state = std::make_shared<std::string>();
   auto suite = std::make_shared<scenario::SuiteOptions>();
   auto shard_text = std::make_shared<std::string>();
-  cmd->add_option("scenario", *inputs, "scenario files (JSON), or folders of them")->required();
+  cmd->add_option("scenario", *inputs, "scenario files (JSON), or folders of them");
   auto* data_opt =
       cmd->add_option("--data", *data, "persistent data folder, made if missing (default: a fresh one, printed at the end)");
   auto* state_opt = cmd->add_option("--state", *state, "write the final state of the game to this JSON file");
@@ -103,12 +103,26 @@ Runner add_run_command(CLI::App& app) {
                    ->check(CLI::PositiveNumber);
   auto* junit = cmd->add_option("--junit", suite->junit, "suite: write a JUnit XML report to this file");
   auto* shard_opt = cmd->add_option("--shard", *shard_text, "suite: run only the K-th of N fixed, balanced slices (K/N)");
+  auto* filter = cmd->add_option("--filter", suite->filters,
+                                 "suite: run only scenarios whose path or name a pattern matches (a glob, found anywhere; repeatable)");
+  auto rerun = std::make_shared<std::string>();
+  auto* rerun_opt = cmd->add_option("--rerun-failed", *rerun,
+                                    "suite: run the scenarios that failed or erred in this earlier JUnit report (among the inputs, if given)");
+  auto* list = cmd->add_flag("--list", suite->list, "suite: print the scenarios that would run, one a line, and run none");
+  auto* stable = cmd->add_flag("--junit-stable", suite->junit_stable,
+                               "suite: write the JUnit report without times, the same bytes from run to run");
   auto report_dir = std::make_shared<std::string>();
   auto* report_opt = cmd->add_option("--report", *report_dir,
                                      "write an HTML report to this folder (index.html; for a suite, a page per scenario and an index)");
   return [=] {
     // One file and no suite option: one run, its log printed as it is written.
-    const bool one = inputs->size() == 1 && !*jobs && !*junit && !*shard_opt && !std::filesystem::is_directory(inputs->front());
+    if (inputs->empty() && !*rerun_opt) {
+      std::cerr << "glintvale run: name the scenario files or folders to run (or --rerun-failed REPORT.xml)\n";
+      return scenario::exit_malformed;
+    }
+    bool suite_option = false;
+    for (const CLI::Option* option : {jobs, junit, shard_opt, filter, rerun_opt, list, stable}) suite_option = suite_option || *option;
+    const bool one = inputs->size() == 1 && !suite_option && !std::filesystem::is_directory(inputs->front());
     if (one) {
       o->scenario = inputs->front();
       if (*data_opt) o->data = *data;
@@ -131,6 +145,7 @@ Runner add_run_command(CLI::App& app) {
       }
     suite->inputs = *inputs;
     suite->keep_going = o->keep_going;
+    if (*rerun_opt) suite->rerun_failed = *rerun;
     if (*shard_opt) {
       std::tie(suite->shard, suite->shards) = shard(*shard_text);
       if (suite->shards == 0) {
@@ -138,7 +153,7 @@ Runner add_run_command(CLI::App& app) {
         return scenario::exit_malformed;
       }
     }
-    if (!*report_opt) return scenario::run_suite(game_registry(), scenario::default_steps(), *suite, std::cout, std::cerr);
+    if (!*report_opt || suite->list) return scenario::run_suite(game_registry(), scenario::default_steps(), *suite, std::cout, std::cerr);
     if (!report_folder(*report_dir)) return scenario::exit_malformed;
     SuiteReport pages(*report_dir);
     suite->observer_for = [&pages](std::size_t i, const std::string& file) { return pages.observer_for(i, file); };

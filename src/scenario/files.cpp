@@ -117,4 +117,11 @@ void lay_files(DataFolder& data, const std::vector<LaidFile>& files) {
   }
 }
 
+void copy_saved_game(DataFolder& data, const std::string& folder) {
+  const DataFolder saved(folder);
+  std::vector<LaidFile> files;
+  for (const std::string& name : saved.files()) files.push_back({name, saved.read(saved.file(name))});
+  lay_files(data, files);
+}
+
 }  // namespace gv::scenario

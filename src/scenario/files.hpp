@@ -32,4 +32,8 @@ LaidFile read_laid_file(StepArgs& a);
 // Writes them, each replacing the file whole.
 void lay_files(DataFolder& data, const std::vector<LaidFile>& files);
 
+// Copies every regular file below `folder` (a saved game: record files, picture folders) into the
+// data folder under the same name, each replacing the file whole; the folder itself is not changed.
+void copy_saved_game(DataFolder& data, const std::string& folder);
+
 }  // namespace gv::scenario

@@ -22,6 +22,7 @@ struct StepInfo {
   std::string note;
   json source;             // the step as written
   bool expects = false;    // an expectation: it looks at the game
+  std::string place;       // "FILE:LINE:COL" where it is written
 };
 
 enum class Outcome { passed, failed, error };

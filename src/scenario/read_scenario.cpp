@@ -5,6 +5,7 @@
 
 #include "platform/engine/errors.hpp"
 #include "platform/engine/json_file.hpp"
+#include "platform/engine/log.hpp"
 
 namespace gv::scenario {
 
@@ -12,9 +13,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-json read_json(const std::string& path, const char* what) {
+json read_json(const std::string& path, const char* what, JsonPlaces& places) {
   try {
-    return read_json_file(path, what);
+    return read_json_file(path, what, &places);
   } catch (const JsonFileError& e) {
     throw Malformed(e.what());
   }
@@ -102,77 +103,114 @@ Delivery delivery(const json& j, const std::function<void(const std::string&)>& 
 
 struct Head {
   std::string build_file;
+  std::string saved_game;
   json first_scene;
   Delivery delivery = Delivery::frame;
 };
 
-Head read_head(const std::string& file, const json& doc) {
-  auto fail = [&](const std::string& reason) -> void { throw Malformed(file + ": " + reason); };
+Head read_head(const std::string& file, const json& doc, const JsonPlaces& places) {
+  // At the key concerned when it is written, else at the scenario's start.
+  std::string at;
+  auto fail = [&](const std::string& reason) -> void {
+    TextPlace p = places.at(at);
+    if (!p.known()) p = places.at("");
+    throw Malformed(place_text(file, p) + ": " + reason);
+  };
   if (!doc.is_object()) fail("a scenario is one JSON object: {\"build\": ..., \"scene\": ..., \"steps\": [...]}");
   for (const auto& [key, value] : doc.items())
     if (key != "build" && key != "scene" && key != "steps" && key != "description" && key != "files" && key != "delivery" &&
-        key != "watch")
+        key != "watch" && key != "saved_game" && key != "name") {
+      at = pointer_part(key);
       fail("unknown key \"" + key + "\"");
+    }
+  at = "/build";
   if (!doc.contains("build") || !doc["build"].is_string()) fail("\"build\" must name the build file (relative to the scenario)");
+  at = "/scene";
   if (!doc.contains("scene") || !(doc["scene"].is_string() || doc["scene"].is_number_integer()))
     fail("\"scene\" must name the first scene, or give its build index");
+  at = "/steps";
   if (!doc.contains("steps") || !doc["steps"].is_array()) fail("\"steps\" must be a list of steps");
-  if (doc.contains("description") && !doc["description"].is_string()) fail("\"description\" must be a text");
+  for (const char* text : {"description", "name"}) {
+    at = std::string("/") + text;
+    if (doc.contains(text) && !doc[text].is_string()) fail("\"" + std::string(text) + "\" must be a text");
+  }
+  at = "/files";
   if (doc.contains("files") && !doc["files"].is_array()) fail("\"files\" must be a list of files to lay in the data folder");
   Head h;
   h.build_file = (fs::path(file).parent_path() / doc["build"].get<std::string>()).string();
   h.first_scene = doc["scene"];
+  at = "/delivery";
   if (doc.contains("delivery")) h.delivery = delivery(doc["delivery"], fail);
+  at = "/saved_game";
+  if (doc.contains("saved_game")) {
+    if (!doc["saved_game"].is_string() || doc["saved_game"].get<std::string>().empty())
+      fail("\"saved_game\" names a folder of record files (relative to the scenario) that the data folder starts from");
+    h.saved_game = (fs::path(file).parent_path() / doc["saved_game"].get<std::string>()).string();
+    std::error_code ec;
+    if (!fs::is_directory(h.saved_game, ec)) fail("the saved game " + quoted_text(h.saved_game) + " is not a folder");
+  }
   return h;
 }
 
-int first_scene_index(const std::string& file, const json& scene, const Build& build) {
+int first_scene_index(const std::string& file, const json& scene, const Build& build, const JsonPlaces& places) {
+  const std::string where = place_text(file, places.at("/scene"));
   if (scene.is_string()) {
     const int index = build.index_of(scene.get<std::string>());
-    if (index < 0) throw Malformed(file + ": the first scene " + brief(scene) + " is not in the build");
+    if (index < 0) throw Malformed(where + ": the first scene " + brief(scene) + " is not in the build");
     return index;
   }
   const bool in_range = scene.is_number_unsigned() && scene.get<std::uint64_t>() < build.scenes.size();
-  if (!in_range) throw Malformed(file + ": the first scene's build index " + brief(scene) + " is not in the build");
+  if (!in_range) throw Malformed(where + ": the first scene's build index " + brief(scene) + " is not in the build");
   return static_cast<int>(scene.get<std::uint64_t>());
 }
 
-std::vector<LaidFile> read_files(const std::string& file, const json& list, const Registry& registry, const Build& build) {
+std::vector<LaidFile> read_files(const std::string& file, const json& list, const Registry& registry, const Build& build,
+                                 const JsonPlaces& places) {
   std::vector<LaidFile> out;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::string where = file + ": files entry " + std::to_string(i + 1) + ": ";
+    const std::string pointer = "/files/" + std::to_string(i);
+    const std::string entry = "files entry " + std::to_string(i + 1) + ": ";
+    const std::string where = place_text(file, places.at(pointer)) + ": " + entry;
     if (!list[i].is_object()) throw Malformed(where + "an entry is an object such as {\"file\": \"/Level1.fun\", \"texts\": [\"150\"]}");
     try {
       StepArgs args(list[i], registry, build);
       out.push_back(read_laid_file(args));
       args.finish();
     } catch (const ScenarioError& e) {
-      throw Malformed(where + e.what());
+      const TextPlace at = places.at(pointer + pointer_part(e.key));
+      throw Malformed(e.key.empty() || !at.known() ? where + e.what() : place_text(file, at) + ": " + entry + e.what());
     }
   }
   return out;
 }
 
 std::vector<Step> read_steps(const std::string& file, const json& list, const StepTable& table, const Registry& registry,
-                             const Build& build, Delivery default_delivery) {
+                             const Build& build, Delivery default_delivery, const JsonPlaces& places) {
   std::vector<Step> steps;
   Pending pending;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::size_t number = i + 1;
     const json& j = list[i];
+    const std::string pointer = "/steps/" + std::to_string(i);
+    const TextPlace place = places.at(pointer);
     std::string kind;
-    auto fail = [&](const std::string& reason) { throw Malformed(file + ": " + step_name(number, kind) + ": " + reason); };
+    // At the key at fault when there is one, else at the step.
+    auto fail_at = [&](const std::string& key, const std::string& reason) {
+      const TextPlace at = key.empty() ? place : places.at(pointer + pointer_part(key));
+      throw Malformed(place_text(file, at.known() ? at : place) + ": " + step_name(number, kind) + ": " + reason);
+    };
+    auto fail = [&](const std::string& reason) { fail_at("", reason); };
     if (!j.is_object()) fail("a step is a JSON object such as {\"do\": \"frames\", \"count\": 1}, found " + brief(j));
-    if (!j.contains("do") || !j["do"].is_string()) fail("missing \"do\": the kind of step, such as \"frames\"");
+    if (!j.contains("do") || !j["do"].is_string()) fail_at(j.contains("do") ? "do" : "", "missing \"do\": the kind of step, such as \"frames\"");
     const StepKind* k = table.find(j["do"].get<std::string>());
     if (!k) {
       std::string known;
       for (const std::string& n : table.names()) known += (known.empty() ? "" : ", ") + n;
-      fail("unknown step " + brief(j["do"]) + " (steps: " + known + ")");
+      fail_at("do", "unknown step " + brief(j["do"]) + " (steps: " + known + ")");
     }
     kind = k->name;
-    if (j.contains("note") && !j["note"].is_string()) fail("\"note\" must be a text");
-    Step step{kind, j.value("note", ""), nullptr, j, k->timing == Timing::expects};
+    if (j.contains("note") && !j["note"].is_string()) fail_at("note", "\"note\" must be a text");
+    Step step{kind, j.value("note", ""), nullptr, j, k->timing == Timing::expects, place};
     bool at_once = false;
     try {
       StepArgs args(j, registry, build);
@@ -183,7 +221,7 @@ std::vector<Step> read_steps(const std::string& file, const json& list, const St
       }
       args.finish();
     } catch (const ScenarioError& e) {
-      fail(e.what());
+      fail_at(e.key, e.what());
     }
     if (const std::string why = pending.admit(number, kind, k->timing, k->phase, at_once); !why.empty()) fail(why);
     if (at_once)
@@ -193,17 +231,17 @@ std::vector<Step> read_steps(const std::string& file, const json& list, const St
       };
     steps.push_back(std::move(step));
   }
-  if (const std::string why = pending.at_end(); !why.empty()) throw Malformed(file + ": " + why);
+  if (const std::string why = pending.at_end(); !why.empty()) throw Malformed(place_text(file, places.at("/steps")) + ": " + why);
   return steps;
 }
 
 // [{"label": "CoinText"}, {"object": "Hero", "component": "Rigidbody2D", "field": "velocity"}]
-std::vector<Watch> read_watch(const std::string& file, const json& list, const Registry& registry) {
-  if (!list.is_array()) throw Malformed(file + ": \"watch\" must be a list of labels and fields to show over frames");
+std::vector<Watch> read_watch(const std::string& file, const json& list, const Registry& registry, const JsonPlaces& places) {
+  if (!list.is_array()) throw Malformed(place_text(file, places.at("/watch")) + ": \"watch\" must be a list of labels and fields to show over frames");
   std::vector<Watch> out;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const json& w = list[i];
-    const std::string where = file + ": watch entry " + std::to_string(i + 1) + ": ";
+    const std::string where = place_text(file, places.at("/watch/" + std::to_string(i))) + ": watch entry " + std::to_string(i + 1) + ": ";
     auto text = [&](const char* key) {
       if (!w.contains(key) || !w[key].is_string() || w[key].get<std::string>().empty())
         throw Malformed(where + "\"" + key + "\" must name " + (std::string(key) == "label" ? "an object with a label" : key));
@@ -233,10 +271,15 @@ std::string step_name(std::size_t number, const std::string& kind) {
   return "step " + std::to_string(number) + (kind.empty() ? "" : " (" + kind + ")");
 }
 
+std::string step_head(const std::string& file, std::size_t number, const Step& step) {
+  return place_text(escape_controls(file), step.place) + ": " + step_name(number, step.kind);
+}
+
 Scenario read_scenario(const std::string& file, const StepTable& table, const Registry& registry,
                        const std::function<std::shared_ptr<const Build>(const std::string&)>& builds) {
-  const json doc = read_json(file, "scenario file");
-  const Head head = read_head(file, doc);
+  JsonPlaces places;
+  const json doc = read_json(file, "scenario file", places);
+  const Head head = read_head(file, doc, places);
   Scenario s;
   try {
     s.build = builds ? builds(head.build_file) : std::make_shared<const Build>(load_build(registry, head.build_file));
@@ -244,10 +287,11 @@ Scenario read_scenario(const std::string& file, const StepTable& table, const Re
     throw Malformed(e.what());
   }
   const Build& build = *s.build;
-  s.first_scene = first_scene_index(file, head.first_scene, build);
-  if (doc.contains("files")) s.files = read_files(file, doc["files"], registry, build);
-  s.steps = read_steps(file, doc["steps"], table, registry, build, head.delivery);
-  if (doc.contains("watch")) s.watch = read_watch(file, doc["watch"], registry);
+  s.first_scene = first_scene_index(file, head.first_scene, build, places);
+  s.saved_game = head.saved_game;
+  if (doc.contains("files")) s.files = read_files(file, doc["files"], registry, build, places);
+  s.steps = read_steps(file, doc["steps"], table, registry, build, head.delivery, places);
+  if (doc.contains("watch")) s.watch = read_watch(file, doc["watch"], registry, places);
   return s;
 }
 

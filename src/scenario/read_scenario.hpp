@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/json_file.hpp"
 #include "scenario/files.hpp"
 #include "scenario/observer.hpp"
 #include "scenario/steps.hpp"
@@ -25,12 +26,14 @@ struct Step {
   Action action;
   json source;            // as written
   bool expects = false;   // an expectation
+  TextPlace place;        // where it is written in the scenario file
 };
 
 struct Scenario {
   std::shared_ptr<const Build> build;
   int first_scene = 0;
-  std::vector<LaidFile> files;  // laid in the data folder before the first frame
+  std::string saved_game;       // a folder whose files are copied into the data folder first; empty for none
+  std::vector<LaidFile> files;  // laid in the data folder before the first frame, after the saved game
   std::vector<Step> steps;
   std::vector<Watch> watch;     // values shown over frames in the report, beside the running coin sum
 };
@@ -41,5 +44,7 @@ Scenario read_scenario(const std::string& file, const StepTable& table, const Re
 
 // "step 3 (frames)"
 std::string step_name(std::size_t number, const std::string& kind);
+// "FILE:LINE:COL: step 3 (frames)", the head of every message about one step.
+std::string step_head(const std::string& file, std::size_t number, const Step& step);
 
 }  // namespace gv::scenario

@@ -33,7 +33,7 @@ std::string prepare_data_folder(const std::optional<std::string>& wanted) {
 
 std::string failure_report(const std::string& file, std::size_t number, const Step& step, std::uint64_t frame,
                            const ExpectationFailed& e) {
-  std::string report = escape_controls(file) + ": " + step_name(number, step.kind) + " failed at frame " + std::to_string(frame) + "\n";
+  std::string report = step_head(file, number, step) + " failed at frame " + std::to_string(frame) + "\n";
   // Each part escaped, so a text with a line break cannot pass for a line of its own.
   if (!step.note.empty()) report += "  note:     " + escape_controls(step.note) + "\n";
   return report + "  what:     " + escape_controls(e.subject) + "\n  expected: " + escape_controls(e.expected) +
@@ -49,6 +49,11 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
   const std::string data = prepare_data_folder(o.data);
   if (!o.data) fresh = data;
   Game game(registry, std::move(s.build), data);
+  try {
+    if (!s.saved_game.empty()) copy_saved_game(game.data(), s.saved_game);
+  } catch (const std::exception& e) {
+    throw Malformed(file + ": cannot copy the saved game " + quoted_text(s.saved_game) + " into the data folder: " + e.what());
+  }
   try {
     lay_files(game.data(), s.files);
   } catch (const std::exception& e) {
@@ -70,7 +75,7 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
   Run run(game);
   if (watcher) {
     std::vector<StepInfo> infos;
-    for (const Step& step : s.steps) infos.push_back({step.kind, step.note, step.source, step.expects});
+    for (const Step& step : s.steps) infos.push_back({step.kind, step.note, step.source, step.expects, place_text(file, step.place)});
     watcher->begin(game, file, infos, s.watch);
     run.on_frame([&] { watcher->frame(game); });
   }
@@ -91,13 +96,14 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
     } catch (const std::exception& e) {
       code = exit_malformed;
       outcome = Outcome::error;
-      reports.push_back(escape_controls(file) + ": " + step_name(i + 1, step.kind) + " at frame " + std::to_string(game.frame_count()) + ": " +
+      reports.push_back(step_head(file, i + 1, step) + " at frame " + std::to_string(game.frame_count()) + ": " +
                         escape_controls(e.what()) + "\n");
     }
     if (watcher) watcher->step_done(game, i + 1, outcome, outcome == Outcome::passed ? std::string() : reports.back());
     if (outcome == Outcome::failed && !o.keep_going) break;
   }
   if (watcher) watcher->end(game, code);
+  if (o.frames_run) *o.frames_run = game.frame_count();
   out.flush();
   for (const std::string& report : reports) err << "glintvale run: " << report;
   if (o.summary) write_summary(game, files_before, file, code, err);

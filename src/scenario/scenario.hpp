@@ -9,6 +9,7 @@
 // Exit codes: 0 every expectation held, 1 a failed expectation (reported on `err`; the run stops
 // there unless `keep_going`),
 // 2 a malformed scenario or scene, a missing file, or a step the running game cannot carry out.
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -37,6 +38,7 @@ struct Options {
   // Gives the checked build of a build file; unset, the run loads and checks its own. A suite
   // keeps each build it loaded for all its runs.
   std::function<std::shared_ptr<const Build>(const std::string& build_file)> builds;
+  std::uint64_t* frames_run = nullptr;  // when set, receives the number of frames the run played
 };
 
 inline constexpr int exit_passed = 0;

@@ -58,7 +58,7 @@ const json& StepArgs::need(const char* key) {
 
 std::string StepArgs::text(const char* key) {
   const json& j = need(key);
-  if (!j.is_string()) fail(std::string("\"") + key + "\" must be a text, found " + brief(j));
+  if (!j.is_string()) fail_at(key, std::string("\"") + key + "\" must be a text, found " + brief(j));
   return j.get<std::string>();
 }
 
@@ -69,7 +69,7 @@ std::optional<std::string> StepArgs::optional_text(const char* key) {
 
 bool StepArgs::boolean(const char* key) {
   const json& j = need(key);
-  if (!j.is_boolean()) fail(std::string("\"") + key + "\" must be true or false, found " + brief(j));
+  if (!j.is_boolean()) fail_at(key, std::string("\"") + key + "\" must be true or false, found " + brief(j));
   return j.get<bool>();
 }
 
@@ -82,7 +82,7 @@ std::int64_t StepArgs::integer(const char* key, std::int64_t min, std::int64_t m
   const json& j = need(key);
   std::int64_t v = 0;
   if (!whole(j, v) || v < min || v > max)
-    fail(std::string("\"") + key + "\" must be a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
+    fail_at(key, std::string("\"") + key + "\" must be a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
          ", found " + brief(j));
   return v;
 }
@@ -96,20 +96,20 @@ double StepArgs::number(const char* key, double min, bool min_allowed, double ma
   const json& j = need(key);
   const std::string bound = std::string(min_allowed ? " of at least " : " above ") + number_text(min) +
                             (max < std::numeric_limits<double>::max() ? " and at most " + number_text(max) : "");
-  if (!j.is_number()) fail(std::string("\"") + key + "\" must be a number" + bound + ", found " + brief(j));
+  if (!j.is_number()) fail_at(key, std::string("\"") + key + "\" must be a number" + bound + ", found " + brief(j));
   const double v = j.get<double>();
   if (!std::isfinite(v) || v < min || (!min_allowed && v == min) || v > max)
-    fail(std::string("\"") + key + "\" must be a number" + bound + ", found " + brief(j));
+    fail_at(key, std::string("\"") + key + "\" must be a number" + bound + ", found " + brief(j));
   return v;
 }
 
 std::vector<std::string> StepArgs::texts(const char* key, bool allow_empty) {
   const json& j = need(key);
   if (!j.is_array() || (j.empty() && !allow_empty))
-    fail(std::string("\"") + key + "\" must be a " + (allow_empty ? "" : "non-empty ") + "list of texts, found " + brief(j));
+    fail_at(key, std::string("\"") + key + "\" must be a " + (allow_empty ? "" : "non-empty ") + "list of texts, found " + brief(j));
   std::vector<std::string> out;
   for (const json& e : j) {
-    if (!e.is_string()) fail(std::string("\"") + key + "\" must be a list of texts, found " + brief(e) + " in it");
+    if (!e.is_string()) fail_at(key, std::string("\"") + key + "\" must be a list of texts, found " + brief(e) + " in it");
     out.push_back(e.get<std::string>());
   }
   return out;
@@ -129,20 +129,20 @@ int StepArgs::scene(const char* key) {
   const json& j = need(key);
   if (j.is_string()) {
     const int index = build_.index_of(j.get<std::string>());
-    if (index < 0) fail("scene " + brief(j) + " is not in the build");
+    if (index < 0) fail_at(key, "scene " + brief(j) + " is not in the build");
     return index;
   }
   if (std::int64_t n = 0; whole(j, n)) {
     if (n < 0 || n >= static_cast<std::int64_t>(build_.scenes.size()))
-      fail("build index " + brief(j) + " is not in the build (it has " + std::to_string(build_.scenes.size()) + " scenes)");
+      fail_at(key, "build index " + brief(j) + " is not in the build (it has " + std::to_string(build_.scenes.size()) + " scenes)");
     return static_cast<int>(n);
   }
-  fail(std::string("\"") + key + "\" must be a scene name or build index, found " + brief(j));
+  fail_at(key, std::string("\"") + key + "\" must be a scene name or build index, found " + brief(j));
 }
 
 void StepArgs::finish() const {
   for (const auto& [key, value] : step_.items())
-    if (!used_.count(key)) fail("unknown key \"" + key + "\" for this step");
+    if (!used_.count(key)) fail_at(key, "unknown key \"" + key + "\" for this step");
 }
 
 // ---------------------------------------------------------------- the running scenario

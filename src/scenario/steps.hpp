@@ -27,7 +27,8 @@ std::string number_text(double v);
 
 // A scenario that cannot be carried out: malformed, or naming what the running game lacks.
 struct ScenarioError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit ScenarioError(const std::string& what, std::string at_key = {}) : std::runtime_error(what), key(std::move(at_key)) {}
+  std::string key;  // the step's key at fault, when it is one key's value (or an unknown key)
 };
 
 // An expectation that did not hold: what was looked at, what the scenario expected, what was found.
@@ -86,6 +87,8 @@ class StepArgs {
   int scene(const char* key);
 
   [[noreturn]] void fail(const std::string& reason) const { throw ScenarioError(reason); }
+  // The same for what is wrong with one key's value, so that the error points at that key.
+  [[noreturn]] void fail_at(const std::string& key, const std::string& reason) const { throw ScenarioError(reason, key); }
   void finish() const;
 
  private:

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -23,6 +25,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/engine/scene_data.hpp"
 #include "scenario/scenario.hpp"
+#include "scenario/selection.hpp"
 #include "scenario/xml.hpp"
 
 namespace gv::scenario {
@@ -35,6 +38,8 @@ struct Outcome {
   int code = exit_malformed;
   std::string report;  // what the run wrote on its error stream, the data folder's line left out
   std::string data;    // the data folder, kept when the scenario did not pass
+  std::uint64_t frames = 0;
+  double seconds = 0;  // the run's time on the clock of the wall
 };
 
 std::string fresh_folder() {
@@ -78,8 +83,11 @@ Outcome play_one(const Registry& registry, const StepTable& steps, const std::st
   o.keep_going = keep_going;
   o.observer = observer;
   o.builds = [&builds](const std::string& build_file) { return builds(build_file); };
+  o.frames_run = &result.frames;
   std::ostringstream out, err;
+  const auto start = std::chrono::steady_clock::now();
   result.code = run(registry, steps, o, out, err);
+  result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   result.report = err.str();
   std::error_code ec;
   if (result.code == exit_passed) {
@@ -146,7 +154,9 @@ bool receive_text(int fd, std::string& text) {
     if (!receive_all(fd, &index, sizeof index) || !receive_text(fd, data) || index >= files.size()) ::_exit(0);
     const Outcome r = play_one(registry, steps, files[index], keep_going, nullptr, builds, std::move(data));
     const std::int32_t code = r.code;
-    if (!send_all(fd, &code, sizeof code) || !send_text(fd, r.report) || !send_text(fd, r.data)) ::_exit(0);
+    if (!send_all(fd, &code, sizeof code) || !send_all(fd, &r.frames, sizeof r.frames) || !send_all(fd, &r.seconds, sizeof r.seconds) ||
+        !send_text(fd, r.report) || !send_text(fd, r.data))
+      ::_exit(0);
   }
 }
 
@@ -267,7 +277,8 @@ class WorkerPool {
   void collect(Worker& w, const Done& done) {
     std::int32_t code = 0;
     Outcome r;
-    if (!receive_all(w.fd, &code, sizeof code) || !receive_text(w.fd, r.report) || !receive_text(w.fd, r.data)) {
+    if (!receive_all(w.fd, &code, sizeof code) || !receive_all(w.fd, &r.frames, sizeof r.frames) ||
+        !receive_all(w.fd, &r.seconds, sizeof r.seconds) || !receive_text(w.fd, r.report) || !receive_text(w.fd, r.data)) {
       lost(w, done);
     } else {
       r.code = code;
@@ -305,30 +316,45 @@ class WorkerPool {
 
 const char* verdict(int code) { return code == exit_passed ? "PASS" : code == exit_failed ? "FAIL" : "ERROR"; }
 
-std::string first_line(const std::string& s) { return s.substr(0, s.find('\n')); }
+// The report's first line without the command's name, so that it begins with FILE:LINE:COL.
+std::string first_line(const std::string& s) {
+  std::string line = s.substr(0, s.find('\n'));
+  constexpr std::string_view command = "glintvale run: ";
+  return line.starts_with(command) ? line.substr(command.size()) : line;
+}
 
-std::string junit(const std::vector<std::string>& files, const std::vector<Outcome>& results, const SuiteOptions& o) {
+// Seconds with millisecond precision, as JUnit readers take them.
+std::string seconds_text(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", s);
+  return text;
+}
+
+std::string junit(const std::vector<std::string>& files, const std::vector<Outcome>& results, const SuiteOptions& o,
+                  double total_seconds) {
   std::size_t failures = 0, errors = 0;
   for (const Outcome& r : results) {
     failures += r.code == exit_failed;
     errors += r.code != exit_passed && r.code != exit_failed;
   }
+  // Times vary from run to run; everything else is the same bytes whatever the jobs.
+  auto time = [&](double s) { return o.junit_stable ? std::string() : " time=\"" + seconds_text(s) + "\""; };
   const std::string counts = "tests=\"" + std::to_string(files.size()) + "\" failures=\"" + std::to_string(failures) +
                              "\" errors=\"" + std::to_string(errors) + "\"";
   const std::string name = o.shards > 1 ? "glintvale run, shard " + std::to_string(o.shard) + " of " + std::to_string(o.shards)
                                         : "glintvale run";
-  std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites " + counts + ">\n";
-  x += "  <testsuite name=\"" + xml_escape(name) + "\" " + counts + " skipped=\"0\">\n";
+  std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites " + counts + time(total_seconds) + ">\n";
+  x += "  <testsuite name=\"" + xml_escape(name) + "\" " + counts + " skipped=\"0\"" + time(total_seconds) + ">\n";
   for (std::size_t i = 0; i < files.size(); ++i) {
     const Outcome& r = results[i];
-    const std::string head = "    <testcase classname=\"glintvale.scenarios\" name=\"" + xml_escape(files[i]) + "\"";
-    if (r.code == exit_passed) {
-      x += head + "/>\n";
-      continue;
+    x += "    <testcase classname=\"glintvale.scenarios\" name=\"" + xml_escape(files[i]) + "\"" + time(r.seconds) + ">\n";
+    x += "      <properties><property name=\"frames\" value=\"" + std::to_string(r.frames) + "\"/></properties>\n";
+    if (r.code != exit_passed) {
+      const char* tag = r.code == exit_failed ? "failure" : "error";
+      x += "      <" + std::string(tag) + " message=\"" + xml_escape(first_line(r.report)) + "\" type=\"" +
+           (r.code == exit_failed ? "expectation" : "malformed") + "\">" + xml_escape(r.report) + "</" + tag + ">\n";
     }
-    const char* tag = r.code == exit_failed ? "failure" : "error";
-    x += head + ">\n      <" + tag + " message=\"" + xml_escape(first_line(r.report)) + "\" type=\"" +
-         (r.code == exit_failed ? "expectation" : "malformed") + "\">" + xml_escape(r.report) + "</" + tag + ">\n    </testcase>\n";
+    x += "    </testcase>\n";
   }
   return x + "  </testsuite>\n</testsuites>\n";
 }
@@ -382,13 +408,37 @@ int run_suite(const Registry& registry, const StepTable& steps, const SuiteOptio
   try {
     if (o.shards == 0 || o.shard == 0 || o.shard > o.shards)
       throw std::runtime_error("--shard K/N needs 1 <= K <= N, found " + std::to_string(o.shard) + "/" + std::to_string(o.shards));
-    files = scenario_files(o.inputs);
-    if (files.empty()) throw std::runtime_error("no scenario files (*.json) in the folders given");
+    if (o.rerun_failed) {
+      files = failed_in_junit(*o.rerun_failed);
+      // With inputs too, only the failed ones among them.
+      if (!o.inputs.empty()) {
+        const std::vector<std::string> given = scenario_files(o.inputs);
+        std::erase_if(files, [&](const std::string& f) { return std::find(given.begin(), given.end(), f) == given.end(); });
+      }
+    } else {
+      files = scenario_files(o.inputs);
+      if (files.empty()) throw std::runtime_error("no scenario files (*.json) in the folders given");
+    }
   } catch (const std::exception& e) {
     err << "glintvale run: " << e.what() << "\n";
     return exit_malformed;
   }
+  if (!o.filters.empty()) {
+    const bool none_before = files.empty();
+    files = filtered(files, o.filters);
+    // A filter that matches nothing is a slip, not a passing suite.
+    if (files.empty() && !none_before) {
+      err << "glintvale run: no scenario matches --filter " << quoted_text(o.filters.front()) << "\n";
+      return exit_malformed;
+    }
+  }
+  if (o.rerun_failed && files.empty()) err << "glintvale run: no scenario failed in " << quoted_text(*o.rerun_failed) << ", so none runs\n";
   files = shard_of(files, o.shard, o.shards);
+  if (o.list) {
+    for (const std::string& f : files) out << f << "\n";
+    return exit_passed;
+  }
+  const auto start = std::chrono::steady_clock::now();
 
   std::vector<Outcome> results(files.size());
   std::vector<bool> done(files.size(), false);
@@ -455,7 +505,7 @@ int run_suite(const Registry& registry, const StepTable& steps, const SuiteOptio
   out << passed << " passed, " << files.size() - passed << " failed\n";
   if (o.junit) {
     try {
-      write_named_file(*o.junit, junit(files, results, o));
+      write_named_file(*o.junit, junit(files, results, o, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
     } catch (const std::exception& e) {
       err << "glintvale run: cannot write the JUnit report to \"" << escape_controls(*o.junit) << "\": " << escape_controls(e.what()) << "\n";
       return exit_malformed;

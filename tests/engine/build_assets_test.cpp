@@ -109,7 +109,7 @@ TEST_F(BuildAssets, ScenesNamingAssetsTheListLacksFailTheBuild) {
   write("assets.json", R"({"sprites": {"star": {"texture": "sheet", "rect": [2, 0, 2, 2]}}})");
   EXPECT_EQ(load_error(), "asset list \"" + folder.path() + "/assets.json\": sprite \"star\" is cut from texture \"sheet\", which is not in the table");
   write("assets.json", "{");
-  EXPECT_EQ(load_error().rfind(folder.path() + "/assets.json: not valid JSON", 0), 0u) << load_error();
+  EXPECT_EQ(load_error().rfind(folder.path() + "/assets.json:1:2: not valid JSON", 0), 0u) << load_error();
 }
 
 }  // namespace

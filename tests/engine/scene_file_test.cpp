@@ -251,7 +251,7 @@ TEST_F(BuildFiles, BadJsonMissingFilesAndBadScenesFailTheWholeBuild) {
   write("build.json", R"({"name": "game", "scenes": ["menu.json", "level.json"]})");
   write("menu.json", R"({"name": "Menu", "objects": []})");
   write("level.json", R"({"name": "Level1", "objects": [)");
-  EXPECT_EQ(load_error().rfind(dir + "/level.json: not valid JSON", 0), 0u) << load_error();
+  EXPECT_EQ(load_error().rfind(dir + "/level.json:1:32: not valid JSON", 0), 0u) << load_error();
 
   std::filesystem::remove(dir + "/level.json");
   EXPECT_EQ(load_error(), "cannot open scene file \"" + dir + "/level.json\"");
@@ -269,7 +269,7 @@ TEST_F(BuildFiles, BadJsonMissingFilesAndBadScenesFailTheWholeBuild) {
   EXPECT_EQ(load_error(), "scene file \"" + dir + "/build.json\": \"name\" must be a text, found 5");
 
   write("build.json", "not json");
-  EXPECT_EQ(load_error().rfind(dir + "/build.json: not valid JSON", 0), 0u) << load_error();
+  EXPECT_EQ(load_error().rfind(dir + "/build.json:1:1: not valid JSON", 0), 0u) << load_error();
 
   write("build.json", R"({"name": "game", "scenes": ["menu.json", "level.json"]})");
   write("level.json", scene(R"({"type": "Holder", "fields": {"target": "B", "label": null}})"));

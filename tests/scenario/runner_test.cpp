@@ -65,7 +65,7 @@ TEST_F(Scenarios, FailedExpectationStopsTheRunReportsTheStepAndStillWritesTheSta
   const Result r = play(file, folder_.path() + "/data", state);
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "before\n");
-  EXPECT_EQ(r.err, "glintvale run: " + file + ": step 4 (expect_label) failed at frame 2\n"
+  EXPECT_EQ(r.err, "glintvale run: " + file + ":5:5: step 4 (expect_label) failed at frame 2\n"
                    "  note:     the title changed\n"
                    "  what:     text of label \"Title\"\n"
                    "  expected: \"Nope\"\n"
@@ -203,7 +203,7 @@ TEST_F(Scenarios, MalformedScenariosExitTwoNamingTheFileAndTheStep) {
     const std::string file = write(c.text);
     const Result r = play(file, folder_.path() + "/data");
     EXPECT_EQ(r.code, 2) << c.name << "\n" << r.err;
-    EXPECT_EQ(r.err.rfind("glintvale run: " + file + ": " + c.message, 0), 0u) << c.name << "\n" << r.err;
+    EXPECT_EQ(unplaced(r.err).rfind("glintvale run: " + file + ": " + c.message, 0), 0u) << c.name << "\n" << r.err;
   }
 }
 
@@ -405,6 +405,100 @@ TEST_F(Scenarios, TheStateGoesStraightIntoAPipeThroughALinkIntoItsFileAndNeverOv
   EXPECT_NE(onto_folder.err.find("cannot write the state to \"" + folder_.path() + "/out\": "), std::string::npos) << onto_folder.err;
   EXPECT_NE(onto_folder.err.find("it is a folder"), std::string::npos) << onto_folder.err;
   EXPECT_TRUE(fs::is_directory(folder_.path() + "/out/keep"));
+}
+
+}  // namespace
+}  // namespace gv::scenario_test
+
+namespace gv::scenario_test {
+namespace {
+
+// A key given twice is refused wherever a person wrote it: scenario, build, scene (at every depth
+// of its fields) and settings, with the file and where the second one stands.
+TEST_F(GameSteps, KeysGivenTwiceAreRefusedNamingFileKeyAndPlace) {
+  const std::string scene = R"({"name": "S", "objects": [{"name": "Lab", "components": [{"type": "Label", "fields": {"text": "hi"}}]}]})";
+  const std::string ads = R"({"app_id": "a", "interstitial": "i", "rewarded": "r", "rewarded_interstitial": "ri"})";
+  struct Case {
+    const char* file;
+    std::string text;
+    std::string message;  // after "FOLDER/"
+  };
+  const Case cases[] = {
+      {"s.json", "", R"(s.json:1:136: the key "text" is given twice)"},
+      {"build.json", R"({"name": "b", "scenes": ["a.json"], "scenes": []})", R"(build.json:1:37: the key "scenes" is given twice)"},
+      {"a.json", R"({"name": "S", "objects": [{"name": "Lab", "components": [{"type": "Label", "fields": {"text": "WRONG", "text": "hi"}}]}]})",
+       R"(a.json:1:104: the key "text" is given twice)"},
+      {"a.json", scene.substr(0, scene.size() - 1) + ",\n \"objects\": []}", R"(a.json:2:2: the key "objects" is given twice)"},
+      {"a.json", R"({"name": "S", "objects": [{"name": "Lab", "components": [{"type": "Label", "fields": {"text": {"a": 1, "a": 2}}}]}]})",
+       R"(a.json:1:104: the key "a" is given twice)"},
+      {"ads.json", ads.substr(0, ads.size() - 1) + R"(, "rewarded": "x"})", R"(ads.json:1:86: the key "rewarded" is given twice)"},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(folder_.path() + "/build.json") << R"({"name": "b", "scenes": ["a.json"], "settings": {"ads": "ads.json"}})";
+    std::ofstream(folder_.path() + "/a.json") << scene;
+    std::ofstream(folder_.path() + "/ads.json") << ads;
+    ASSERT_EQ(play(R"({"do": "expect_label", "object": "Lab", "text": "hi"})", "S"), 0) << err_;
+    // The scenario itself is written by play().
+    if (!c.text.empty()) std::ofstream(folder_.path() + "/" + c.file) << c.text;
+    const char* step = c.text.empty() ? R"({"do": "expect_label", "object": "Lab", "text": "WRONG", "text": "hi"})"
+                                      : R"({"do": "expect_label", "object": "Lab", "text": "hi"})";
+    EXPECT_EQ(play(step, "S"), 2) << c.message;
+    EXPECT_NE(err_.find(folder_.path() + "/" + c.message + " in one object\n"), std::string::npos) << err_;
+  }
+}
+
+}  // namespace
+}  // namespace gv::scenario_test
+
+namespace gv::scenario_test {
+namespace {
+
+// Messages begin with FILE:LINE:COL: the step's "{", or the key at fault when there is one.
+TEST_F(Scenarios, MessagesPointAtTheLineAndColumnOfTheStepOrKey) {
+  const std::string head = "{\"build\": \"BUILD\", \"scene\": \"Menu\", \"steps\": [\n  {\"do\": \"frames\", \"count\": 1},\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"    {\"do\": \"expect_label\", \"object\": \"Title\", \"text\": \"Nope\"}]}", ":3:5: step 2 (expect_label) failed at frame 1"},
+      {"  {\"do\": \"frames\",\n   \"cuont\": 2, \"count\": 1}]}", ":4:4: step 2 (frames): unknown key \"cuont\" for this step"},
+      {"  {\"do\": \"frames\", \"count\": \"ten\"}]}", ":3:20: step 2 (frames): \"count\" must be a whole number"},
+      {"  {\"do\": \"jump\"}]}", ":3:4: step 2: unknown step \"jump\""},
+      {"  {\"do\": \"press\", \"object\": \"Nobody\"}, {\"do\": \"frames\", \"count\": 1}]}", ":3:3: step 2 (press) at frame 1: no object"},
+      {"  {\"do\": \"frames\", \"count\": 1}], \"stpes\": 1}", ":3:34: unknown key \"stpes\""},
+  };
+  for (const auto& [steps, message] : cases) {
+    const std::string file = write(head + steps);
+    const Result r = play(file, folder_.path() + "/data");
+    EXPECT_EQ(r.err.rfind("glintvale run: " + file + message, 0), 0u) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace gv::scenario_test
+
+namespace gv::scenario_test {
+namespace {
+
+// A scenario that starts from a saved game copies it into its data folder and leaves it as it was.
+TEST_F(Scenarios, ASavedGameIsCopiedIntoTheDataFolderAndLeftAsItWas) {
+  const std::string saved = folder_.path() + "/saves/one";
+  std::filesystem::create_directories(saved + "/Star1");
+  std::ofstream(saved + "/Level1.fun") << "old";
+  std::ofstream(saved + "/Star1/a.png") << "png";
+  const std::string file = write(R"({"build": "BUILD", "scene": "Menu", "saved_game": "saves/one",
+    "files": [{"file": "/Level1.fun", "bytes": "6e6577"}], "steps": [
+    {"do": "frames", "count": 1},
+    {"do": "expect_file", "file": "/Level1.fun", "bytes": "6e6577"},
+    {"do": "expect_file", "file": "/Star1/a.png", "bytes": "706e67"},
+    {"do": "put_file", "file": "/Star1/a.png", "bytes": "00"}]})");
+  const Result r = play(file);
+  EXPECT_EQ(r.code, 0) << r.err;
+  fresh_folder(r);
+  EXPECT_EQ(read(saved + "/Level1.fun"), "old");
+  EXPECT_EQ(read(saved + "/Star1/a.png"), "png");
+
+  const Result missing = play(write(R"({"build": "BUILD", "scene": "Menu", "saved_game": "saves/none", "steps": []})"));
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(unplaced(missing.err).find("s.json: the saved game \"" + folder_.path() + "/saves/none\" is not a folder"), std::string::npos)
+      << missing.err;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "scenario_fixture.hpp"
 
+#include <regex>
 #include <fstream>
 #include <sstream>
 
@@ -104,6 +105,11 @@ Result play(scenario::Options o) {
   std::ostringstream out, err;
   const int code = scenario::run(registry(), o, out, err);
   return {code, out.str(), err.str()};
+}
+
+std::string unplaced(const std::string& text) {
+  static const std::regex place(R"(\.json:[0-9]+:[0-9]+)");
+  return std::regex_replace(text, place, ".json");
 }
 
 Result play(const std::string& file, std::optional<std::string> data, std::optional<std::string> state) {

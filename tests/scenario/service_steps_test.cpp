@@ -49,7 +49,7 @@ TEST_F(Scenarios, AnimatorWritesOfTheLatestWritingFrameAreCheckedInOrder) {
     const std::string f = write(head + R"({"do": "expect_animator", "object": "Chest", )" + keys + "}]}");
     const Result bad = play(f, folder_.path() + "/data");
     EXPECT_EQ(bad.code, 2) << keys;
-    EXPECT_EQ(bad.err, "glintvale run: " + f + ": step 2 (expect_animator): " + message + "\n");
+    EXPECT_EQ(unplaced(bad.err), "glintvale run: " + f + ": step 2 (expect_animator): " + message + "\n");
   }
 }
 
@@ -70,7 +70,7 @@ TEST_F(Scenarios, TheLocalClockIsSetByAStepAndShownInTheState) {
   const std::string bad = write(R"({"build": "BUILD", "scene": "Menu", "steps": [{"do": "local_time", "time": "2023-02-29 10:00:00"}]})");
   const Result r = play(bad, folder_.path() + "/data");
   EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.err, "glintvale run: " + bad + R"(: step 1 (local_time): "time": "2023-02-29 10:00:00" is not a local time "YYYY-MM-DD HH:MM:SS[.mmm]": no such date)" "\n");
+  EXPECT_EQ(unplaced(r.err), "glintvale run: " + bad + R"(: step 1 (local_time): "time": "2023-02-29 10:00:00" is not a local time "YYYY-MM-DD HH:MM:SS[.mmm]": no such date)" "\n");
 }
 
 TEST_F(Scenarios, TheStateListsTheAssetsInUse) {

@@ -148,7 +148,7 @@ TEST_F(Scenarios, OrdersTheFrameWouldChangeAreRefusedNamingTheSteps) {
                                    R"(, {"do": "frames", "count": 1}]})");
     const Result r = play(file, folder_.path() + "/data");
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err.rfind("glintvale run: " + file + ": " + c.message, 0), 0u) << r.err;
+    EXPECT_EQ(unplaced(r.err).rfind("glintvale run: " + file + ": " + c.message, 0), 0u) << r.err;
   }
   const Result first = play(write(R"({"build": "BUILD", "scene": "Level", "delivery": "now", "steps": [)" + enter +
                                   R"(, {"do": "frames", "count": 1}]})"));
@@ -171,8 +171,8 @@ TEST_F(Scenarios, KeepGoingReportsEveryFailureAndSnapshotsWriteTheStateWhereThey
   o.keep_going = true;
   const Result r = play(o);
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("glintvale run: " + file + ": step 2 (expect_label) failed at frame 1\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("glintvale run: " + file + ": step 6 (expect_label) failed at frame 3\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("glintvale run: " + file + ":3:5: step 2 (expect_label) failed at frame 1\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("glintvale run: " + file + ":7:5: step 6 (expect_label) failed at frame 3\n"), std::string::npos) << r.err;
   EXPECT_EQ(json::parse(read(snap))["frame"], 1);
 
   o.keep_going = false;
@@ -216,7 +216,7 @@ TEST_F(Scenarios, AScenarioLaysRecordFilesInEveryFormBeforeItStarts) {
                                 R"(], "steps": [{"do": "frames", "count": 1}]})");
     const Result e = play(f, folder_.path() + "/bad");
     EXPECT_EQ(e.code, 2);
-    EXPECT_EQ(e.err.rfind("glintvale run: " + f + ": files entry 1: " + c.message, 0), 0u) << e.err;
+    EXPECT_EQ(unplaced(e.err).rfind("glintvale run: " + f + ": files entry 1: " + c.message, 0), 0u) << e.err;
     EXPECT_FALSE(fs::exists(folder_.path() + "/bad"));  // refused before anything was made
   }
 }

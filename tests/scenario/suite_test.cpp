@@ -52,6 +52,7 @@ TEST_F(Suite, ResultsComeInAFixedOrderAndTheJUnitReportIsTheSameWhateverTheJobs)
   scenario::SuiteOptions o;
   o.inputs = {suite_folder()};
   o.jobs = 1;
+  o.junit_stable = true;  // no times, so the bytes can be compared
   const Run one = run(o);
   o.jobs = 8;
   const Run eight = run(o);
@@ -63,18 +64,69 @@ TEST_F(Suite, ResultsComeInAFixedOrderAndTheJUnitReportIsTheSameWhateverTheJobs)
   EXPECT_NE(one.out.find("FAIL " + o.inputs[0] + "/odd/s017.json\n"), std::string::npos);
   EXPECT_NE(one.out.find("ERROR " + o.inputs[0] + "/even/s066.json\n"), std::string::npos);
   EXPECT_TRUE(one.out.ends_with("197 passed, 3 failed\n")) << one.out;
-  EXPECT_NE(one.err.find("s017.json: step 2 (expect_label) failed at frame 3\n"), std::string::npos) << one.err;
+  EXPECT_NE(one.err.find("s017.json:1:115: step 2 (expect_label) failed at frame 3\n"), std::string::npos) << one.err;
 
   EXPECT_NE(one.junit.find(R"(<testsuite name="glintvale run" tests="200" failures="2" errors="1" skipped="0">)"), std::string::npos);
   EXPECT_NE(one.junit.find("<testcase classname=\"glintvale.scenarios\" name=\"" + o.inputs[0] + "/even/s140.json\">\n"
-                           "      <failure message=\"glintvale run: " + o.inputs[0] + "/even/s140.json: step 2 (expect_label) failed at frame 1\" "
-                           "type=\"expectation\">glintvale run: " + o.inputs[0] + "/even/s140.json: step 2 (expect_label) failed at frame 1\n"
+                           "      <properties><property name=\"frames\" value=\"1\"/></properties>\n"
+                           "      <failure message=\"" + o.inputs[0] + "/even/s140.json:1:115: step 2 (expect_label) failed at frame 1\" "
+                           "type=\"expectation\">glintvale run: " + o.inputs[0] + "/even/s140.json:1:115: step 2 (expect_label) failed at frame 1\n"
                            "  what:     text of label &quot;Title&quot;\n  expected: &quot;Nope&quot;\n  found:    &quot;Glint&quot;\n</failure>"),
             std::string::npos)
       << one.junit;
-  EXPECT_NE(one.junit.find("<error message=\"glintvale run: " + o.inputs[0] + "/even/s066.json: step 3: unknown step"), std::string::npos);
+  EXPECT_NE(one.junit.find("<error message=\"" + o.inputs[0] + "/even/s066.json:1:176: step 3: unknown step"), std::string::npos);
   // Passing scenarios leave no data folder behind; the three others keep theirs.
   EXPECT_EQ(made_.size(), 6u);
+}
+
+// Picking scenarios: by a pattern on the path or name, the failed ones of an earlier report, or
+// only listing them; the report's times, and none in the stable form.
+TEST_F(Suite, FiltersRerunsOfTheFailedAndListsPickWhatRuns) {
+  const std::string all = suite_folder();
+  write(R"({"name": "the title check", "build": "BUILD", "scene": "Menu", "steps": [{"do": "frames", "count": 1}]})", "suite/named.json");
+  scenario::SuiteOptions o;
+  o.inputs = {all};
+  o.list = true;
+  o.filters = {"s00?.json", "title check"};
+  Run r = run(o);
+  EXPECT_EQ(r.code, 0);
+  std::string listed;
+  for (int i = 0; i < 10; i += 2) listed += all + "/even/s00" + std::to_string(i) + ".json\n";
+  listed += all + "/named.json\n";
+  for (int i = 1; i < 10; i += 2) listed += all + "/odd/s00" + std::to_string(i) + ".json\n";
+  EXPECT_EQ(r.out, listed);
+  EXPECT_EQ(r.junit, "");
+
+  o.list = false;
+  o.filters = {};
+  const Run first = run(o);
+  EXPECT_NE(first.junit.find(R"(<testsuites tests="201" failures="2" errors="1" time=")"), std::string::npos) << first.junit.substr(0, 300);
+  EXPECT_NE(first.junit.find("name=\"" + all + "/even/s000.json\" time=\""), std::string::npos);
+  std::filesystem::copy_file(folder_.path() + "/junit.xml", folder_.path() + "/first.xml");
+
+  o.inputs = {};
+  o.rerun_failed = folder_.path() + "/first.xml";
+  r = run(o);
+  EXPECT_EQ(r.out, "ERROR " + all + "/even/s066.json\nFAIL " + all + "/even/s140.json\nFAIL " + all + "/odd/s017.json\n0 passed, 3 failed\n");
+  // Among the inputs only.
+  o.inputs = {all + "/odd"};
+  EXPECT_EQ(run(o).out, "FAIL " + all + "/odd/s017.json\n0 passed, 1 failed\n");
+
+  o.inputs = {all};
+  o.rerun_failed.reset();
+  o.filters = {"no such scenario"};
+  r = run(o);
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "glintvale run: no scenario matches --filter \"no such scenario\"\n");
+  o.filters = {};
+  write("<testsuites></testsuites>", "passed.xml");
+  o.rerun_failed = folder_.path() + "/passed.xml";
+  r = run(o);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "0 passed, 0 failed\n");
+  write("not a report", "notes.xml");
+  o.rerun_failed = folder_.path() + "/notes.xml";
+  EXPECT_EQ(run(o).code, 2);
 }
 
 TEST_F(Suite, ShardsAreFixedBalancedSlicesThatTogetherRunEveryScenarioOnce) {

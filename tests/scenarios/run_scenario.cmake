@@ -1,7 +1,7 @@
-# Runs one scenario with `glintvale run` on a data folder of its own: emptied first, then filled
-# with a copy of SEED when one is given, so no run sees what an earlier one left behind.
+# Runs one scenario with `glintvale run` on a data folder of its own, emptied first, so no run sees
+# what an earlier one left behind.
 #
-#   cmake -DGLINTVALE=exe -DSCENARIO=file.json -DDATA=dir [-DSEED=dir] [-DOPTIONS=--summary]
+#   cmake -DGLINTVALE=exe -DSCENARIO=file.json -DDATA=dir [-DOPTIONS=--summary]
 #         [-DCODE=2] [-DEXPECT=regex1;regex2] [-DCOMPARE=dir] -P run_scenario.cmake
 #
 # Passes when the run exits with CODE (default 0), its output matches every EXPECT regex and, with
@@ -17,9 +17,6 @@ endif()
 
 file(REMOVE_RECURSE "${DATA}")
 file(MAKE_DIRECTORY "${DATA}")
-if(DEFINED SEED)
-  file(COPY "${SEED}/" DESTINATION "${DATA}")
-endif()
 
 execute_process(COMMAND "${GLINTVALE}" run "${SCENARIO}" --data "${DATA}" ${OPTIONS}
                 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)

@@ -115,9 +115,13 @@ class SceneReader {
 };
 
 bool SceneReader::key(std::string& k) {
-  if (field_depth_ > 1) return nested_key_ = &(*nested_.back())[std::move(k)], true;
+  // A key given twice is left to the document, whose reading refuses it and says where.
+  if (field_depth_ > 1) {
+    auto [member, added] = nested_.back()->get_ref<json::object_t&>().emplace(std::move(k), nullptr);
+    nested_key_ = &member->second;
+    return added;
+  }
   if (field_depth_ == 1) {
-    // A name given twice is left to the document, whose reading keeps the last value.
     auto [value, added] = component().fields.insert(k);
     field_value_ = &value;
     return added;
@@ -241,8 +245,7 @@ bool SceneReader::end_array() {
 }
 
 // Where the next value inside "fields" goes, as json::parse places it: the field's own value, the
-// next item of a list, or the member of an object whose key came last (a repeated key keeps the
-// last value).
+// next item of a list, or the member of an object whose key came last.
 json& SceneReader::place_in_fields() {
   if (nested_.empty()) return *field_value_;
   json& inner = *nested_.back();
