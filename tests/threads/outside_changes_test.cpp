@@ -51,7 +51,7 @@ TEST(OutsideChanges, AFileLaidReplacedAndRemovedByAnotherProcessIsSeenByTheNextF
   g.data().remember_presence(true);
   g.start("Level");
   g.frames(2);
-  JumpAbility& jump = g.object("Hero").require<JumpAbility>("JumpAbility");
+  JumpAbility& jump = g.object("Hero").require<JumpAbility>();
   EXPECT_EQ(jump.number_of_jumps(), 2);
   const std::string file = g.folder() + "/TripleJump.fun";
 
