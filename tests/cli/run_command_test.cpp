@@ -31,12 +31,12 @@ TEST_F(RunCommand, NamesOfFilesAndFoldersArePrintedEscaped) {
     const std::string report = folder() + "/" + name;
     const Ran one = run({"run", file, "--quiet", "--summary", "--report", report});
     EXPECT_EQ(one.code, 1) << one.err;
-    EXPECT_TRUE(lines_start_with(one.err, {"glintvale run: " + escape_controls(file) + ": step 2", "  ", "summary of " + escape_controls(file),
+    EXPECT_TRUE(lines_start_with(one.err, {"glintvale run: " + escape_controls(file) + ":", "  ", "summary of " + escape_controls(file),
                                            "report: " + escape_controls(report) + "/index.html", "data folder: "}));
     const Ran suite = run({"run", file, "--jobs", "1", "--report", report});
     EXPECT_EQ(suite.code, 1) << suite.err;
     EXPECT_EQ(suite.out, "FAIL " + escape_controls(file) + "\n0 passed, 1 failed\n");
-    EXPECT_TRUE(lines_start_with(suite.err, {"glintvale run: " + escape_controls(file) + ": step 2", "  ",
+    EXPECT_TRUE(lines_start_with(suite.err, {"glintvale run: " + escape_controls(file) + ":", "  ",
                                              "report: " + escape_controls(report) + "/index.html", "data folder: "}));
     fs::remove_all(report);
   }

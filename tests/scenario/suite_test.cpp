@@ -64,17 +64,26 @@ TEST_F(Suite, ResultsComeInAFixedOrderAndTheJUnitReportIsTheSameWhateverTheJobs)
   EXPECT_NE(one.out.find("FAIL " + o.inputs[0] + "/odd/s017.json\n"), std::string::npos);
   EXPECT_NE(one.out.find("ERROR " + o.inputs[0] + "/even/s066.json\n"), std::string::npos);
   EXPECT_TRUE(one.out.ends_with("197 passed, 3 failed\n")) << one.out;
-  EXPECT_NE(one.err.find("s017.json:1:115: step 2 (expect_label) failed at frame 3\n"), std::string::npos) << one.err;
+  // Where step 2 begins: after the build's path, which depends on where the sources are.
+  auto step2 = [](int count) {
+    return ":1:" + std::to_string(1 + (R"({"build": ")" + kData + R"(/build.json", "scene": "Menu", "steps": [{"do": "frames", "count": )" +
+                                       std::to_string(count) + "}, ")
+                                          .size());
+  };
+  // An unknown step is placed at its "do" key, just inside the step's brace.
+  const std::string step3_do =
+      ":1:" + std::to_string(std::stoul(step2(2).substr(3)) + std::string(R"({"do": "expect_label", "object": "Title", "text": "Glint"}, {)").size());
+  EXPECT_NE(one.err.find("s017.json" + step2(3) + ": step 2 (expect_label) failed at frame 3\n"), std::string::npos) << one.err;
 
   EXPECT_NE(one.junit.find(R"(<testsuite name="glintvale run" tests="200" failures="2" errors="1" skipped="0">)"), std::string::npos);
   EXPECT_NE(one.junit.find("<testcase classname=\"glintvale.scenarios\" name=\"" + o.inputs[0] + "/even/s140.json\">\n"
                            "      <properties><property name=\"frames\" value=\"1\"/></properties>\n"
-                           "      <failure message=\"" + o.inputs[0] + "/even/s140.json:1:115: step 2 (expect_label) failed at frame 1\" "
-                           "type=\"expectation\">glintvale run: " + o.inputs[0] + "/even/s140.json:1:115: step 2 (expect_label) failed at frame 1\n"
+                           "      <failure message=\"" + o.inputs[0] + "/even/s140.json" + step2(1) + ": step 2 (expect_label) failed at frame 1\" "
+                           "type=\"expectation\">glintvale run: " + o.inputs[0] + "/even/s140.json" + step2(1) + ": step 2 (expect_label) failed at frame 1\n"
                            "  what:     text of label &quot;Title&quot;\n  expected: &quot;Nope&quot;\n  found:    &quot;Glint&quot;\n</failure>"),
             std::string::npos)
       << one.junit;
-  EXPECT_NE(one.junit.find("<error message=\"" + o.inputs[0] + "/even/s066.json:1:176: step 3: unknown step"), std::string::npos);
+  EXPECT_NE(one.junit.find("<error message=\"" + o.inputs[0] + "/even/s066.json" + step3_do + ": step 3: unknown step"), std::string::npos);
   // Passing scenarios leave no data folder behind; the three others keep theirs.
   EXPECT_EQ(made_.size(), 6u);
 }
@@ -167,6 +176,7 @@ TEST_F(Suite, AScenarioWhoseRunDiesIsItsOwnErrorAndTheRestGoOn) {
           "dies/s" + std::to_string(i) + ".json");
   scenario::SuiteOptions o;
   o.inputs = {folder_.path() + "/dies"};
+  o.junit_stable = true;  // no times, so the bytes can be compared
   std::string junits[2];
   for (const unsigned jobs : {1u, 3u}) {
     o.jobs = jobs;
