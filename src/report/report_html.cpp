@@ -183,6 +183,7 @@ std::string RunRecorder::html() const {
     if (!s.picture.empty()) out += "<figure class=\"picture\">\n" + s.picture + "</figure>\n";
     out += "</details>\n";
   }
+  if (pictures_dropped_) out += "<p class=\"legend\">" + std::to_string(pictures_dropped_) + " more scene pictures were not kept.</p>\n";
 
   out += "<h2>Log</h2>\n<table class=\"log\">\n";
   for (const LogRecord& l : log_)

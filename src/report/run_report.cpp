@@ -116,6 +116,8 @@ void RunRecorder::step_done(Game& game, std::size_t number, scenario::Outcome ou
   if (s.info.expects && (pictures_ < max_pictures || outcome != scenario::Outcome::passed)) {
     s.picture = to_svg(draw_scene(game));
     ++pictures_;
+  } else if (s.info.expects) {
+    ++pictures_dropped_;
   }
 }
 

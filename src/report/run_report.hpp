@@ -101,7 +101,7 @@ class RunRecorder : public scenario::Observer {
   std::size_t scenes_seen_ = 0;
   std::vector<LogRecord> log_;
   std::size_t log_dropped_ = 0;
-  std::size_t pictures_ = 0;
+  std::size_t pictures_ = 0, pictures_dropped_ = 0;
   std::uint64_t step_start_frame_ = 0;
   std::string error_;
   bool written_ = false;

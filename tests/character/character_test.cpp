@@ -178,8 +178,8 @@ TEST(JumpAbility, JumpsUpToItsNumberOfJumpsBeforeLandingAgain) {
 }
 
 TEST(JumpAbility, ALowerSolidMetWhileRisingDoesNotGiveTheJumpsBack) {
-  // A wall beside the hero, its centre half a unit above the floor's top: the hero jumps towards
-  // it and meets its side, higher than its centre, on the way up.
+  // A wall beside the hero, its centre half a unit above that of the hero standing on the floor:
+  // the hero jumps towards it and meets its side on the way up, higher than the wall's centre.
   std::string scene = walking_level(1, 2);
   scene.insert(scene.find(R"({"name": "Hero")"),
                R"({"name": "Wall", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider2D", "fields": {"size": [1, 3, 0]}}]},)");

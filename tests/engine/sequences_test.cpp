@@ -28,8 +28,8 @@ class Steps : public Component {
     say("after");
   }
   void Zero() {
-    start_sequence("zero scaled", after(wait_seconds(0), "zero scaled"));
-    start_sequence("zero real", after(wait_real_seconds(0), "zero real"));
+    ZeroScaled();
+    ZeroReal();
   }
   void ZeroScaled() { start_sequence("zero scaled", after(wait_seconds(0), "zero scaled")); }
   void ZeroReal() { start_sequence("zero real", after(wait_real_seconds(0), "zero real")); }

@@ -88,6 +88,7 @@ TEST(RunReport, AFailingExpectationAfterThePictureLimitStillHasItsPicture) {
   const std::size_t failed = page.find("<details class=\"step failed\"");
   ASSERT_NE(failed, std::string::npos);
   EXPECT_NE(page.find("class=\"scene-picture\"", failed), std::string::npos) << "the failing step holds a picture";
+  EXPECT_NE(page.find("1 more scene pictures were not kept."), std::string::npos);
 }
 
 TEST(RunReport, ASuiteGetsAPagePerScenarioAndAnIndexInOrder) {
