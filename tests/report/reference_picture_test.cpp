@@ -1,6 +1,6 @@
 // The sample level's picture against the one kept in the repository. After an intended change to
 // the pictures or the level, make it again with
-//   build/debug/src/cli/glintvale snapshot game/scenes/level1.json -o tests/report/level1.png
+//   build/debug/src/cli/glintvale snapshot game/scenes/level1.json --diagram -o tests/report/level1.png
 #include <gtest/gtest.h>
 
 #include <fstream>
