@@ -140,6 +140,11 @@ Picture snapshot(const Registry& registry, const std::string& file, std::optiona
   return take(registry, file, frame, build, [options](const Game& g) { return draw_scene(g, options); });
 }
 
+Picture snapshot_with(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame,
+                      const std::optional<std::string>& build, const Draw& draw) {
+  return take(registry, file, frame, build, draw);
+}
+
 Picture screen_snapshot(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame,
                         const std::optional<std::string>& build, const ScreenOptions& options) {
   return take(registry, file, frame, build, [options](const Game& g) { return screen_picture(g, options); });

@@ -34,6 +34,10 @@ Picture snapshot(const Registry& registry, const std::string& file, std::optiona
 Picture screen_snapshot(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame,
                         const std::optional<std::string>& build = std::nullopt, const ScreenOptions& options = {});
 
+// The same moment, drawn by `draw`.
+Picture snapshot_with(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame,
+                      const std::optional<std::string>& build, const std::function<Picture(const Game&)>& draw);
+
 // Writes the picture as PNG or SVG by the file's extension (".png", ".svg"), crash-safe.
 void write_picture(const Picture& picture, const std::string& path);
 
