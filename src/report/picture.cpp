@@ -89,25 +89,6 @@ const Sprite* sprite_of(const GameObject& o, const AssetTable& assets) {
   return nullptr;
 }
 
-SpriteImage sprite_image(const Sprite& s, const AssetTable& assets) {
-  const Texture& t = assets.texture_of(s);
-  SpriteImage img{s.rect.width, s.rect.height, {}, {}};
-  img.rgba.reserve(static_cast<std::size_t>(s.rect.width) * s.rect.height * 4);
-  for (std::int32_t row = s.rect.height - 1; row >= 0; --row)
-    for (std::int32_t col = 0; col < s.rect.width; ++col) {
-      const std::uint32_t p = t.rgba(s.rect.x + col, s.rect.y + row);
-      for (int shift : {24, 16, 8, 0}) img.rgba.push_back(static_cast<std::uint8_t>(p >> shift));
-    }
-  // The PNG of the sprite alone, whether or not the texture may be read by the game.
-  Texture cut{s.name, s.rect.width, s.rect.height, {}, true};
-  cut.pixels.resize(img.rgba.size());
-  for (std::int32_t row = 0; row < s.rect.height; ++row)
-    std::copy_n(img.rgba.begin() + static_cast<std::ptrdiff_t>(row) * s.rect.width * 4, s.rect.width * 4,
-                cut.pixels.begin() + static_cast<std::ptrdiff_t>(s.rect.height - 1 - row) * s.rect.width * 4);
-  img.png = encode_png(cut);
-  return img;
-}
-
 Drawn draw_object(const GameObject& o, const AssetTable& assets, Picture& picture) {
   Drawn d{o.name(), o.active_in_hierarchy(), {}};
   const Vec3 at = o.transform().position();
@@ -237,6 +218,40 @@ Mark place(const Shape& s, const View& v) {
 }
 
 }  // namespace
+
+SpriteImage sprite_image(const Sprite& s, const AssetTable& assets) {
+  const Texture& t = assets.texture_of(s);
+  SpriteImage img{s.rect.width, s.rect.height, {}, {}};
+  img.rgba.reserve(static_cast<std::size_t>(s.rect.width) * s.rect.height * 4);
+  for (std::int32_t row = s.rect.height - 1; row >= 0; --row)
+    for (std::int32_t col = 0; col < s.rect.width; ++col) {
+      const std::uint32_t p = t.rgba(s.rect.x + col, s.rect.y + row);
+      for (int shift : {24, 16, 8, 0}) img.rgba.push_back(static_cast<std::uint8_t>(p >> shift));
+    }
+  // The PNG of the sprite alone, whether or not the texture may be read by the game.
+  Texture cut{s.name, s.rect.width, s.rect.height, {}, true};
+  cut.pixels.resize(img.rgba.size());
+  for (std::int32_t row = 0; row < s.rect.height; ++row)
+    std::copy_n(img.rgba.begin() + static_cast<std::ptrdiff_t>(row) * s.rect.width * 4, s.rect.width * 4,
+                cut.pixels.begin() + static_cast<std::ptrdiff_t>(s.rect.height - 1 - row) * s.rect.width * 4);
+  img.png = encode_png(cut);
+  return img;
+}
+
+std::vector<ObjectMarks> collider_marks(const Game& game, const View& view) {
+  std::vector<ObjectMarks> out;
+  for (const GameObject* o : game.objects()) {
+    if (o->destroying() || !o->active_in_hierarchy() || !finite(o->transform().position())) continue;
+    Drawn d{o->name(), true, {}};
+    for (const auto& c : o->components())
+      if (const auto* collider = dynamic_cast<const ColliderPart*>(c.get())) add_collider(*collider, *o, d);
+    if (d.shapes.empty()) continue;
+    ObjectMarks om{d.name, true, {}};
+    for (const Shape& s : d.shapes) om.marks.push_back(place(s, view));
+    out.push_back(std::move(om));
+  }
+  return out;
+}
 
 Picture draw_scene(const Game& game, const PictureOptions& options) {
   Picture picture;

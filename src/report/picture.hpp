@@ -18,6 +18,8 @@
 
 namespace gv {
 class Game;
+struct Sprite;
+class AssetTable;
 }
 
 namespace gv::report {
@@ -83,6 +85,12 @@ struct Picture {
 };
 
 Picture draw_scene(const Game& game, const PictureOptions& options = {});
+
+// The outlines of the live colliders in a view, one entry per object that has any.
+std::vector<ObjectMarks> collider_marks(const Game& game, const View& view);
+
+// A sprite's pixels as a picture holds them.
+SpriteImage sprite_image(const Sprite& sprite, const AssetTable& assets);
 
 // Vector picture, text selectable, each object a group titled with its name (shown on hover).
 // The same picture gives the same bytes.

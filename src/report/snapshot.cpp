@@ -44,8 +44,10 @@ int scene_index(const Build& build, const std::string& file) {
   return -1;
 }
 
+using Draw = std::function<Picture(const Game&)>;
+
 Picture scene_picture(const Registry& registry, const std::string& file, std::uint64_t frames,
-                      const std::optional<std::string>& build_file, const PictureOptions& options) {
+                      const std::optional<std::string>& build_file, const Draw& draw) {
   std::vector<std::string> candidates;
   if (build_file) {
     candidates.push_back(*build_file);
@@ -68,7 +70,7 @@ Picture scene_picture(const Registry& registry, const std::string& file, std::ui
     game.data().remember_presence(true);  // the folder is this picture's own, as a run's is
     game.load_scene(index);
     game.run_frames(static_cast<int>(frames));
-    return draw_scene(game, options);
+    return draw(game);
   }
   throw SnapshotError("no build lists the scene \"" + file + "\"" +
                       (build_file ? " (looked in \"" + *build_file + "\")" : " (looked for build.json beside it and above it; name one with --build)"));
@@ -77,29 +79,28 @@ Picture scene_picture(const Registry& registry, const std::string& file, std::ui
 // Takes the picture at the frame asked for, or where the run ends.
 class Camera : public scenario::Observer {
  public:
-  Camera(std::optional<std::uint64_t> frame, const PictureOptions& options) : frame_(frame), options_(options) {}
+  Camera(std::optional<std::uint64_t> frame, Draw draw) : frame_(frame), draw_(std::move(draw)) {}
   void frame(Game& game) override {
     if (frame_ && game.frame_count() == *frame_) {
-      picture = draw_scene(game, options_);
+      picture = draw_(game);
       throw scenario::StopRun{};
     }
   }
   void end(Game& game, int) override {
     last_frame = game.frame_count();
-    if (!picture && !frame_) picture = draw_scene(game, options_);
+    if (!picture && !frame_) picture = draw_(game);
   }
   std::optional<Picture> picture;
   std::uint64_t last_frame = 0;
 
  private:
   std::optional<std::uint64_t> frame_;
-  PictureOptions options_;
+  Draw draw_;
 };
 
-Picture scenario_picture(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame,
-                         const PictureOptions& options) {
+Picture scenario_picture(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame, const Draw& draw) {
   TempData data;
-  Camera camera(frame, options);
+  Camera camera(frame, draw);
   scenario::Options o;
   o.scenario = file;
   o.data = data.path();
@@ -114,10 +115,8 @@ Picture scenario_picture(const Registry& registry, const std::string& file, std:
   return *camera.picture;
 }
 
-}  // namespace
-
-Picture snapshot(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame,
-                 const std::optional<std::string>& build, const PictureOptions& options) {
+Picture take(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame,
+             const std::optional<std::string>& build, const Draw& draw) {
   json doc;
   try {
     doc = read_json_file(file, "scene or scenario file");
@@ -126,13 +125,30 @@ Picture snapshot(const Registry& registry, const std::string& file, std::optiona
   }
   if (doc.is_object() && doc.contains("steps")) {
     if (build) throw SnapshotError("--build is for a scene file; a scenario names its own build");
-    return scenario_picture(registry, file, frame, options);
+    return scenario_picture(registry, file, frame, draw);
   }
   if (doc.is_object() && doc.contains("objects")) {
     if (frame && *frame == 0) throw SnapshotError("a scene is entered in its first frame: --frame is 1 or more");
-    return scene_picture(registry, file, frame.value_or(1), build, options);
+    return scene_picture(registry, file, frame.value_or(1), build, draw);
   }
   throw SnapshotError("\"" + file + "\" is neither a scene file (with \"objects\") nor a scenario (with \"steps\")");
+}
+
+}  // namespace
+
+Picture snapshot(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame,
+                 const std::optional<std::string>& build, const PictureOptions& options) {
+  return take(registry, file, frame, build, [options](const Game& g) { return draw_scene(g, options); });
+}
+
+Picture snapshot_with(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame,
+                      const std::optional<std::string>& build, const Draw& draw) {
+  return take(registry, file, frame, build, draw);
+}
+
+Picture screen_snapshot(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame,
+                        const std::optional<std::string>& build, const ScreenOptions& options) {
+  return take(registry, file, frame, build, [options](const Game& g) { return screen_picture(g, options); });
 }
 
 void write_picture(const Picture& picture, const std::string& path) {

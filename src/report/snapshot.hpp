@@ -8,7 +8,10 @@
 #include <stdexcept>
 #include <string>
 
+#include <functional>
+
 #include "report/picture.hpp"
+#include "report/screen_picture.hpp"
 
 namespace gv {
 class Registry;
@@ -27,6 +30,13 @@ struct SnapshotError : std::runtime_error {
 // expectation failed). Throws SnapshotError saying why there is no picture.
 Picture snapshot(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame,
                  const std::optional<std::string>& build = std::nullopt, const PictureOptions& options = {});
+// The same moment as the player sees it: the screen at the size asked for.
+Picture screen_snapshot(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame,
+                        const std::optional<std::string>& build = std::nullopt, const ScreenOptions& options = {});
+
+// The same moment, drawn by `draw`.
+Picture snapshot_with(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame,
+                      const std::optional<std::string>& build, const std::function<Picture(const Game&)>& draw);
 
 // Writes the picture as PNG or SVG by the file's extension (".png", ".svg"), crash-safe.
 void write_picture(const Picture& picture, const std::string& path);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/engine/parts.hpp"
+#include "platform/engine/screen.hpp"
 #include "scenario/steps.hpp"
 
 namespace gv::scenario {
@@ -93,6 +94,10 @@ Action press(StepArgs& a) {
   const std::string object = a.text("object");
   return [object](Run& run) {
     run.part<Button>(object);  // the object must carry a button
+    // On a canvas a press is what a finger at the button's centre would do; nothing covers a
+    // button under no canvas.
+    if (const std::string why = unreachable_reason(run.game(), run.object(object)); !why.empty())
+      throw ExpectationFailed("a press of button \"" + object + "\"", "a tap at its centre reaches it", why);
     run.game().queue_press(run.object(object));
   };
 }

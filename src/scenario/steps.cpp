@@ -247,6 +247,7 @@ const StepTable& default_steps() {
     StepTable t;
     add_time_steps(t);
     add_event_steps(t);
+    add_tap_steps(t);
     add_expectation_steps(t);
     add_media_steps(t);
     add_character_steps(t);

@@ -182,6 +182,8 @@ class StepTable {
 const StepTable& default_steps();
 void add_time_steps(StepTable& table);
 void add_event_steps(StepTable& table);
+// Touches at a point of the screen or an object's centre.
+void add_tap_steps(StepTable& table);
 void add_expectation_steps(StepTable& table);
 // The phone's hand-offs and the saved pictures.
 void add_media_steps(StepTable& table);

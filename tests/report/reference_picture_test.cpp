@@ -1,13 +1,16 @@
-// The sample level's picture against the one kept in the repository. After an intended change to
-// the pictures or the level, make it again with
-//   build/debug/src/cli/glintvale snapshot game/scenes/level1.json -o tests/report/level1.png
+// The sample game's pictures against the ones kept in the repository: the diagram of level 1 and
+// the screens of tests/report/screens/*.json, whose texts must not overprint one another. After an
+// intended change to the pictures or the scenes, make them all again with
+//   scripts/reference-pictures
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "game/registry.hpp"
 #include "platform/engine/png.hpp"
+#include "platform/engine/screen.hpp"
 #include "report/snapshot.hpp"
 
 namespace gv::report {
@@ -20,12 +23,13 @@ std::string file_bytes(const std::string& path) {
   return s.str();
 }
 
-TEST(ReferencePicture, TheSampleLevelLooksAsKept) {
-  const Texture kept = decode_png(file_bytes(GLINTVALE_REPORT_DATA "/level1.png"), "kept");
-  const Texture made = decode_png(to_png(snapshot(game_registry(), GLINTVALE_GAME_DIR "/scenes/level1.json", std::nullopt)), "made");
-  ASSERT_EQ(made.width, kept.width);
-  ASSERT_EQ(made.height, kept.height);
-  // Font rendering may shift a few edge pixels between machines; a moved or missing object does not stay below this.
+// Font rendering may shift a few edge pixels between machines; a moved or missing object does not
+// stay below one pixel in 500 differing by more than 16 in a channel.
+void expect_like_kept(const std::string& kept_file, const std::string& made_png) {
+  const Texture kept = decode_png(file_bytes(kept_file), "kept");
+  const Texture made = decode_png(made_png, "made");
+  ASSERT_EQ(made.width, kept.width) << kept_file;
+  ASSERT_EQ(made.height, kept.height) << kept_file;
   std::size_t differing = 0;
   for (std::size_t i = 0; i < made.pixels.size(); i += 4) {
     int most = 0;
@@ -33,8 +37,54 @@ TEST(ReferencePicture, TheSampleLevelLooksAsKept) {
     differing += most > 16;
   }
   const std::size_t pixels = made.pixels.size() / 4;
-  EXPECT_LE(differing, pixels / 500) << differing << " of " << pixels << " pixels differ; if the change was meant, make the "
-                                     << "picture again (see the top of this file)";
+  EXPECT_LE(differing, pixels / 500) << kept_file << ": " << differing << " of " << pixels << " pixels differ; if the change was "
+                                     << "meant, make the pictures again (see the top of this file)";
+}
+
+TEST(ReferencePicture, TheSampleLevelLooksAsKept) {
+  expect_like_kept(GLINTVALE_REPORT_DATA "/level1.png", to_png(snapshot(game_registry(), GLINTVALE_GAME_DIR "/scenes/level1.json", std::nullopt)));
+}
+
+// The texts that a player can read: those that no later opaque item covers whole.
+std::vector<const DrawItem*> seen_texts(const DrawList& list) {
+  std::vector<const DrawItem*> out;
+  for (std::size_t i = 0; i < list.items.size(); ++i) {
+    const DrawItem& t = list.items[i];
+    if (t.kind != DrawItem::Kind::text) continue;
+    bool covered = false;
+    for (std::size_t j = i + 1; j < list.items.size() && !covered; ++j) {
+      const DrawItem& c = list.items[j];
+      covered = c.kind == DrawItem::Kind::rect && c.colour.a >= 0.99f && c.box.x <= t.box.x && c.box.y <= t.box.y &&
+                c.box.x + c.box.width >= t.box.x + t.box.width && c.box.y + c.box.height >= t.box.y + t.box.height;
+    }
+    if (!covered) out.push_back(&t);
+  }
+  return out;
+}
+
+TEST(ReferencePicture, TheSampleScreensLookAsKeptAndNoTextOverprintsAnother) {
+  std::size_t screens = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(GLINTVALE_REPORT_DATA "/screens")) {
+    if (entry.path().extension() != ".json") continue;
+    ++screens;
+    const std::string scenario = entry.path().string();
+    std::vector<std::string> overlaps;
+    const Picture p = snapshot_with(game_registry(), scenario, std::nullopt, std::nullopt, [&](const Game& game) {
+      const DrawList list = draw_list(game, 1280, 720);
+      const std::vector<const DrawItem*> texts = seen_texts(list);
+      for (std::size_t i = 0; i < texts.size(); ++i)
+        for (std::size_t j = i + 1; j < texts.size(); ++j) {
+          const ScreenBox a = texts[i]->box, b = texts[j]->box;
+          if (a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height)
+            overlaps.push_back(texts[i]->object + " and " + texts[j]->object);
+        }
+      return picture_of(list, game, {});
+    });
+    for (const std::string& o : overlaps) ADD_FAILURE() << scenario << ": the text boxes of " << o << " overlap";
+    std::filesystem::path kept = entry.path();
+    expect_like_kept(kept.replace_extension(".png").string(), to_png(p));
+  }
+  EXPECT_EQ(screens, 6u) << "the main menu, the map, the shop, level 1's HUD, the result and the game-over panels";
 }
 
 }  // namespace

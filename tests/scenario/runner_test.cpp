@@ -172,7 +172,7 @@ TEST_F(Scenarios, MalformedScenariosExitTwoNamingTheFileAndTheStep) {
       {"file outside the data folder", head + R"({"do": "expect_file", "file": "/a/../../x.fun", "present": false}]})",
        "step 2 (expect_file): \"file\" is a name in the data folder: \"/\" and a path without \"..\""},
       {"set_field of an unknown field", head + R"({"do": "set_field", "object": "Title", "component": "Label", "field": "txet", "value": "x"}]})",
-       "step 2 (set_field): Label has no field \"txet\" (its fields: text)"},
+       "step 2 (set_field): Label has no field \"txet\" (its fields: text, font_size, colour, alignment, wrap, raycast_target)"},
       {"expect_query of an unknown query", head + R"({"do": "expect_query", "object": "Title", "component": "Label", "query": "text", "value": "x"}]})",
        "step 2 (expect_query): Label has no query \"text\" (it has none)"},
       {"set_field on an object without the component", head + R"({"do": "set_field", "object": "Title", "component": "Button", "field": "interactable", "value": true}]})",

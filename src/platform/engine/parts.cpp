@@ -91,6 +91,19 @@ void check_state_machine(const FieldValues& fields, const SceneLookup&, const Sc
 }
 }  // namespace
 
+namespace {
+void check_label(const FieldValues& fields, const SceneLookup&, const SceneFail& fail) {
+  if (const json* v = fields.find("font_size"); v && !(v->get<double>() > 0)) fail("font_size", "must be above 0");
+  if (const json* v = fields.find("alignment")) {
+    const std::string a = v->get<std::string>();
+    bool known = false;
+    for (const char* row : {"upper_", "middle_", "lower_"})
+      for (const char* col : {"left", "center", "right"}) known = known || a == std::string(row) + col;
+    if (!known) fail("alignment", "is upper_, middle_ or lower_ followed by left, center or right, found \"" + a + "\"");
+  }
+}
+}  // namespace
+
 json Button::state() const { return {{"pressable", pressable()}}; }
 
 void Animator::set_bool(const std::string& name, bool v) {
@@ -157,18 +170,34 @@ void AudioSource::on_enable() {
 }
 
 void register_parts(Registry& r) {
-  r.add<Label>().doc("a text label").field("text", &Label::text);
+  r.add<Label>()
+      .doc("a text label")
+      .field("text", &Label::text)
+      .field("font_size", &Label::font_size, "reference pixels, above 0")
+      .field("colour", &Label::colour)
+      .field("alignment", &Label::alignment, "upper_, middle_ or lower_ with left, center or right")
+      .field("wrap", &Label::wrap, "long lines break at spaces to fit the rectangle")
+      .field("raycast_target", &Label::raycast_target, "whether taps stop at it")
+      .check_scene(check_label);
   r.add<Button>()
       .doc("a button; pressing it calls its bound routines")
       .field("interactable", &Button::interactable)
       .field("on_click", &Button::on_click)
+      .field("normal_colour", &Button::normal_colour, "its look while pressable")
+      .field("disabled_colour", &Button::disabled_colour, "its look while not interactable")
       .on_press(&Button::press)
       .check_scene(check_bound_calls);
-  r.add<Slider>().field("value", &Slider::value).field("min_value", &Slider::min_value).field("max_value", &Slider::max_value);
+  r.add<Slider>()
+      .field("value", &Slider::value)
+      .field("min_value", &Slider::min_value)
+      .field("max_value", &Slider::max_value)
+      .field("background_colour", &Slider::background_colour)
+      .field("fill_colour", &Slider::fill_colour, "the part from the left up to the value");
   r.add<Camera>()
       .doc("the view of the 2D world that scene pictures show")
       .field("orthographic_size", &Camera::orthographic_size, "world units from the centre to the top edge")
       .field("aspect", &Camera::aspect, "width over height")
+      .field("background", &Camera::background, "the colour behind the world")
       .check_scene([](const FieldValues& fields, const SceneLookup&, const SceneFail& fail) {
         for (const char* key : {"orthographic_size", "aspect"})
           if (const json* v = fields.find(key); v && !(v->get<double>() > 0)) fail(key, "must be above 0");
@@ -184,6 +213,8 @@ void register_parts(Registry& r) {
       .field("loop", &AudioSource::loop)
       .field("clip", &AudioSource::clip);
   register_physics(r);
+  void register_screen(Registry& r);  // screen.hpp
+  register_screen(r);
   void register_particles(Registry& r);  // particles.hpp
   register_particles(r);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/assets.hpp"
 #include "platform/engine/codec.hpp"
 #include "platform/engine/component.hpp"
 
@@ -22,6 +23,13 @@ class Label final : public Part {
  public:
   static constexpr const char* class_name = "Label";
   std::string text;  // what the label shows
+  // How it shows on a canvas (screen.hpp): reference pixels, and where the text sits in the
+  // label's rectangle ("upper_left" ... "lower_right"); long lines break at spaces when wrapping.
+  float font_size = 36;
+  Colour colour{0.1f, 0.1f, 0.1f, 1};
+  std::string alignment = "middle_center";
+  bool wrap = true;
+  bool raycast_target = false;
 };
 
 // One routine a button calls: a component of a scene object, by class name and routine name.
@@ -39,6 +47,9 @@ class Button final : public Part {
   static constexpr const char* class_name = "Button";
   bool interactable = true;      // pressable
   std::vector<BoundCall> on_click;  // called in order when pressed
+  // Its look on a canvas: the tint of its object's image, or the colour of its own box without one.
+  Colour normal_colour{0.93f, 0.93f, 0.93f, 1};
+  Colour disabled_colour{0.7f, 0.7f, 0.7f, 0.5f};
   // Runs the bound routines when the button is pressable and its object active.
   void press();
   bool pressable() const;
@@ -51,16 +62,20 @@ class Slider final : public Part {
   float value = 0;
   float min_value = 0;
   float max_value = 1;
+  // Its look on a canvas: the whole rectangle, and the part filled from the left by the value.
+  Colour background_colour{0.25f, 0.25f, 0.25f, 1};
+  Colour fill_colour{0.85f, 0.2f, 0.2f, 1};
 };
 
 // What the screen shows of the 2D world: a view centred on the camera's object, `orthographic_size`
-// world units from the centre to the top edge, `aspect` times as wide as high. Nothing is rendered
-// on this host; scene pictures take the first live camera's view.
+// world units from the centre to the top edge, `aspect` times as wide as high (the screen's own
+// shape decides the width of a draw list, screen.hpp), over its background colour.
 class Camera final : public Part {
  public:
   static constexpr const char* class_name = "Camera";
   float orthographic_size = 5;
   float aspect = 16.0f / 9.0f;
+  Colour background{0.55f, 0.75f, 0.92f, 1};
 };
 
 // One write of a boolean parameter.

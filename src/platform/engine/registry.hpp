@@ -60,6 +60,9 @@ class SceneLookup : public CheckContext {
  public:
   // The types of the named object's components, in scene order; empty when there is no such object.
   virtual std::vector<const TypeInfo*> types_on(const std::string& object) const = 0;
+  // The object whose component is being checked, and an object's parent (empty at the top).
+  virtual const std::string& checked_object() const = 0;
+  virtual std::string parent_of(const std::string& object) const = 0;
 };
 // Reports a problem with one field of the component being checked; it does not return.
 using SceneFail = std::function<void(const std::string& field, const std::string& reason)>;

@@ -35,6 +35,12 @@ class SceneCheck : public SceneLookup {
       for (const ComponentData& c : o->components) out.push_back(c.type);
     return out;
   }
+  const std::string& checked_object() const override { return checked_; }
+  std::string parent_of(const std::string& name) const override {
+    const ObjectData* o = find(name);
+    return o && o->parent >= 0 ? scene_.objects[static_cast<std::size_t>(o->parent)].name : std::string();
+  }
+  void check_on(const std::string& name) { checked_ = name; }
   const AssetTable* assets() const override { return assets_; }
   bool has_object(const std::string& name) const override { return index_.find(name) >= 0; }
   bool has_component(const std::string& name, const std::function<bool(const Component&)>& is_kind) const override {
@@ -53,6 +59,7 @@ class SceneCheck : public SceneLookup {
   const SceneData& scene_;
   const ObjectIndex& index_;
   const AssetTable* assets_;
+  std::string checked_;
 };
 
 void only_keys(const json& j, std::initializer_list<const char*> keys, const Where& at, const char* what) {
@@ -192,9 +199,10 @@ SceneData parse_scene(const Registry& registry, json doc, const std::string& fil
 
 void check_scene_values(const SceneData& scene, const ObjectIndex& index, const AssetTable* assets) {
   Where at{scene.file, "", "", ""};
-  const SceneCheck check(scene, index, assets);
+  SceneCheck check(scene, index, assets);
   for (const ObjectData& o : scene.objects) {
     at.object = o.name;
+    check.check_on(o.name);
     for (const ComponentData& c : o.components) {
       at.component = c.type->name;
       for (const auto& [key, value] : c.fields) {

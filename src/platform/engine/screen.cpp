@@ -1,0 +1,404 @@
+// The screen's parts, their layout on a canvas, the draw list and where a tap lands.
+#include "platform/engine/screen.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "platform/engine/game.hpp"
+#include "platform/engine/physics/colliders.hpp"
+#include "platform/engine/registry.hpp"
+
+namespace gv {
+
+namespace {
+
+// A rectangle in canvas units: lower-left corner, y up.
+struct CanvasRect {
+  float x = 0, y = 0, width = 0, height = 0;
+};
+
+bool live(const Component* c) { return c && c->enabled(); }
+
+// How a canvas maps onto a screen: its reference pixels times `scale` are screen pixels.
+struct CanvasFit {
+  float scale = 1;
+  CanvasRect rect;
+};
+
+CanvasFit fit_canvas(const Canvas& c, float width, float height) {
+  const float rw = std::max(1.0f, c.reference_resolution.x), rh = std::max(1.0f, c.reference_resolution.y);
+  const float m = std::clamp(c.match, 0.0f, 1.0f);
+  const float scale = std::exp2((1 - m) * std::log2(width / rw) + m * std::log2(height / rh));
+  return {scale, {0, 0, width / scale, height / scale}};
+}
+
+CanvasRect place(const RectTransform& t, const CanvasRect& p) {
+  const float ax0 = p.x + t.anchor_min.x * p.width, ax1 = p.x + t.anchor_max.x * p.width;
+  const float ay0 = p.y + t.anchor_min.y * p.height, ay1 = p.y + t.anchor_max.y * p.height;
+  const float w = std::max(0.0f, ax1 - ax0 + t.size.x), h = std::max(0.0f, ay1 - ay0 + t.size.y);
+  const float px = ax0 + (ax1 - ax0) * t.pivot.x + t.position.x, py = ay0 + (ay1 - ay0) * t.pivot.y + t.position.y;
+  return {px - t.pivot.x * w, py - t.pivot.y * h, w, h};
+}
+
+ScreenBox to_screen(const CanvasRect& r, const CanvasFit& fit, float screen_height) {
+  return {r.x * fit.scale, screen_height - (r.y + r.height) * fit.scale, r.width * fit.scale, r.height * fit.scale};
+}
+
+Colour tint(Colour a, Colour b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// Walks a canvas's live objects depth first, in hierarchy order, with each one's rectangle.
+template <class Visit>
+void walk(const GameObject& o, const CanvasRect& parent, const CanvasFit& fit, float screen_height, Visit& visit) {
+  if (!o.active_in_hierarchy() || o.destroying()) return;
+  const RectTransform* t = o.get_component<RectTransform>();
+  const CanvasRect r = t ? place(*t, parent) : parent;
+  visit(o, to_screen(r, fit, screen_height), fit.scale);
+  for (const GameObject* child : o.children()) walk(*child, r, fit, screen_height, visit);
+}
+
+// Every live canvas in hierarchy order, each walked on its own (one inside another is refused at
+// load; one added later draws as part of the outer one).
+template <class Visit>
+void walk_canvases(const Game& game, float width, float height, Visit visit) {
+  for (const GameObject* root : game.objects()) {
+    if (root->parent()) continue;
+    auto find = [&](auto& self, const GameObject& o) -> void {
+      if (!o.active_in_hierarchy() || o.destroying()) return;
+      if (const Canvas* c = o.get_component<Canvas>(); live(c)) {
+        const CanvasFit fit = fit_canvas(*c, width, height);
+        walk(o, fit.rect, fit, height, visit);
+        return;
+      }
+      for (const GameObject* child : o.children()) self(self, *child);
+    };
+    find(find, *root);
+  }
+}
+
+void align_of(const std::string& a, float& x, float& y) {
+  y = a.rfind("upper_", 0) == 0 ? 0 : a.rfind("lower_", 0) == 0 ? 1 : 0.5f;
+  const auto tail = a.substr(a.find('_') + 1);
+  x = tail == "left" ? 0 : tail == "right" ? 1 : 0.5f;
+}
+
+void draw_ui(const GameObject& o, const ScreenBox& box, float scale, std::vector<DrawItem>& out) {
+  auto rect = [&](ScreenBox b, Colour c, std::string sprite = {}) {
+    DrawItem d;
+    d.kind = sprite.empty() ? DrawItem::Kind::rect : DrawItem::Kind::sprite;
+    d.object = o.name();
+    d.box = b;
+    d.colour = c;
+    d.sprite = std::move(sprite);
+    out.push_back(std::move(d));
+  };
+  const Button* button = o.get_component<Button>();
+  const Colour look = !button ? Colour{} : button->interactable ? button->normal_colour : button->disabled_colour;
+  if (const Image* image = o.get_component<Image>(); live(image)) {
+    rect(box, button ? tint(image->colour, look) : image->colour, image->sprite.name());
+  } else if (live(button)) {
+    rect(box, look);
+  }
+  if (const Slider* s = o.get_component<Slider>(); live(s)) {
+    rect(box, s->background_colour);
+    const float span = s->max_value - s->min_value;
+    const float f = span > 0 ? std::clamp((s->value - s->min_value) / span, 0.0f, 1.0f) : 0;
+    if (f > 0) rect({box.x, box.y, box.width * f, box.height}, s->fill_colour);
+  }
+  if (const Toggle* t = o.get_component<Toggle>(); live(t)) {
+    rect(box, t->colour);
+    if (t->is_on) rect({box.x + box.width * 0.2f, box.y + box.height * 0.2f, box.width * 0.6f, box.height * 0.6f}, t->mark_colour);
+  }
+  if (const Label* l = o.get_component<Label>(); live(l) && !l->text.empty()) {
+    DrawItem d;
+    d.kind = DrawItem::Kind::text;
+    d.object = o.name();
+    d.box = box;
+    d.colour = l->colour;
+    d.text = l->text;
+    d.font_size = l->font_size * scale;
+    align_of(l->alignment, d.align_x, d.align_y);
+    d.wrap = l->wrap;
+    out.push_back(std::move(d));
+  }
+}
+
+bool raycast_target(const GameObject& o) {
+  if (const Image* i = o.get_component<Image>(); live(i)) return i->raycast_target;
+  if (const Label* l = o.get_component<Label>(); live(l) && l->raycast_target) return true;
+  return live(o.get_component<Button>()) || live(o.get_component<Toggle>()) || live(o.get_component<Slider>());
+}
+
+// The object that a touch on `o` presses: `o` or its nearest ancestor whose type has a press.
+GameObject* press_handler(GameObject* o) {
+  for (; o; o = o->parent()) {
+    for (const auto& c : o->components())
+      if (c->type().press) return o;
+    if (o->get_component<Canvas>()) return nullptr;
+  }
+  return nullptr;
+}
+
+bool pressable(const GameObject& o) {
+  if (const Button* b = o.get_component<Button>()) return b->pressable();
+  if (const Toggle* t = o.get_component<Toggle>()) return t->pressable();
+  return o.active_in_hierarchy();
+}
+
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+const Camera* first_camera(const Game& game, Vec3& at) {
+  for (const GameObject* o : game.objects()) {
+    const Camera* c = o->get_component<Camera>();
+    if (!live(c) || !o->active_in_hierarchy() || o->destroying() || !finite(o->transform().position())) continue;
+    if (!(c->orthographic_size > 0) || !std::isfinite(c->orthographic_size)) continue;
+    at = o->transform().position();
+    return c;
+  }
+  return nullptr;
+}
+
+// Clockwise screen degrees of a rotation about Z.
+float screen_angle(Quat q) {
+  const Vec3 x = q * Vec3{1, 0, 0};
+  return static_cast<float>(-std::atan2(x.y, x.x) * 180.0 / M_PI);
+}
+
+std::string pixel_text(float x, float y) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "(%g, %g)", std::round(x * 10) / 10, std::round(y * 10) / 10);
+  return buf;
+}
+
+}  // namespace
+
+bool Toggle::pressable() const { return interactable && enabled() && object().active_in_hierarchy(); }
+
+void Toggle::press() {
+  if (pressable()) is_on = !is_on;
+}
+
+void CameraFollow::late_update() {
+  const Vec3 to = target->position();
+  Vec2 lo = bounds_min, hi = bounds_max, half;
+  if (const Camera* cam = object().get_component<Camera>()) half = {cam->orthographic_size * cam->aspect, cam->orthographic_size};
+  auto axis = [](float want, float min, float max, float h) {
+    return min + h > max - h ? (min + max) / 2 : std::clamp(want, min + h, max - h);
+  };
+  Transform& t = object().transform();
+  t.set_position({axis(to.x + offset.x, lo.x, hi.x, half.x), axis(to.y + offset.y, lo.y, hi.y, half.y), t.position().z});
+}
+
+const Canvas* canvas_of(const GameObject& object) {
+  for (const GameObject* o = &object; o; o = o->parent())
+    if (const Canvas* c = o->get_component<Canvas>()) return c;
+  return nullptr;
+}
+
+std::optional<ScreenBox> screen_box(const GameObject& object, float width, float height) {
+  std::vector<const GameObject*> chain;
+  const Canvas* canvas = nullptr;
+  for (const GameObject* o = &object; o && !canvas; o = o->parent()) {
+    chain.push_back(o);
+    canvas = o->get_component<Canvas>();
+  }
+  if (!canvas) return std::nullopt;
+  const CanvasFit fit = fit_canvas(*canvas, width, height);
+  CanvasRect r = fit.rect;
+  for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it)
+    if (const RectTransform* t = (*it)->get_component<RectTransform>()) r = place(*t, r);
+  return to_screen(r, fit, height);
+}
+
+Vec2 tap_screen(const Game& game) {
+  for (const GameObject* o : game.objects())
+    if (const Canvas* c = o->get_component<Canvas>(); c && !o->destroying())
+      return {std::max(1.0f, c->reference_resolution.x), std::max(1.0f, c->reference_resolution.y)};
+  return {1920, 1080};
+}
+
+DrawList draw_list(const Game& game, int width, int height) {
+  DrawList list;
+  list.width = width;
+  list.height = height;
+  const float w = static_cast<float>(width), h = static_cast<float>(height);
+  Vec3 centre;
+  float half_height = 0;
+  if (const Camera* cam = first_camera(game, centre)) {
+    list.background = cam->background;
+    half_height = cam->orthographic_size;
+  } else {
+    // No camera: the extent of what the world draws, with a margin of one unit.
+    float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = std::numeric_limits<float>::lowest(), y1 = x1;
+    for (const GameObject* o : game.objects()) {
+      if (!o->active_in_hierarchy() || o->destroying() || canvas_of(*o) || !finite(o->transform().position())) continue;
+      if (!o->get_component<SpriteRenderer>() && !o->get_component<ColliderPart>()) continue;
+      const Vec3 p = o->transform().position();
+      x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    if (x0 > x1) x0 = x1 = y0 = y1 = 0;
+    centre = {(x0 + x1) / 2, (y0 + y1) / 2, 0};
+    half_height = std::max((y1 - y0) / 2, (x1 - x0) / 2 * h / w) + 1;
+    list.background = Camera().background;
+  }
+  list.pixels_per_unit = h / (2 * half_height);
+  list.min_x = centre.x - w / 2 / list.pixels_per_unit;
+  list.max_y = centre.y + half_height;
+
+  std::vector<std::pair<std::int32_t, DrawItem>> world;
+  for (const GameObject* o : game.objects()) {
+    const SpriteRenderer* s = o->get_component<SpriteRenderer>();
+    if (!live(s) || !o->active_in_hierarchy() || o->destroying() || canvas_of(*o)) continue;
+    const Vec3 p = o->transform().position(), k = o->transform().lossy_scale();
+    if (!finite(p)) continue;
+    DrawItem d;
+    d.kind = s->sprite.is_set() ? DrawItem::Kind::sprite : DrawItem::Kind::rect;
+    d.world = true;
+    d.object = o->name();
+    const float bw = std::fabs(s->size.x * k.x) * list.pixels_per_unit, bh = std::fabs(s->size.y * k.y) * list.pixels_per_unit;
+    const float cx = (p.x - list.min_x) * list.pixels_per_unit, cy = (list.max_y - p.y) * list.pixels_per_unit;
+    d.box = {cx - bw / 2, cy - bh / 2, bw, bh};
+    d.angle = screen_angle(o->transform().rotation());
+    d.flip_x = s->flip_x != (k.x < 0);
+    d.flip_y = s->flip_y != (k.y < 0);
+    d.colour = s->colour;
+    d.sprite = s->sprite.name();
+    world.emplace_back(s->order_in_layer, std::move(d));
+  }
+  std::stable_sort(world.begin(), world.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  list.items.reserve(world.size());
+  for (auto& [order, d] : world) list.items.push_back(std::move(d));
+
+  walk_canvases(game, w, h, [&](const GameObject& o, const ScreenBox& box, float scale) { draw_ui(o, box, scale, list.items); });
+  return list;
+}
+
+Hit hit_at(const Game& game, float x, float y) {
+  const Vec2 screen = tap_screen(game);
+  Hit hit;
+  walk_canvases(game, screen.x, screen.y, [&](const GameObject& o, const ScreenBox& box, float) {
+    if (box.contains(x, y) && raycast_target(o)) hit.target = const_cast<GameObject*>(&o);
+  });
+  hit.handler = press_handler(hit.target);
+  hit.pressed = hit.handler && pressable(*hit.handler);
+  return hit;
+}
+
+std::string unreachable_reason(const Game& game, const GameObject& button) {
+  if (!canvas_of(button)) return {};
+  if (!button.active_in_hierarchy()) return "it is hidden";
+  if (!pressable(button)) return "it is not interactable";
+  const Vec2 screen = tap_screen(game);
+  const ScreenBox box = *screen_box(button, screen.x, screen.y);
+  const float x = box.centre_x(), y = box.centre_y();
+  const std::string at = pixel_text(x, y);
+  if (!(x >= 0 && x < screen.x && y >= 0 && y < screen.y))
+    return "it is off screen: its centre " + at + " lies outside the " + pixel_text(screen.x, screen.y).substr(1, std::string::npos) + " screen";
+  const Hit hit = hit_at(game, x, y);
+  if (hit.handler == &button) return {};
+  if (!hit.target) return "a tap at its centre " + at + " reaches nothing";
+  std::string what = "a tap at its centre " + at + " reaches \"" + hit.target->name() + "\"";
+  if (hit.handler && hit.handler != hit.target) what += " (part of \"" + hit.handler->name() + "\")";
+  return what;
+}
+
+namespace {
+
+void check_unit(const FieldValues& fields, const char* key, const SceneFail& fail) {
+  if (const json* v = fields.find(key))
+    for (const json& n : *v)
+      if (n.get<double>() < 0 || n.get<double>() > 1) fail(key, "each part is from 0 to 1, found " + v->dump());
+}
+
+Vec2 vec2_of(const FieldValues& fields, const char* key, Vec2 fallback) {
+  const json* v = fields.find(key);
+  return v ? Vec2{(*v)[0].get<float>(), (*v)[1].get<float>()} : fallback;
+}
+
+void check_rect(const FieldValues& fields, const SceneLookup& scene, const SceneFail& fail) {
+  check_unit(fields, "anchor_min", fail);
+  check_unit(fields, "anchor_max", fail);
+  const RectTransform d;
+  const Vec2 lo = vec2_of(fields, "anchor_min", d.anchor_min), hi = vec2_of(fields, "anchor_max", d.anchor_max);
+  if (lo.x > hi.x || lo.y > hi.y) fail("anchor_min", "lies above or right of anchor_max");
+  // Between equal anchors the size is the rectangle's; across stretched anchors it is added to their
+  // distance, where a negative one insets.
+  const Vec2 size = vec2_of(fields, "size", d.size);
+  if ((lo.x == hi.x && size.x < 0) || (lo.y == hi.y && size.y < 0)) fail("size", "a rectangle's size may not be negative");
+  std::string up = scene.parent_of(scene.checked_object());
+  bool canvas = false;
+  for (; !up.empty() && !canvas; up = scene.parent_of(up))
+    for (const TypeInfo* t : scene.types_on(up)) canvas = canvas || t->name == "Canvas";
+  for (const TypeInfo* t : scene.types_on(scene.checked_object())) canvas = canvas || t->name == "Canvas";
+  if (!canvas) fail("", "a rectangle lays out on a canvas: \"" + scene.checked_object() + "\" stands under none");
+}
+
+void check_canvas(const FieldValues& fields, const SceneLookup& scene, const SceneFail& fail) {
+  if (const json* v = fields.find("reference_resolution"))
+    if (!((*v)[0].get<double>() >= 1 && (*v)[1].get<double>() >= 1)) fail("reference_resolution", "is at least 1 × 1 pixels");
+  if (const json* v = fields.find("match"); v && !(v->get<double>() >= 0 && v->get<double>() <= 1))
+    fail("match", "is from 0 (the width) to 1 (the height)");
+  for (std::string up = scene.parent_of(scene.checked_object()); !up.empty(); up = scene.parent_of(up))
+    for (const TypeInfo* t : scene.types_on(up))
+      if (t->name == "Canvas") fail("reference_resolution", "a canvas may not stand inside another canvas (\"" + up + "\")");
+}
+
+void check_sprite_renderer(const FieldValues& fields, const SceneLookup&, const SceneFail& fail) {
+  const Vec2 size = vec2_of(fields, "size", SpriteRenderer().size);
+  if (size.x < 0 || size.y < 0) fail("size", "a sprite's size may not be negative");
+}
+
+void check_follow(const FieldValues& fields, const SceneLookup&, const SceneFail& fail) {
+  const CameraFollow d;
+  const Vec2 lo = vec2_of(fields, "bounds_min", d.bounds_min), hi = vec2_of(fields, "bounds_max", d.bounds_max);
+  if (lo.x > hi.x || lo.y > hi.y) fail("bounds_min", "lies above or right of bounds_max");
+}
+
+}  // namespace
+
+void register_screen(Registry& r) {
+  r.add<Canvas>()
+      .doc("a screen-space overlay for the UI objects under it, laid out at a reference resolution")
+      .field("reference_resolution", &Canvas::reference_resolution, "pixels the layout is made for")
+      .field("match", &Canvas::match, "0 scales by the width, 1 by the height, between them a blend")
+      .check_scene(check_canvas);
+  r.add<RectTransform>()
+      .doc("a UI object's rectangle in its parent's, in reference pixels, y up")
+      .field("anchor_min", &RectTransform::anchor_min, "lower-left anchor, a fraction of the parent's rectangle")
+      .field("anchor_max", &RectTransform::anchor_max, "upper-right anchor")
+      .field("pivot", &RectTransform::pivot, "the point of the rectangle placed at position, a fraction of it")
+      .field("position", &RectTransform::position, "of the pivot from the point it picks between the anchors")
+      .field("size", &RectTransform::size, "added to the distance between the anchors")
+      .check_scene(check_rect);
+  r.add<Image>()
+      .doc("a sprite, or a plain colour, filling its rectangle")
+      .field("sprite", &Image::sprite)
+      .field("colour", &Image::colour, "the sprite's tint, or the colour")
+      .field("raycast_target", &Image::raycast_target, "whether taps stop at it");
+  r.add<Toggle>()
+      .doc("an on/off switch; a press flips it")
+      .field("is_on", &Toggle::is_on)
+      .field("interactable", &Toggle::interactable)
+      .field("colour", &Toggle::colour, "the box")
+      .field("mark_colour", &Toggle::mark_colour, "the mark inside the box while on")
+      .on_press(&Toggle::press);
+  r.add<SpriteRenderer>()
+      .doc("a sprite, or a plain colour, in the world")
+      .field("sprite", &SpriteRenderer::sprite)
+      .field("colour", &SpriteRenderer::colour, "the sprite's tint, or the colour")
+      .field("size", &SpriteRenderer::size, "world units before the object's scale")
+      .field("order_in_layer", &SpriteRenderer::order_in_layer, "higher draws later")
+      .field("flip_x", &SpriteRenderer::flip_x)
+      .field("flip_y", &SpriteRenderer::flip_y)
+      .check_scene(check_sprite_renderer);
+  r.add<CameraFollow>()
+      .doc("keeps its object (a camera) on a target, within bounds")
+      .field("target", &CameraFollow::target)
+      .field("offset", &CameraFollow::offset, "added to the target's position")
+      .field("bounds_min", &CameraFollow::bounds_min, "lower-left corner of what the view may show")
+      .field("bounds_max", &CameraFollow::bounds_max, "upper-right corner")
+      .check_scene(check_follow);
+}
+
+}  // namespace gv

@@ -1,0 +1,141 @@
+// The screen: rectangles laid out on a canvas, the draw list of a frame (the world through the
+// camera, then the canvas), the follow camera, and the scene checks of the screen's parts.
+#include <gtest/gtest.h>
+
+#include "platform/engine/errors.hpp"
+#include "platform/engine/scene_data.hpp"
+#include "platform/engine/screen.hpp"
+#include "support/test_game.hpp"
+
+namespace gv {
+namespace {
+
+using testing::TestGame;
+
+std::string rect(const char* fields) { return std::string(R"({"type": "RectTransform", "fields": {)") + fields + "}}"; }
+
+TEST(Screen, RectanglesLayOutInTheirParentsAndScaleWithTheCanvas) {
+  const std::string scene = R"({"name": "S", "objects": [
+    {"name": "UI", "components": [{"type": "Canvas", "fields": {"reference_resolution": [1920, 1080], "match": 1}}]},
+    {"name": "Centred", "parent": "UI", "components": [)" + rect(R"("size": [200, 100])") + R"(]},
+    {"name": "TopRight", "parent": "UI", "components": [)" + rect(R"("anchor_min": [1, 1], "anchor_max": [1, 1], "pivot": [1, 1], "position": [-10, -20], "size": [300, 50])") + R"(]},
+    {"name": "Stretched", "parent": "UI", "components": [)" + rect(R"("anchor_min": [0, 0], "anchor_max": [1, 0.5], "size": [-40, -40])") + R"(]},
+    {"name": "Inner", "parent": "Stretched", "components": [)" + rect(R"("anchor_min": [0, 0], "anchor_max": [0, 0], "pivot": [0, 0], "size": [100, 100])") + R"(]},
+    {"name": "Plain", "parent": "TopRight"}
+  ]})";
+  TestGame g{{scene}};
+  g.start("S");
+  struct Case {
+    const char* object;
+    float width, height;
+    ScreenBox box;
+  };
+  const Case cases[] = {
+      {"Centred", 1920, 1080, {860, 490, 200, 100}},
+      {"TopRight", 1920, 1080, {1610, 20, 300, 50}},
+      {"Stretched", 1920, 1080, {20, 560, 1880, 500}},   // a negative size insets stretched anchors
+      {"Inner", 1920, 1080, {20, 960, 100, 100}},
+      {"Plain", 1920, 1080, {1610, 20, 300, 50}},         // no rectangle: the parent's
+      {"Centred", 1280, 720, {1280 / 2.0f - 200 / 3.0f, 360 - 100 / 3.0f, 400 / 3.0f, 200 / 3.0f}},
+      {"TopRight", 960, 1080, {950 - 300, 20, 300, 50}},  // matched by the height: reference pixels stay
+  };
+  for (const Case& c : cases) {
+    const ScreenBox b = *screen_box(g.object(c.object), c.width, c.height);
+    EXPECT_NEAR(b.x, c.box.x, 1e-3) << c.object << " at " << c.width;
+    EXPECT_NEAR(b.y, c.box.y, 1e-3) << c.object << " at " << c.width;
+    EXPECT_NEAR(b.width, c.box.width, 1e-3) << c.object << " at " << c.width;
+    EXPECT_NEAR(b.height, c.box.height, 1e-3) << c.object << " at " << c.width;
+  }
+}
+
+TEST(Screen, TheDrawListIsTheWorldThroughTheCameraThenTheCanvasInHierarchyOrder) {
+  TestGame g{{R"({"name": "S", "objects": [
+    {"name": "Cam", "position": [10, 0, -10], "components": [{"type": "Camera", "fields": {"orthographic_size": 5, "background": [0, 0, 1, 1]}}]},
+    {"name": "Front", "position": [10, 0, 0], "components": [{"type": "SpriteRenderer", "fields": {"sprite": "coin", "order_in_layer": 2, "flip_x": true}}]},
+    {"name": "Back", "position": [12, 1, 0], "scale": [2, 1, 1], "components": [{"type": "SpriteRenderer", "fields": {"colour": [0, 1, 0, 1]}}]},
+    {"name": "UI", "components": [{"type": "Canvas", "fields": {"reference_resolution": [1280, 720]}}]},
+    {"name": "Panel", "parent": "UI", "components": [{"type": "Image", "fields": {"colour": [1, 1, 1, 0.5]}}]},
+    {"name": "Buy", "parent": "Panel", "components": [)" + rect(R"("size": [200, 80])") + R"(,
+      {"type": "Button", "fields": {"interactable": false, "disabled_colour": [0.5, 0.5, 0.5, 1]}}]},
+    {"name": "BuyText", "parent": "Buy", "components": [{"type": "Label", "fields": {"text": "Buy", "font_size": 30, "alignment": "upper_left"}}]},
+    {"name": "Health", "parent": "UI", "components": [)" + rect(R"("size": [100, 10])") + R"(,
+      {"type": "Slider", "fields": {"value": 3, "max_value": 4}}]},
+    {"name": "Hidden", "parent": "UI", "active": false, "components": [{"type": "Image"}]}
+  ]})"}};
+  g.game().assets().add(Texture::filled("sheet", 16, 16, 0xFFFFFFFF));
+  g.game().assets().add(Sprite{"coin", "sheet", {0, 0, 16, 16}});
+  g.start("S");
+  const DrawList list = draw_list(g.game(), 640, 360);
+  EXPECT_EQ(list.background, (Colour{0, 0, 1, 1}));
+  std::vector<std::string> order;
+  for (const DrawItem& d : list.items) order.push_back(d.object);
+  EXPECT_EQ(order, (std::vector<std::string>{"Back", "Front", "Panel", "Buy", "BuyText", "Health", "Health"}));
+  const DrawItem& front = list.items[1];  // 36 pixels a unit: the camera shows 10 units of height
+  EXPECT_EQ(front.kind, DrawItem::Kind::sprite);
+  EXPECT_TRUE(front.world && front.flip_x);
+  EXPECT_EQ(front.box, (ScreenBox{320 - 18, 180 - 18, 36, 36}));
+  EXPECT_EQ(list.items[0].box, (ScreenBox{320 + 72 - 36, 180 - 36 - 18, 72, 36}));  // scaled by its object
+  EXPECT_EQ(list.items[2].box, (ScreenBox{0, 0, 640, 360}));
+  EXPECT_EQ(list.items[3].colour, (Colour{0.5f, 0.5f, 0.5f, 1}));  // the disabled look
+  const DrawItem& text = list.items[4];
+  EXPECT_EQ(text.kind, DrawItem::Kind::text);
+  EXPECT_EQ(text.text, "Buy");
+  EXPECT_FLOAT_EQ(text.font_size, 15);  // half the reference size
+  EXPECT_EQ(text.box, (ScreenBox{270, 160, 100, 40}));
+  EXPECT_EQ(std::pair(text.align_x, text.align_y), std::pair(0.0f, 0.0f));
+  EXPECT_FLOAT_EQ(list.items[6].box.width, 37.5f);  // the slider's fill: three quarters of 50
+}
+
+TEST(Screen, TheFollowCameraKeepsItsViewWithinTheBounds) {
+  TestGame g{{R"({"name": "S", "objects": [
+    {"name": "Hero", "position": [0, 0, 0]},
+    {"name": "Cam", "position": [0, 0, -10], "components": [{"type": "Camera", "fields": {"orthographic_size": 2, "aspect": 2}},
+      {"type": "CameraFollow", "fields": {"target": "Hero", "offset": [0, 1], "bounds_min": [-10, -5], "bounds_max": [30, 3]}}]}
+  ]})"}};
+  g.start("S");
+  struct Case {
+    Vec3 hero;
+    Vec3 camera;
+  };
+  const Case cases[] = {{{0, 0, 0}, {0, 1, -10}}, {{-20, 0, 0}, {-6, 1, -10}}, {{29, 10, 0}, {26, 1, -10}}, {{5, -9, 0}, {5, -3, -10}}};
+  for (const Case& c : cases) {
+    g.object("Hero").transform().set_position(c.hero);
+    g.frames(1);
+    EXPECT_EQ(g.object("Cam").transform().position(), c.camera) << c.hero.x << ", " << c.hero.y;
+  }
+}
+
+TEST(Screen, BadRectanglesCanvasesAndSpritesAreRefusedNamingTheField) {
+  const std::string at = R"(scene file "s.json", object "A", component )";
+  const std::pair<std::string, std::string> cases[] = {
+      {rect(R"("size": [-5, 10])"), at + R"("RectTransform", field "size": a rectangle's size may not be negative)"},
+      {rect(R"("anchor_min": [0, -0.5])"), at + R"("RectTransform", field "anchor_min": each part is from 0 to 1, found [0,-0.5])"},
+      {rect(R"("anchor_max": [1.5, 1])"), at + R"("RectTransform", field "anchor_max": each part is from 0 to 1, found [1.5,1])"},
+      {rect(R"("anchor_min": [0.8, 0], "anchor_max": [0.2, 1])"), at + R"("RectTransform", field "anchor_min": lies above or right of anchor_max)"},
+      {R"({"type": "Canvas"})", at + R"("Canvas", field "reference_resolution": a canvas may not stand inside another canvas ("UI"))"},
+      {R"({"type": "Image", "fields": {"sprite": "nothing"}})", at + R"("Image", field "sprite": no sprite asset named "nothing" in the build's asset list)"},
+      {R"({"type": "Label", "fields": {"alignment": "middle"}})",
+       at + R"("Label", field "alignment": is upper_, middle_ or lower_ followed by left, center or right, found "middle")"},
+  };
+  AssetTable assets;
+  assets.add(Texture::filled("sheet", 16, 16, 0xFFFFFFFF));
+  assets.add(Sprite{"coin", "sheet", {0, 0, 16, 16}});
+  auto refusal = [&](const std::string& doc) -> std::string {
+    try {
+      parse_scene(game_registry(), json::parse(doc), "s.json", &assets);
+    } catch (const SceneFileError& e) {
+      return e.what();
+    }
+    return "accepted";
+  };
+  for (const auto& [component, message] : cases) {
+    const std::string doc = R"({"name": "S", "objects": [{"name": "UI", "components": [{"type": "Canvas"}]},
+      {"name": "A", "parent": "UI", "components": [)" + component + "]}]}";
+    EXPECT_EQ(refusal(doc), message);
+  }
+  EXPECT_EQ(refusal(R"({"name": "S", "objects": [{"name": "A", "components": [)" + rect("") + "]}]}"),
+            at + R"("RectTransform": a rectangle lays out on a canvas: "A" stands under none)");
+}
+
+}  // namespace
+}  // namespace gv
