@@ -104,6 +104,7 @@ struct Head {
   std::string build_file;
   json first_scene;
   Delivery delivery = Delivery::frame;
+  std::optional<LocalTime> local_time;
 };
 
 Head read_head(const std::string& file, const json& doc) {
@@ -111,7 +112,7 @@ Head read_head(const std::string& file, const json& doc) {
   if (!doc.is_object()) fail("a scenario is one JSON object: {\"build\": ..., \"scene\": ..., \"steps\": [...]}");
   for (const auto& [key, value] : doc.items())
     if (key != "build" && key != "scene" && key != "steps" && key != "description" && key != "files" && key != "delivery" &&
-        key != "watch")
+        key != "watch" && key != "local_time")
       fail("unknown key \"" + key + "\"");
   if (!doc.contains("build") || !doc["build"].is_string()) fail("\"build\" must name the build file (relative to the scenario)");
   if (!doc.contains("scene") || !(doc["scene"].is_string() || doc["scene"].is_number_integer()))
@@ -123,6 +124,14 @@ Head read_head(const std::string& file, const json& doc) {
   h.build_file = (fs::path(file).parent_path() / doc["build"].get<std::string>()).string();
   h.first_scene = doc["scene"];
   if (doc.contains("delivery")) h.delivery = delivery(doc["delivery"], fail);
+  if (doc.contains("local_time")) {
+    if (!doc["local_time"].is_string()) fail("\"local_time\" must be a local time \"YYYY-MM-DD HH:MM:SS[.mmm]\"");
+    try {
+      h.local_time = LocalTime::parse(doc["local_time"].get<std::string>());
+    } catch (const GameError& e) {
+      fail(std::string("\"local_time\": ") + e.what());
+    }
+  }
   return h;
 }
 
@@ -243,6 +252,7 @@ Scenario read_scenario(const std::string& file, const StepTable& table, const Re
     throw Malformed(e.what());
   }
   s.first_scene = first_scene_index(file, head.first_scene, s.build);
+  s.local_time = head.local_time;
   if (doc.contains("files")) s.files = read_files(file, doc["files"], registry, s.build);
   s.steps = read_steps(file, doc["steps"], table, registry, s.build, head.delivery);
   if (doc.contains("watch")) s.watch = read_watch(file, doc["watch"], registry);

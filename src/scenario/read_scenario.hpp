@@ -2,10 +2,12 @@
 // Reading a scenario file, all of it before anything runs: the head (build, first scene, files to
 // lay, default delivery), every step through the step table, and the check of when each step
 // takes effect (see docs/scenarios.md, "When things happen").
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/engine/clock.hpp"
 #include "scenario/files.hpp"
 #include "scenario/observer.hpp"
 #include "scenario/steps.hpp"
@@ -31,6 +33,7 @@ struct Scenario {
   std::vector<LaidFile> files;  // laid in the data folder before the first frame
   std::vector<Step> steps;
   std::vector<Watch> watch;     // values shown over frames in the report, beside the running coin sum
+  std::optional<LocalTime> local_time;  // where the local clock starts; else at the machine's time
 };
 
 Scenario read_scenario(const std::string& file, const StepTable& table, const Registry& registry);
