@@ -58,8 +58,8 @@ struct ReportLimits {
   std::size_t log_line_bytes = 1'000;   // a longer line is cut
   std::size_t series = 20;              // the running coin sum and the first 19 watched values
   std::size_t points = 2'000;           // changes of each value
-  std::size_t pictures = 50;            // of passing expectations; as many again of failing ones
-  std::size_t objects_drawn = 1'000;    // per picture
+  std::size_t pictures = 200;           // of passing expectations; as many again of failing ones
+  std::size_t objects_drawn = 500;      // per picture
 };
 
 struct SceneChange {
