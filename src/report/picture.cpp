@@ -262,6 +262,10 @@ Picture draw_scene(const Game& game, const PictureOptions& options) {
   for (const GameObject* o : game.objects()) {
     if (o->destroying() || (!o->active_in_hierarchy() && !options.show_inactive)) continue;
     if (!finite(o->transform().position())) continue;
+    if (drawn.size() >= options.most_objects) {
+      ++picture.left_out;
+      continue;
+    }
     drawn.push_back(draw_object(*o, game.assets(), picture));
     for (const Shape& s : drawn.back().shapes) {
       extent.add(s.centre, s.radius);

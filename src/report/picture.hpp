@@ -29,6 +29,8 @@ struct PictureOptions {
   double width = 960;          // the largest picture: the scene's extent is fitted into it
   double height = 640;
   double most_pixels_per_unit = 48;
+  // Objects past this many (in creation order) are left out and counted in Picture::left_out.
+  std::size_t most_objects = static_cast<std::size_t>(-1);
 };
 
 struct Point {
@@ -82,6 +84,7 @@ struct Picture {
   std::uint64_t frame = 0;
   std::vector<ObjectMarks> objects;           // in creation order, so later ones lie on top
   std::map<std::string, SpriteImage> sprites;  // by name, those the marks show
+  std::size_t left_out = 0;                    // objects past PictureOptions::most_objects
 };
 
 Picture draw_scene(const Game& game, const PictureOptions& options = {});

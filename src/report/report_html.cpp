@@ -162,12 +162,19 @@ std::string RunRecorder::html() const {
          "a link to its step); log lines as marks below.</p>\n" + timeline_svg(scenes_, steps_, log_, r.frames);
 
   out += "<h2>Watched values</h2>\n";
+  if (watch_left_out_)
+    out += "<p class=\"legend left-out\">" + std::to_string(watch_left_out_) + " more watched values were left out: a page plots at most " +
+           std::to_string(limits_.series) + " values.</p>\n";
   for (const Series& s : series_) {
     out += "<h3 class=\"legend\">" + text(s.title) + " (" + std::to_string(s.points.size()) + " changes" +
-           (s.dropped ? ", " + std::to_string(s.dropped) + " more not kept" : std::string()) + ")</h3>\n" + plot_svg(s, r.frames);
+           (s.dropped ? ", <span class=\"left-out\">" + std::to_string(s.dropped) + " more not kept</span>" : std::string()) + ")</h3>\n" + plot_svg(s, r.frames);
   }
 
   out += "<h2>Steps</h2>\n";
+  if (pictures_left_out_)
+    out += "<p class=\"legend left-out\">" + std::to_string(pictures_left_out_) +
+           " expectations have no picture: a page holds at most " + std::to_string(limits_.pictures) +
+           " pictures of passing expectations and as many of failing ones.</p>\n";
   for (std::size_t i = 0; i < steps_.size(); ++i) {
     const StepRecord& s = steps_[i];
     const bool open = s.ran && s.outcome != Outcome::passed;
@@ -180,17 +187,22 @@ std::string RunRecorder::html() const {
                               : std::string()) +
            "</summary>\n<pre class=\"source\">" + text(scenario::show(s.info.source)) + "</pre>\n";
     if (!s.report.empty()) out += "<pre class=\"failure\">" + lines(s.report) + "</pre>\n";
-    if (!s.picture.empty()) out += "<figure class=\"picture\">\n" + s.picture + "</figure>\n";
+    if (!s.picture.empty())
+      out += "<figure class=\"picture\">\n" + s.picture +
+             (s.objects_left_out ? "<figcaption class=\"left-out\">" + std::to_string(s.objects_left_out) +
+                                       " more objects not drawn: a picture shows at most " + std::to_string(limits_.objects_drawn) +
+                                       ".</figcaption>\n"
+                                 : std::string()) +
+             "</figure>\n";
     out += "</details>\n";
   }
-  if (pictures_dropped_) out += "<p class=\"legend\">" + std::to_string(pictures_dropped_) + " more scene pictures were not kept.</p>\n";
 
   out += "<h2>Log</h2>\n<table class=\"log\">\n";
   for (const LogRecord& l : log_)
     out += std::string(l.error ? "<tr class=\"error\">" : "<tr>") + "<td class=\"frame\">" + std::to_string(l.frame) + "</td><td>" +
            (l.error ? "error: " : "") + text(l.text) + "</td></tr>\n";
   out += "</table>\n";
-  if (log_dropped_) out += "<p class=\"legend\">" + std::to_string(log_dropped_) + " more log lines were not kept.</p>\n";
+  if (log_dropped_) out += "<p class=\"legend left-out\">" + std::to_string(log_dropped_) + " more log lines were not kept.</p>\n";
   return out + "</body>\n</html>\n";
 }
 

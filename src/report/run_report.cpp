@@ -1,6 +1,7 @@
 // What the recorder keeps of a run, frame by frame and step by step.
 #include "report/run_report.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <filesystem>
@@ -58,7 +59,9 @@ void RunRecorder::begin(Game&, const std::string& scenario, const std::vector<sc
     r.info = s;
     steps_.push_back(std::move(r));
   }
-  watch_ = watch;
+  const std::size_t watched = std::min(watch.size(), limits_.series > 0 ? limits_.series - 1 : 0);
+  watch_.assign(watch.begin(), watch.begin() + static_cast<std::ptrdiff_t>(watched));
+  watch_left_out_ = watch.size() - watched;
   auto add_series = [&](std::string title) {
     Series series;
     series.title = std::move(title);
@@ -69,11 +72,12 @@ void RunRecorder::begin(Game&, const std::string& scenario, const std::vector<sc
 }
 
 void RunRecorder::log(const LogEntry& e) {
-  if (log_.size() >= max_log_lines) {
+  if (log_.size() >= limits_.log_lines) {
     ++log_dropped_;
     return;
   }
-  log_.push_back({e.frame, e.level == LogLevel::error, e.text});
+  log_.push_back({e.frame, e.level == LogLevel::error,
+                  e.text.size() > limits_.log_line_bytes ? printable(e.text, limits_.log_line_bytes) : e.text});
 }
 
 void RunRecorder::note_scene(Game& game) {
@@ -87,7 +91,7 @@ void RunRecorder::sample(Game& game) {
     SeriesPoint p = value_point(game.frame_count(), v);
     Series& s = series_[i];
     if (!s.points.empty() && s.points.back().text == p.text) continue;
-    if (s.points.size() >= max_points) {
+    if (s.points.size() >= limits_.points) {
       ++s.dropped;
       continue;
     }
@@ -112,12 +116,20 @@ void RunRecorder::step_done(Game& game, std::size_t number, scenario::Outcome ou
   s.scene = game.scene_name();
   s.report = report;
   summary_.failed += outcome != scenario::Outcome::passed;
-  // The failing one always has its picture; passing ones up to the limit.
-  if (s.info.expects && (pictures_ < max_pictures || outcome != scenario::Outcome::passed)) {
-    s.picture = to_svg(draw_scene(game));
-    ++pictures_;
-  } else if (s.info.expects) {
-    ++pictures_dropped_;
+  // Passing and failing expectations have their pictures up to the limit each, so the failing
+  // one has its own however many passed before it.
+  if (s.info.expects) {
+    std::size_t& taken = outcome == scenario::Outcome::passed ? pictures_ : failed_pictures_;
+    if (taken < limits_.pictures) {
+      PictureOptions options;
+      options.most_objects = limits_.objects_drawn;
+      const Picture picture = draw_scene(game, options);
+      s.picture = to_svg(picture);
+      s.objects_left_out = picture.left_out;
+      ++taken;
+    } else {
+      ++pictures_left_out_;
+    }
   }
 }
 

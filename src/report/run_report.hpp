@@ -29,6 +29,7 @@ struct StepRecord {
   std::string scene;                              // the scene when it ended
   std::string report;                             // what failed
   std::string picture;                            // SVG, for expectations
+  std::size_t objects_left_out = 0;               // of the picture
 };
 
 struct LogRecord {
@@ -50,6 +51,17 @@ struct Series {
   std::size_t dropped = 0;  // changes past the limit, not kept
 };
 
+// What a run's page keeps at most, so that its size and the recorder's memory stay bounded
+// whatever the scene's size or the run's length; the page says how much more there was.
+struct ReportLimits {
+  std::size_t log_lines = 10'000;
+  std::size_t log_line_bytes = 1'000;   // a longer line is cut
+  std::size_t series = 20;              // the running coin sum and the first 19 watched values
+  std::size_t points = 2'000;           // changes of each value
+  std::size_t pictures = 200;           // of passing expectations; as many again of failing ones
+  std::size_t objects_drawn = 500;      // per picture
+};
+
 struct SceneChange {
   std::uint64_t frame = 0;
   std::string scene;
@@ -66,12 +78,7 @@ struct RunSummary {
 
 class RunRecorder : public scenario::Observer {
  public:
-  // Kept of one run at most, so that a long run's report stays a readable size.
-  static constexpr std::size_t max_log_lines = 10'000;
-  static constexpr std::size_t max_points = 10'000;
-  static constexpr std::size_t max_pictures = 1'000;
-
-  explicit RunRecorder(std::string page) : summary_{"", std::move(page)} {}
+  explicit RunRecorder(std::string page, ReportLimits limits = {}) : summary_{"", std::move(page)}, limits_(limits) {}
 
   void begin(Game& game, const std::string& scenario, const std::vector<scenario::StepInfo>& steps,
              const std::vector<scenario::Watch>& watch) override;
@@ -94,6 +101,7 @@ class RunRecorder : public scenario::Observer {
   void note_scene(Game& game);
 
   RunSummary summary_;
+  ReportLimits limits_;
   std::vector<StepRecord> steps_;
   std::vector<scenario::Watch> watch_;
   std::vector<Series> series_;  // the coin sum first, then the watch list
@@ -101,7 +109,8 @@ class RunRecorder : public scenario::Observer {
   std::size_t scenes_seen_ = 0;
   std::vector<LogRecord> log_;
   std::size_t log_dropped_ = 0;
-  std::size_t pictures_ = 0, pictures_dropped_ = 0;
+  std::size_t pictures_ = 0, failed_pictures_ = 0, pictures_left_out_ = 0;
+  std::size_t watch_left_out_ = 0;  // watched values past limits_.series
   std::uint64_t step_start_frame_ = 0;
   std::string error_;
   bool written_ = false;

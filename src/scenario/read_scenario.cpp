@@ -106,6 +106,7 @@ struct Head {
   std::string saved_game;
   json first_scene;
   Delivery delivery = Delivery::frame;
+  std::optional<LocalTime> local_time;
 };
 
 Head read_head(const std::string& file, const json& doc, const JsonPlaces& places) {
@@ -119,7 +120,7 @@ Head read_head(const std::string& file, const json& doc, const JsonPlaces& place
   if (!doc.is_object()) fail("a scenario is one JSON object: {\"build\": ..., \"scene\": ..., \"steps\": [...]}");
   for (const auto& [key, value] : doc.items())
     if (key != "build" && key != "scene" && key != "steps" && key != "description" && key != "files" && key != "delivery" &&
-        key != "watch" && key != "saved_game" && key != "name") {
+        key != "watch" && key != "saved_game" && key != "name" && key != "local_time") {
       at = pointer_part(key);
       fail("unknown key \"" + key + "\"");
     }
@@ -148,6 +149,15 @@ Head read_head(const std::string& file, const json& doc, const JsonPlaces& place
     h.saved_game = (fs::path(file).parent_path() / doc["saved_game"].get<std::string>()).string();
     std::error_code ec;
     if (!fs::is_directory(h.saved_game, ec)) fail("the saved game " + quoted_text(h.saved_game) + " is not a folder");
+  }
+  at = "/local_time";
+  if (doc.contains("local_time")) {
+    if (!doc["local_time"].is_string()) fail("\"local_time\" must be a local time \"YYYY-MM-DD HH:MM:SS[.mmm]\"");
+    try {
+      h.local_time = LocalTime::parse(doc["local_time"].get<std::string>());
+    } catch (const GameError& e) {
+      fail(std::string("\"local_time\": ") + e.what());
+    }
   }
   return h;
 }
@@ -292,6 +302,7 @@ Scenario read_scenario(const std::string& file, const StepTable& table, const Re
   if (doc.contains("files")) s.files = read_files(file, doc["files"], registry, build, places);
   s.steps = read_steps(file, doc["steps"], table, registry, build, head.delivery, places);
   if (doc.contains("watch")) s.watch = read_watch(file, doc["watch"], registry, places);
+  s.local_time = head.local_time;
   return s;
 }
 

@@ -4,10 +4,12 @@
 // takes effect (see docs/scenarios.md, "When things happen").
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/engine/clock.hpp"
 #include "platform/engine/json_file.hpp"
 #include "scenario/files.hpp"
 #include "scenario/observer.hpp"
@@ -36,6 +38,7 @@ struct Scenario {
   std::vector<LaidFile> files;  // laid in the data folder before the first frame, after the saved game
   std::vector<Step> steps;
   std::vector<Watch> watch;     // values shown over frames in the report, beside the running coin sum
+  std::optional<LocalTime> local_time;  // where the local clock starts; else at the machine's time
 };
 
 // `builds` gives the checked build of a build file (Options::builds); unset, it is loaded here.

@@ -49,6 +49,7 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
   const std::string data = prepare_data_folder(o.data);
   if (!o.data) fresh = data;
   Game game(registry, std::move(s.build), data);
+  if (s.local_time) game.clock().set(*s.local_time);
   try {
     if (!s.saved_game.empty()) copy_saved_game(game.data(), s.saved_game);
   } catch (const std::exception& e) {

@@ -55,7 +55,14 @@ class ClockTest : public ::testing::Test {
   std::string stamp() { return game.clock().now().format("yyyyMMddHHmmssfff"); }
 };
 
-TEST_F(ClockTest, StartsFixedAndMovesOnWithRealFrameTime) {
+TEST_F(ClockTest, StartsAtTheMachinesTimeAndMovesOnWithRealFrameTime) {
+  const auto machine_ms = [] { return LocalClock::machine_now().to_millis(); };
+  const std::int64_t before = machine_ms();
+  const std::int64_t start = Game(registry, Build{}, "/nonexistent").clock().now().to_millis();
+  EXPECT_LE(before, start);
+  EXPECT_LE(start, machine_ms());
+
+  game.clock().set(LocalTime::parse("2025-01-01 00:00:00"));
   EXPECT_EQ(stamp(), "20250101000000000");
   game.run_frames(60);  // 60 x 1/60 s sums to a hair under 1 s: still a whole second
   EXPECT_EQ(stamp(), "20250101000001000");

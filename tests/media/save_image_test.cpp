@@ -1,6 +1,8 @@
 // Saved pictures: the whole texture as PNG, in its folder, named by the local clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "platform/engine/png.hpp"
 #include "support/test_game.hpp"
 
@@ -55,6 +57,16 @@ TEST_F(Gallery, StarTwoTakesBothOtherRoutinesAndOneMillisecondHoldsOneName) {
   EXPECT_EQ(testing::files_in(g.folder() + "/Star2"), (std::set<std::string>{"/00070102030405006.png"}));
   EXPECT_EQ(picture("/Star2/00070102030405006.png").rgba(0, 0), 0xffffffffu);
   EXPECT_FALSE(g.data().folder_exists(g.folder() + "/Star1"));
+}
+
+// A picture of an earlier run on a clock that came back to its millisecond is kept.
+TEST_F(Gallery, APictureThisRunDidNotWriteIsNeverReplaced) {
+  std::filesystem::create_directory(g.folder() + "/Star1");
+  g.put_file("/Star1/20240305140709042.png", "an earlier run's picture");
+  save("saveimage0");
+  EXPECT_EQ(g.new_lines(), std::vector<std::string>{"error: Save_image on 'Camera', saveimage0: picture \"/Star1/20240305140709042.png\" "
+                                                    "not saved: a file of that name is there from before this run"});
+  EXPECT_EQ(g.file("/Star1/20240305140709042.png"), "an earlier run's picture");
 }
 
 TEST_F(Gallery, WhatCannotBeSavedEndsWithoutTheLogLine) {

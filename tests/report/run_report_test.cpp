@@ -31,6 +31,17 @@ std::string read(const std::string& path) {
   return s.str();
 }
 
+// A quiet run of `file` watched by `recorder`; a fresh data folder without `data`.
+int watched_run(const std::string& file, std::optional<std::string> data, RunRecorder& recorder, std::ostream& err) {
+  scenario::Options o;
+  o.scenario = file;
+  o.data = std::move(data);
+  o.quiet = true;
+  o.observer = &recorder;
+  std::ostringstream out;
+  return scenario::run(game_registry(), o, out, err);
+}
+
 TEST(RunReport, AFailingScenarioOpensOnItsFailingStepWithAPictureAtEachExpectation) {
   testing::TempFolder dir, data;
   scenario::Options o;
@@ -73,7 +84,7 @@ TEST(RunReport, AFailingExpectationAfterThePictureLimitStillHasItsPicture) {
   std::ofstream(dir.path() + "/sign.json")
       << R"({"name": "Sign", "objects": [{"name": "Sign", "components": [{"type": "Label", "fields": {"text": "a"}}]}]})";
   std::string steps = R"({"do": "frames", "count": 1})";
-  for (std::size_t i = 0; i <= RunRecorder::max_pictures; ++i) steps += R"(, {"do": "expect_label", "object": "Sign", "text": "a"})";
+  for (std::size_t i = 0; i <= ReportLimits{}.pictures; ++i) steps += R"(, {"do": "expect_label", "object": "Sign", "text": "a"})";
   std::ofstream(dir.path() + "/s.json") << R"({"build": "build.json", "scene": "Sign", "steps": [)" << steps
                                         << R"(, {"do": "expect_label", "object": "Sign", "text": "b"}]})";
   scenario::Options o;
@@ -84,11 +95,11 @@ TEST(RunReport, AFailingExpectationAfterThePictureLimitStillHasItsPicture) {
   const RecordedRun run = run_with_report(game_registry(), o, dir.path() + "/index.html", out, err);
   ASSERT_EQ(run.code, scenario::exit_failed) << err.str();
   const std::string page = read(dir.path() + "/index.html");
-  EXPECT_EQ(count(page, "class=\"scene-picture\""), RunRecorder::max_pictures + 1);
+  EXPECT_EQ(count(page, "class=\"scene-picture\""), ReportLimits{}.pictures + 1);
   const std::size_t failed = page.find("<details class=\"step failed\"");
   ASSERT_NE(failed, std::string::npos);
   EXPECT_NE(page.find("class=\"scene-picture\"", failed), std::string::npos) << "the failing step holds a picture";
-  EXPECT_NE(page.find("1 more scene pictures were not kept."), std::string::npos);
+  EXPECT_NE(page.find("1 expectations have no picture"), std::string::npos);
 }
 
 TEST(RunReport, ASuiteGetsAPagePerScenarioAndAnIndexInOrder) {
@@ -135,6 +146,37 @@ TEST(RunReport, AWatchListThatNamesNothingIsMalformed) {
   }
 }
 
+// Past each limit the page keeps nothing more, and says what it left out.
+TEST(RunReport, ThePageKeepsWithinItsLimitsAndSaysWhatItLeftOut) {
+  testing::TempFolder dir, data;
+  const std::string file = dir.path() + "/limits.json";
+  std::ofstream(file) << R"({"build": ")" GLINTVALE_GAME_DIR R"(/build.json", "scene": "Level1",
+    "watch": [{"label": "CoinText"}, {"label": "CoinText"}, {"label": "CoinText"}], "steps": [
+    {"do": "frames", "count": 1},
+    {"do": "trigger_enter", "object": "Coin1", "other": "Hero"}, {"do": "frames", "count": 1},
+    {"do": "trigger_enter", "object": "Coin2", "other": "Hero"}, {"do": "frames", "count": 1},
+    {"do": "trigger_enter", "object": "Coin3", "other": "Hero"}, {"do": "frames", "count": 1},
+    {"do": "expect_label", "object": "CoinText", "text": "30"},
+    {"do": "expect_label", "object": "CoinText", "text": "30"},
+    {"do": "call", "object": "LevelManager", "component": "Save_Player", "routine": "Saveplayer", "delivery": "now"},
+    {"do": "call", "object": "LevelManager", "component": "Save_Player", "routine": "Saveplayer", "delivery": "now"}]})";
+  ReportLimits limits;
+  limits.log_lines = 1;
+  limits.series = 2;
+  limits.points = 2;
+  limits.pictures = 1;
+  limits.objects_drawn = 1;
+  RunRecorder recorder(dir.path() + "/index.html", limits);
+  std::ostringstream err;
+  ASSERT_EQ(watched_run(file, data.path(), recorder, err), scenario::exit_passed) << err.str();
+  const std::string page = read(dir.path() + "/index.html");
+  EXPECT_EQ(count(page, "class=\"scene-picture\""), 1u);
+  EXPECT_EQ(count(page, "<h3 class=\"legend\">"), 2u) << "the coin sum and one watched value";
+  for (const char* said : {"2 more watched values were left out", "1 expectations have no picture", " more objects not drawn: a picture shows at most 1.",
+                           " more not kept</span>", " more log lines were not kept."})
+    EXPECT_NE(page.find(said), std::string::npos) << said;
+}
+
 // A run cut short by a failure nobody expected ends without its page; the fresh folder it made is
 // still told, so it can be found and removed.
 TEST(RunReport, ARunCutShortWritesNoPageAndStillTellsItsDataFolder) {
@@ -144,12 +186,8 @@ TEST(RunReport, ARunCutShortWritesNoPageAndStillTellsItsDataFolder) {
   };
   testing::TempFolder dir;
   Exhausted recorder(dir.path() + "/index.html");
-  scenario::Options o;
-  o.scenario = failing;
-  o.quiet = true;
-  o.observer = &recorder;
-  std::ostringstream out, err;
-  EXPECT_EQ(scenario::run(game_registry(), o, out, err), scenario::exit_malformed);
+  std::ostringstream err;
+  EXPECT_EQ(watched_run(failing, std::nullopt, recorder, err), scenario::exit_malformed);
   EXPECT_NE(err.str().find("unexpected failure: std::bad_alloc"), std::string::npos) << err.str();
   EXPECT_FALSE(recorder.written());
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/index.html"));

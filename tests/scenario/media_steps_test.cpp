@@ -70,7 +70,7 @@ TEST(MediaSteps, HoldWhenTheGameAgreesAndReportWhatTheyFound) {
   };
   for (const Case& c : cases) {
     const std::string path = folder.path() + "/s.json";
-    std::ofstream(path) << R"({"build": "build.json", "scene": "Lab", "steps": [
+    std::ofstream(path) << R"({"build": "build.json", "scene": "Lab", "local_time": "2025-01-01 00:00:00", "steps": [
       {"do": "frames", "count": 1},
       {"do": "call", "object": "Ambience", "component": "Rateus", "routine": "Rate"},
       {"do": "call", "object": "Ambience", "component": "Save_image", "routine": "saveimage0"},

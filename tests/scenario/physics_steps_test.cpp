@@ -43,7 +43,7 @@ class PhysicsSteps : public ::testing::Test {
   Result play(const std::string& steps, const std::string& state = "") {
     std::ofstream(folder_.path() + "/yard.json") << kScene;
     std::ofstream(folder_.path() + "/build.json") << R"({"name": "t", "scenes": ["yard.json"]})";
-    std::ofstream(folder_.path() + "/s.json") << R"({"build": "build.json", "scene": "Yard", "steps": [{"do": "frames", "count": 1}, )" + steps + "]}";
+    std::ofstream(folder_.path() + "/s.json") << R"({"build": "build.json", "scene": "Yard", "local_time": "2025-01-01 00:00:00", "steps": [{"do": "frames", "count": 1}, )" + steps + "]}";
     scenario::Options o;
     o.scenario = folder_.path() + "/s.json";
     o.data = folder_.path() + "/data";

@@ -2,6 +2,7 @@
 // local clock, and the assets in use.
 #include <gtest/gtest.h>
 
+#include "platform/engine/clock.hpp"
 #include "scenario_fixture.hpp"
 
 namespace gv::scenario_test {
@@ -55,12 +56,18 @@ TEST_F(Scenarios, AnimatorWritesOfTheLatestWritingFrameAreCheckedInOrder) {
 
 TEST_F(Scenarios, TheLocalClockIsSetByAStepAndShownInTheState) {
   const std::string state = folder_.path() + "/state.json";
-  const auto local_time = [&](const std::string& steps) {
-    const Result r = play(write(R"({"build": "BUILD", "scene": "Menu", "steps": [)" + steps + "]}"), folder_.path() + "/data", state);
+  const auto local_time = [&](const std::string& steps, const std::string& start = R"("local_time": "2025-01-01 00:00:00", )") {
+    const Result r = play(write(R"({"build": "BUILD", "scene": "Menu", )" + start + R"("steps": [)" + steps + "]}"), folder_.path() + "/data", state);
     EXPECT_EQ(r.code, 0) << r.err;
     return json::parse(read(state))["local_time"];
   };
   EXPECT_EQ(local_time(R"({"do": "frames", "count": 90})"), "2025-01-01 00:00:01.500");
+  // Without a start of its own, the run starts at the machine's local time.
+  const auto machine_ms = [] { return LocalClock::machine_now().to_millis(); };
+  const std::int64_t before = machine_ms();
+  const std::int64_t after_a_frame = LocalTime::parse(local_time(R"({"do": "frames", "count": 1})", "").get<std::string>()).to_millis();
+  EXPECT_LE(before + 16, after_a_frame);
+  EXPECT_LE(after_a_frame, machine_ms() + 16);
   EXPECT_EQ(local_time(R"({"do": "frames", "count": 3}, {"do": "local_time", "time": "2024-02-29 23:59:59.000"},
                           {"do": "frame_step", "seconds": 0.25}, {"do": "frames", "count": 5})"),
             "2024-03-01 00:00:00.250");

@@ -1,8 +1,10 @@
 #include "platform/engine/clock.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/engine/errors.hpp"
 
@@ -106,6 +108,22 @@ std::string LocalTime::format(std::string_view pattern) const {
     i = run;
   }
   return out;
+}
+
+LocalTime LocalClock::machine_now() {
+  const auto since_epoch = ch::duration_cast<ch::milliseconds>(ch::system_clock::now().time_since_epoch()).count();
+  const std::time_t seconds = static_cast<std::time_t>(since_epoch / 1000);
+  std::tm local{};
+  if (!::localtime_r(&seconds, &local)) return {};
+  LocalTime t;
+  t.year = std::clamp(local.tm_year + 1900, 1, 9999);
+  t.month = local.tm_mon + 1;
+  t.day = local.tm_mday;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  t.second = std::min(local.tm_sec, 59);  // a leap second reads as the one before it
+  t.millisecond = static_cast<std::int32_t>(since_epoch % 1000);
+  return t;
 }
 
 LocalTime LocalClock::now() const {

@@ -1,8 +1,9 @@
 #pragma once
 // The local clock: the wall-clock date and time the game reads (picture names and anything else
-// that shows the local time). Nothing in the game reads the host's clock; this one starts at a
-// fixed time and moves on with the game's real frame time, so runs are repeatable.
+// that shows the local time). It starts at the machine's local time, as a phone's does, and then
+// moves on with the game's real frame time only, so a run that sets its start is repeatable.
 //
+//   game.clock().set(LocalTime::parse("2025-01-01 00:00:00"));
 //   game.clock().now().format("yyyyMMddHHmmssfff")   // "20250101000001500" after 1.5 s
 //   game.clock().set(LocalTime::parse("2024-03-05 14:07:09.042"));
 #include <cstdint>
@@ -39,8 +40,9 @@ class LocalClock {
   // The clock reads the game's real time (seconds since the game began) to move on.
   explicit LocalClock(std::function<double()> real_seconds) : real_seconds_(std::move(real_seconds)) {}
 
-  // The start of every game: 2025-01-01 00:00:00.000.
-  static LocalTime start() { return {}; }
+  // The machine's local date and time at this moment, to the millisecond: where every game's
+  // clock starts. Two runs on one data folder thus name their pictures apart.
+  static LocalTime machine_now();
 
   // The current local time: the time last set (or the start) plus the real time passed since
   // then, to the whole millisecond below; the time set itself while the clock is held.
@@ -51,7 +53,7 @@ class LocalClock {
 
  private:
   std::function<double()> real_seconds_;
-  std::int64_t base_ms_ = start().to_millis();
+  std::int64_t base_ms_ = machine_now().to_millis();
   double base_real_ = 0;
   bool advancing_ = true;
 };
