@@ -1,4 +1,4 @@
-#include <cstdio>
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -18,11 +18,17 @@ namespace gv::cli {
 
 namespace {
 
-// "2/4" -> {2, 4}; {0, 0} for anything else.
+// "2/4" -> {2, 4}; {0, 0} for anything else: digits only on each side (no sign, space or
+// "0x"), and a number too large for `unsigned` is refused, not wrapped.
 std::pair<unsigned, unsigned> shard(const std::string& s) {
+  const auto number = [](std::string_view t, unsigned& out) {
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+  };
+  const std::size_t slash = s.find('/');
   unsigned k = 0, n = 0;
-  char slash = 0, rest = 0;
-  if (std::sscanf(s.c_str(), "%u%c%u%c", &k, &slash, &n, &rest) != 3 || slash != '/') return {0, 0};
+  if (slash == std::string::npos || !number(std::string_view(s).substr(0, slash), k) || !number(std::string_view(s).substr(slash + 1), n))
+    return {0, 0};
   return {k, n};
 }
 

@@ -42,5 +42,32 @@ TEST_F(RunCommand, NamesOfFilesAndFoldersArePrintedEscaped) {
   }
 }
 
+TEST_F(RunCommand, ShardsAreReadStrictlyNeverWrapped) {
+  const std::string file = scenario("a.json", "");
+  const std::pair<std::string, std::string> refused[] = {
+      {"1/-1", "found \"1/-1\""},
+      {"-1/3", "found \"-1/3\""},
+      {"4294967297/3", "found \"4294967297/3\""},
+      {"1/4294967297", "found \"1/4294967297\""},
+      {"+1/3", "found \"+1/3\""},
+      {" 1/3", "found \" 1/3\""},
+      {"1/3 ", "found \"1/3 \""},
+      {"1/3/3", "found \"1/3/3\""},
+      {"0x1/3", "found \"0x1/3\""},
+      {"1/", "found \"1/\""},
+      {"0/3", "needs 1 <= K <= N, found 0/3"},
+      {"4/3", "needs 1 <= K <= N, found 4/3"},
+  };
+  for (const auto& [shard, message] : refused) {
+    const Ran r = run({"run", file, "--shard", shard});
+    EXPECT_EQ(r.code, 2) << shard;
+    EXPECT_NE(r.err.find(message), std::string::npos) << shard << ": " << r.err;
+    EXPECT_EQ(r.out, "") << shard;
+  }
+  const Ran ok = run({"run", file, "--shard", "1/1"});
+  EXPECT_EQ(ok.code, 0) << ok.err;
+  EXPECT_EQ(ok.out, "PASS " + file + "\n1 passed, 0 failed\n");
+}
+
 }  // namespace
 }  // namespace gv::cli_test
