@@ -69,5 +69,17 @@ TEST_F(RunCommand, ShardsAreReadStrictlyNeverWrapped) {
   EXPECT_EQ(ok.out, "PASS " + file + "\n1 passed, 0 failed\n");
 }
 
+TEST_F(RunCommand, ASuiteReportOfScenariosWithLongNamesHasAPageForEach) {
+  const std::string stem(249, 'a');  // 250 bytes with the digit, the file name 255
+  const std::string files[] = {scenario(stem + "1.json", ""), scenario(stem + "2.json", "")};
+  const std::string report = folder() + "/report";
+  const Ran r = run({"run", files[0], files[1], "--jobs", "2", "--report", report});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(report + "/index.html")) << r.err;
+  std::size_t pages = 0;
+  for (const auto& e : fs::directory_iterator(report)) pages += e.path().filename() != "index.html";
+  EXPECT_EQ(pages, 2u);
+}
+
 }  // namespace
 }  // namespace gv::cli_test
