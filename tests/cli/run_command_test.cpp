@@ -81,5 +81,34 @@ TEST_F(RunCommand, ASuiteReportOfScenariosWithLongNamesHasAPageForEach) {
   EXPECT_EQ(pages, 2u);
 }
 
+TEST_F(RunCommand, OutputThatCannotBeWrittenFailsTheCommand) {
+  // A log line on standard output.
+  write("talk.json", R"({"name": "T", "objects": [{"name": "Talk", "components": [{"type": "DialogueSystem"}]}]})");
+  write("talk_build.json", R"({"name": "t", "scenes": ["talk.json"]})");
+  const std::string file = write("a.json", R"({"build": "talk_build.json", "scene": "T", "steps": [{"do": "frames", "count": 1},
+    {"do": "call", "object": "Talk", "component": "DialogueSystem", "routine": "EndDialogue"}, {"do": "frames", "count": 1}]})");
+  const std::string saves = folder() + "/saves", record = saves + "/Level1.fun";
+  std::filesystem::create_directories(saves);
+  ASSERT_EQ(run({"saves", "put", "--data", saves, "/Level1.fun", "150"}).code, 0);
+  struct Case {
+    std::vector<std::string> args;
+    bool out_full;  // else standard error is full
+  };
+  const Case cases[] = {
+      {{"components", "--schema"}, true},
+      {{"components"}, true},
+      {{"saves", "list", "--data", saves}, true},
+      {{"saves", "dump", record}, true},
+      {{"run", file}, true},
+      {{"run", file, "--quiet", "--summary", "--data", folder() + "/data"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.args).code, 0) << ::testing::PrintToString(c.args);
+    const Ran r = c.out_full ? run(c.args, "/dev/full") : run(c.args, "", "/dev/full");
+    EXPECT_EQ(r.code, 2) << ::testing::PrintToString(c.args) << "\n" << r.err;
+    if (c.out_full) EXPECT_NE(r.err.find("cannot write the standard output: No space left on device"), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace gv::cli_test
