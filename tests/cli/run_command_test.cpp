@@ -1,5 +1,9 @@
 // `glintvale run` as a user calls it: the lines it prints and its exit codes.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -107,6 +111,29 @@ TEST_F(RunCommand, OutputThatCannotBeWrittenFailsTheCommand) {
     const Ran r = c.out_full ? run(c.args, "/dev/full") : run(c.args, "", "/dev/full");
     EXPECT_EQ(r.code, 2) << ::testing::PrintToString(c.args) << "\n" << r.err;
     if (c.out_full) EXPECT_NE(r.err.find("cannot write the standard output: No space left on device"), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(RunCommand, MessagesNameTheRealCause) {
+  const std::string file = scenario("a.json", "");
+  const std::string plain = write("plain.txt", "not a folder");
+  // A folder the system will not make (sysfs, read-only in containers): its reason, whatever it is.
+  const std::string refused = "/sys/glintvale-no-such-folder";
+  const std::string reason = ::mkdir(refused.c_str(), 0755) == 0 ? "made" : std::strerror(errno);
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"run", file, "--data", refused}, "cannot use \"" + refused + "\" as the data folder: " + reason},
+      {{"run", file, "--report", refused}, "cannot use \"" + refused + "\" as the report's folder: " + reason},
+      {{"run", file, "--data", plain}, "cannot use \"" + plain + "\" as the data folder: it is not a folder"},
+      {{"run", file, "--data", plain + "/x"}, "as the data folder: Not a directory"},
+      {{"run", file, "--jobs", "0"}, "--jobs: a whole number of 1 or more is wanted, found \"0\""},
+      {{"run", file, "--jobs", "-3"}, "--jobs: a whole number of 1 or more is wanted, found \"-3\""},
+      {{"snapshot", file, "--frame", "0", "-o", folder() + "/x.png"}, "a scene is entered in its first frame: --frame is 1 or more"},
+  };
+  for (const auto& [args, message] : cases) {
+    const Ran r = run(args);
+    EXPECT_EQ(r.code, 2) << ::testing::PrintToString(args);
+    EXPECT_NE(r.err.find(message), std::string::npos) << message << "\n" << r.err;
+    EXPECT_LT(r.err.size(), 300u) << r.err;
   }
 }
 
