@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "platform/engine/log.hpp"
+
 namespace gv {
 
 using ads::AdEvent;
@@ -61,8 +63,10 @@ std::string handler_line(const HandlerRow& row, const ads::EventData& data, bool
   switch (row.line) {
     case Line::none: return {};
     case Line::fixed: return row.text;
-    case Line::with_message: return row.text + data.message;
-    case Line::with_reward: return row.text + amount_text(data.reward.amount) + " " + data.reward.type;
+    // The network's texts are escaped, so that a message with a line break cannot pass for a
+    // line of the game's own; the fixed texts stay exactly as they are.
+    case Line::with_message: return row.text + escape_controls(data.message);
+    case Line::with_reward: return row.text + amount_text(data.reward.amount) + " " + escape_controls(data.reward.type);
   }
   return {};
 }

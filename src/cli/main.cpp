@@ -1,7 +1,32 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <vector>
 
 #include "cli/commands.hpp"
+
+namespace {
+
+// What was printed must have reached its file: output to a full disk, a closed pipe or a device
+// that takes nothing is a failure of the command, not a success with less output.
+int checked_output(int code) {
+  if (!std::cout.flush() || std::ferror(stdout)) {
+    // The failed write's cause is long gone from errno: one more byte asks the file again.
+    std::cout.clear();
+    std::clearerr(stdout);
+    errno = 0;
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    const int error = errno;
+    std::cerr << "glintvale: cannot write the standard output: " << (error ? std::strerror(error) : "write error") << "\n";
+    code = 2;
+  }
+  if (!std::cerr.flush()) code = 2;  // nowhere left to say so
+  return code;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"glintvale: play scenes headless and inspect save folders"};
@@ -18,12 +43,16 @@ int main(int argc, char** argv) {
     const int code = app.exit(e);
     return code == 0 ? 0 : 2;  // a malformed command line is a usage error
   }
+  int code = 0;
   try {
     for (auto& [cmd, run] : commands)
-      if (*cmd) return run();
+      if (*cmd) {
+        code = run();
+        break;
+      }
   } catch (const std::exception& e) {
     std::cerr << "glintvale: " << e.what() << "\n";
-    return 2;
+    code = 2;
   }
-  return 0;
+  return checked_output(code);
 }

@@ -1,4 +1,4 @@
-#include <cstdio>
+#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -18,11 +18,17 @@ namespace gv::cli {
 
 namespace {
 
-// "2/4" -> {2, 4}; {0, 0} for anything else.
+// "2/4" -> {2, 4}; {0, 0} for anything else: digits only on each side (no sign, space or
+// "0x"), and a number too large for `unsigned` is refused, not wrapped.
 std::pair<unsigned, unsigned> shard(const std::string& s) {
+  const auto number = [](std::string_view t, unsigned& out) {
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), out);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size();
+  };
+  const std::size_t slash = s.find('/');
   unsigned k = 0, n = 0;
-  char slash = 0, rest = 0;
-  if (std::sscanf(s.c_str(), "%u%c%u%c", &k, &slash, &n, &rest) != 3 || slash != '/') return {0, 0};
+  if (slash == std::string::npos || !number(std::string_view(s).substr(0, slash), k) || !number(std::string_view(s).substr(slash + 1), n))
+    return {0, 0};
   return {k, n};
 }
 
@@ -71,10 +77,9 @@ class SuiteReport {
 
 // The report's folder, made if missing; false with a message when it cannot be.
 bool report_folder(const std::string& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (std::filesystem::is_directory(dir, ec)) return true;
-  std::cerr << "glintvale run: cannot use \"" << escape_controls(dir) << "\" as the report's folder: it is not a folder\n";
+  const std::string why = scenario::folder_problem(dir);
+  if (why.empty()) return true;
+  std::cerr << "glintvale run: cannot use \"" << escape_controls(dir) << "\" as the report's folder: " << why << "\n";
   return false;
 }
 
@@ -99,8 +104,15 @@ Runner add_run_command(CLI::App& app) {
   cmd->add_flag("--keep-going", o->keep_going, "go on after a failed expectation and report each (the exit code is still 1)");
   auto* summary = cmd->add_flag("--summary", o->summary,
                                 "end with a short summary on stderr: scenes visited, coins, stars per level, record files written");
-  auto* jobs = cmd->add_option("--jobs", suite->jobs, "suite: scenarios run at once (default: the machine's cores)")
-                   ->check(CLI::PositiveNumber);
+  // Said plainly: the library's own check answers 0 with the range of a double, 300 digits long.
+  const CLI::Validator whole_from_one(
+      [](std::string& text) {
+        const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+        return digits && text.find_first_not_of('0') != std::string::npos ? std::string()
+                                                                          : "a whole number of 1 or more is wanted, found \"" + escape_controls(text) + "\"";
+      },
+      "N >= 1");
+  auto* jobs = cmd->add_option("--jobs", suite->jobs, "suite: scenarios run at once (default: the machine's cores)")->check(whole_from_one);
   auto* junit = cmd->add_option("--junit", suite->junit, "suite: write a JUnit XML report to this file");
   auto* shard_opt = cmd->add_option("--shard", *shard_text, "suite: run only the K-th of N fixed, balanced slices (K/N)");
   auto* filter = cmd->add_option("--filter", suite->filters,

@@ -9,6 +9,7 @@
 #include "platform/engine/parts.hpp"
 #include "platform/engine/png.hpp"
 #include "platform/engine/registry.hpp"
+#include "platform/engine/utf8.hpp"
 
 namespace gv::report {
 
@@ -285,31 +286,15 @@ Picture draw_scene(const Game& game, const PictureOptions& options) {
 std::string printable(const std::string& text, std::size_t most) {
   std::string out;
   std::size_t shown = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    std::uint32_t cp = len == 1 ? c : len == 2 ? c & 0x1F : len == 3 ? c & 0x0F : c & 0x07;
-    bool ok = len != 0 && i + len <= text.size();
-    for (std::size_t k = 1; ok && k < len; ++k) {
-      const auto cc = static_cast<unsigned char>(text[i + k]);
-      ok = (cc >> 6) == 0x2;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    // Overlong forms, surrogates and values past Unicode are not valid UTF-8 either.
-    static constexpr std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    ok = ok && cp >= least[len] && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+  for (std::size_t i = 0; i < text.size(); ++shown) {
     if (shown == most) return out + "\u2026";
-    if (!ok) {
+    const Utf8Char ch = utf8_at(text, i);
+    const char32_t cp = ch.code;
+    if (cp == kNotUtf8 || cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0) || is_noncharacter(cp))
       out += "\uFFFD";
-      i += 1;
-    } else if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
-      out += "\uFFFD";
-      i += len;
-    } else {
-      out.append(text, i, len);
-      i += len;
-    }
-    ++shown;
+    else
+      out.append(text, i, ch.length);
+    i += ch.length;
   }
   return out;
 }

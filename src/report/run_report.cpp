@@ -166,7 +166,9 @@ RecordedRun run_with_report(const Registry& registry, scenario::Options options,
 std::string page_name(std::size_t index, const std::string& scenario) {
   char number[16];
   std::snprintf(number, sizeof number, "%03zu-", index + 1);
-  std::string stem = std::filesystem::path(scenario).stem().string();
+  // Cut well below the 255 bytes a file name may have; the number keeps the names apart.
+  constexpr std::size_t kStemBytes = 100;
+  std::string stem = std::filesystem::path(scenario).stem().string().substr(0, kStemBytes);
   for (char& c : stem)
     if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
   return number + stem + ".html";

@@ -129,7 +129,8 @@ RecordedRun run_with_report(const Registry& registry, scenario::Options options,
 // The index of a many-scenario run: each scenario, its outcome and a link to its page.
 std::string index_html(const std::vector<RunSummary>& runs);
 
-// "003-first_run.html": the page of the i-th (from 0) scenario of a suite, by its file name.
+// "003-first_run.html": the page of the i-th (from 0) scenario of a suite, by its file name
+// (its first 100 bytes).
 std::string page_name(std::size_t index, const std::string& scenario);
 
 }  // namespace gv::report

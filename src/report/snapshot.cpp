@@ -123,12 +123,13 @@ Picture take(const Registry& registry, const std::string& file, std::optional<st
   } catch (const std::exception& e) {
     throw SnapshotError(e.what());
   }
+  // A scene and a scenario alike: no picture is taken before the first frame has run.
+  if (frame && *frame == 0) throw SnapshotError("a scene is entered in its first frame: --frame is 1 or more");
   if (doc.is_object() && doc.contains("steps")) {
     if (build) throw SnapshotError("--build is for a scene file; a scenario names its own build");
     return scenario_picture(registry, file, frame, draw);
   }
   if (doc.is_object() && doc.contains("objects")) {
-    if (frame && *frame == 0) throw SnapshotError("a scene is entered in its first frame: --frame is 1 or more");
     return scene_picture(registry, file, frame.value_or(1), build, draw);
   }
   throw SnapshotError("\"" + file + "\" is neither a scene file (with \"objects\") nor a scenario (with \"steps\")");

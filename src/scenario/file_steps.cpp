@@ -1,8 +1,6 @@
 // Files of the data folder during a run: laying one (as the scenario's "files" do) or removing
 // one between two frames, and checks of a path's presence, a record file's bytes, and its record
 // type, member names and texts as the game reads them.
-#include <filesystem>
-
 #include "scenario/files.hpp"
 #include "scenario/steps.hpp"
 #include "storage/save_folder_tool.hpp"
@@ -65,9 +63,10 @@ Action expect_file(StepArgs& a) {
   return [file, present, w](Run& run) {
     const DataFolder& data = run.game().data();
     if (!present) return check_file(data, file, w);
-    // A folder counts too: the saved pictures go into folders of the data folder.
-    std::error_code ec;
-    const bool exists = std::filesystem::exists(data.file(file), ec);
+    // A folder counts too: the saved pictures go into folders of the data folder. Asked of the
+    // folder itself, so that a link is not followed out of it, as for every read.
+    const std::string path = data.file(file);
+    const bool exists = data.exists(path) || data.folder_exists(path);
     expect_value("path " + quoted(file) + " in the data folder", *present ? "present" : "absent", exists ? "present" : "absent");
   };
 }

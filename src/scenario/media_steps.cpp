@@ -98,14 +98,15 @@ Action expect_transform(StepArgs& a) {
     const Transform& t = run.object(object).transform();
     // To within 1e-3, what float rotations give back; angles the same way round the circle.
     auto check = [&](const char* what, const json& expected, Vec3 v, bool angles, double within) {
-      auto shown = [](float f) {  // 4 decimals at most, whole numbers without a point
-        const double d = std::round(f * 1e4) / 1e4;
-        return d == std::trunc(d) ? json(static_cast<std::int64_t>(d)) : json(d);
+      // 4 decimals at most; compared as floating point, as a far position is beyond any integer.
+      const double at[] = {std::round(v.x * 1e4) / 1e4, std::round(v.y * 1e4) / 1e4, std::round(v.z * 1e4) / 1e4};
+      auto shown = [](double d) {  // whole numbers without a point where a 64-bit integer holds them
+        return d == std::trunc(d) && std::fabs(d) < 0x1p63 ? json(static_cast<std::int64_t>(d)) : json(d);
       };
-      const json found = {shown(v.x), shown(v.y), shown(v.z)};
+      const json found = {shown(at[0]), shown(at[1]), shown(at[2])};
       bool same = true;
       for (std::size_t i = 0; i < 3; ++i) {
-        double d = expected[i].get<double>() - found[i].get<double>();
+        double d = expected[i].get<double>() - at[i];
         if (angles) d = std::remainder(d, 360.0);
         same = same && std::fabs(d) <= within;
       }

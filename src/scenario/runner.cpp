@@ -20,9 +20,8 @@ namespace fs = std::filesystem;
 
 std::string prepare_data_folder(const std::optional<std::string>& wanted) {
   if (wanted) {
-    std::error_code ec;
-    fs::create_directories(*wanted, ec);
-    if (!fs::is_directory(*wanted, ec)) throw Malformed("cannot use \"" + *wanted + "\" as the data folder: it is not a folder");
+    if (const std::string why = folder_problem(*wanted); !why.empty())
+      throw Malformed("cannot use \"" + *wanted + "\" as the data folder: " + why);
     // Once, here: components quote the folder's path (the store's "Error" line), and that is the full one.
     return fs::absolute(*wanted).lexically_normal().string();
   }
@@ -120,6 +119,15 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
 }
 
 }  // namespace
+
+std::string folder_problem(const std::string& path) {
+  std::error_code made, looked;
+  fs::create_directories(path, made);
+  const fs::file_status there = fs::status(path, looked);
+  if (fs::is_directory(there)) return {};
+  if (fs::exists(there) || !made) return "it is not a folder";
+  return made.message();
+}
 
 int run(const Registry& registry, const StepTable& steps, const Options& options, std::ostream& out, std::ostream& err) {
   std::string fresh;

@@ -45,6 +45,11 @@ inline constexpr int exit_passed = 0;
 inline constexpr int exit_failed = 1;
 inline constexpr int exit_malformed = 2;
 
+// Makes the folder and any missing above it. Empty when a folder is there then; else why not, by
+// the real cause: the system's reason (a read-only file system, no permission) or "it is not a
+// folder" when something else is at the path.
+std::string folder_problem(const std::string& path);
+
 // Never throws: every failure becomes a message on `err` and exit code 2.
 int run(const Registry& registry, const Options& options, std::ostream& out, std::ostream& err);
 int run(const Registry& registry, const StepTable& steps, const Options& options, std::ostream& out, std::ostream& err);

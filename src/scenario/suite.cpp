@@ -24,6 +24,7 @@
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/scene_data.hpp"
+#include "platform/engine/utf8.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario/selection.hpp"
 #include "scenario/xml.hpp"
@@ -363,16 +364,25 @@ std::string junit(const std::vector<std::string>& files, const std::vector<Outco
 
 std::string xml_escape(std::string_view s) {
   std::string out;
-  for (const char c : s) {
-    switch (c) {
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const Utf8Char ch = utf8_at(s, i);
+    switch (ch.code) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
       case '\'': out += "&apos;"; break;
+      case '\t': case '\n': case '\r': out += static_cast<char>(ch.code); break;
+      // What XML 1.0 cannot hold at all: bytes that are no UTF-8, U+FFFE and U+FFFF.
+      case kNotUtf8: case 0xFFFE: case 0xFFFF: out += "\uFFFD"; break;
       default:
-        out += (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') ? '?' : c;
+        if (ch.code < 0x20)
+          out += '?';
+        else
+          out.append(s, i, ch.length);
     }
+    i += ch.length;
   }
   return out;
 }

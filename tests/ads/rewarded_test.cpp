@@ -149,6 +149,21 @@ TEST(RewardLine, AmountsAsPlainDecimalText) {
   }
 }
 
+TEST(RewardLine, TheNetworksTextsAreEscapedAndTheFixedTextsKept) {
+  const HandlerRow& failed = rewarded_handlers[1];
+  const HandlerRow& earned = rewarded_handlers[4];
+  using namespace std::string_literals;
+  for (auto [text, shown] : {std::pair{"No fill\n[99] Level has been saved."s, "No fill\\n[99] Level has been saved."s},
+                             {"a\rb"s, "a\\rb"s}, {"\x1b[2K"s, "\\x1b[2K"s}, {"x\0y"s, "x\\x00y"s},
+                             {"caf\xc3\xa9 \"ok\""s, "caf\xc3\xa9 \"ok\""s}}) {
+    ads::EventData d;
+    d.message = text;
+    d.reward = {text, 1};
+    EXPECT_EQ(handler_line(failed, d), "HandleRewardedAdFailedToLoad event received with message: " + shown);
+    EXPECT_EQ(handler_line(earned, d), "HandleRewardedAdRewarded event received for 1 " + shown);
+  }
+}
+
 TEST_F(Rewarded, ManagerRewardedInterstitialHidesThePanelOnlyWhenAnAdIsHeld) {
   g.new_lines();
   g.call("Manager", "Adsmanager", "ShowRewardedInterstitialAd");

@@ -6,6 +6,7 @@
 #include "report/text.hpp"
 #include "game/registry.hpp"
 #include "support/test_game.hpp"
+#include "support/xml_check.hpp"
 
 namespace gv::report {
 namespace {
@@ -110,6 +111,28 @@ TEST(ScenePicture, SvgHoldsLabelTextsAndNamesAndTellsHowPartsStand) {
   EXPECT_NE(to_svg(draw_scene(g.game(), faded)).find("class=\"object inactive\" data-name=\"Hidden\""), std::string::npos);
 }
 
+TEST(ScenePicture, OddCharactersInNamesAndTextsGiveWellFormedSvgAndAPng) {
+  // As JSON escapes in the scene, and as the scene's name comes out of it.
+  const std::pair<std::string, std::string> odd[] = {
+      {R"(\uFFFE)", "\xEF\xBF\xBE"}, {R"(\uFFFF)", "\xEF\xBF\xBF"}, {R"(\uFDD0)", "\xEF\xB7\x90"},
+      {R"(\uDBFF\uDFFF)", "\xF4\x8F\xBF\xBF"},  // U+10FFFF
+      {R"(\u0001\u0085)", "\x01\xC2\x85"},
+  };
+  for (const auto& [escaped, text] : odd) {
+    SCOPED_TRACE(escaped);
+    TestGame g({R"({"name": "S)" + escaped + R"(", "objects": [
+      {"name": "O)" + escaped + R"(", "components": [{"type": "Label", "fields": {"text": "T)" + escaped + R"("}}]}]})"});
+    g.start("S" + text);
+    const Picture p = draw_scene(g.game());
+    const std::string svg = to_svg(p);
+    EXPECT_TRUE(testing::well_formed_xml(svg));
+    EXPECT_NE(svg.find(">T\uFFFD"), std::string::npos) << svg;
+    std::string png;
+    EXPECT_NO_THROW(png = to_png(p));
+    EXPECT_NO_THROW(decode_png(png, "picture"));
+  }
+}
+
 TEST(ScenePicture, TheSameRunGivesTheSameBytes) {
   const std::string scene = R"({"name": "S", "objects": [
     {"name": "Hero", "position": [0.1, 0.7, 0], "rotation": [0, 0, 33], "components": [{"type": "BoxCollider2D"}, {"type": "Rigidbody2D"}]},
@@ -133,6 +156,7 @@ TEST(ScenePicture, PrintableKeepsUtf8AndReplacesTheRest) {
   EXPECT_EQ(printable("\xC3"), "\uFFFD");                  // cut short
   EXPECT_EQ(printable("\xC0\xAF"), "\uFFFD\uFFFD");        // overlong
   EXPECT_EQ(printable("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD");  // a surrogate
+  EXPECT_EQ(printable("\xEF\xBF\xBE\xF4\x8F\xBF\xBF\xEF\xB7\x90"), "\uFFFD\uFFFD\uFFFD");  // noncharacters
   EXPECT_EQ(printable("abcdef", 3), "abc\u2026");
 }
 

@@ -16,7 +16,8 @@ const char* kScene = R"({"name": "Lab", "objects": [
   {"name": "Ambience", "position": [1, 2, 3], "rotation": [-180, 0, 0], "components": [
     {"type": "ParticleSystem", "fields": {"main": {"max_particles": 38, "start_size": [0.5, 1]}}},
     {"type": "ParticleSystemRenderer", "fields": {"max_particle_size": 0.03}},
-    {"type": "Rateus"}, {"type": "Save_image", "fields": {"t2D": "pic"}}]}
+    {"type": "Rateus"}, {"type": "Save_image", "fields": {"t2D": "pic"}}]},
+  {"name": "Far", "position": [-1e19, 5, 1e20]}
 ]})";
 
 const char* kAssets = R"({"textures": {"a": {"width": 2, "height": 1, "fill": [10, 20, 30, 255]},
@@ -54,6 +55,10 @@ TEST(MediaSteps, HoldWhenTheGameAgreesAndReportWhatTheyFound) {
        "what:     world position of \"Ambience\"\n  expected: [1,2,3.01]\n  found:    [1,2,3]"},
       {R"({"do": "expect_transform", "object": "Ambience", "rotation": [180, 0, 0]})", 1, "world rotation of \"Ambience\""},
       {R"({"do": "expect_transform", "object": "Ambience", "position": [1, 2]})", 2, "\"position\" must be three numbers"},
+      // Beyond any 64-bit integer: compared and shown as the numbers they are.
+      {R"({"do": "expect_transform", "object": "Far", "position": [-1e19, 5, 1e20], "tolerance": 1e13})", 0, ""},
+      {R"({"do": "expect_transform", "object": "Far", "position": [-2e19, 5, 1e20], "tolerance": 1e13})", 1,
+       "  found:    [-9.999999980506448e+18,5,1.0000000200408773e+20]"},
       {R"({"do": "expect_pictures", "folder": "/Star1", "names": ["20250101000000033.png"], "texture": "a"})", 0, ""},
       {R"({"do": "expect_pictures", "folder": "/Star1", "names": ["20250101000000033.png"], "texture": "b"})", 1,
        "what:     picture \"/Star1/20250101000000033.png\"\n  expected: the pixels of texture \"b\" (2 by 1)\n"

@@ -226,6 +226,23 @@ TEST_F(Scenarios, RunStepsSetFieldsAsSceneFilesDoAndLayAndRemoveFiles) {
   EXPECT_EQ(r.code, 0) << r.err;
 }
 
+TEST_F(Scenarios, PresenceFollowsNoLinkOutOfTheDataFolder) {
+  const std::string data = folder_.path() + "/data", outside = folder_.path() + "/outside";
+  fs::create_directories(data + "/Star1");
+  fs::create_directories(outside + "/dir");
+  std::ofstream(outside + "/dir/secret.txt") << "secret";
+  fs::create_directory_symlink(outside + "/dir", data + "/lnk");
+  fs::create_symlink(outside + "/dir/secret.txt", data + "/Level1.fun");
+  std::ofstream(data + "/Star1/shot.png") << "png";
+  const std::string absent[] = {"/lnk/secret.txt", "/lnk", "/Level1.fun", "/nothing"};
+  const std::string present[] = {"/Star1", "/Star1/shot.png"};
+  std::string steps;
+  for (const std::string& name : absent) steps += R"(, {"do": "expect_file", "file": ")" + name + R"(", "present": false})";
+  for (const std::string& name : present) steps += R"(, {"do": "expect_file", "file": ")" + name + R"(", "present": true})";
+  const Result r = play(write(R"({"build": "BUILD", "scene": "Menu", "steps": [{"do": "frames", "count": 1})" + steps + "]}"), data);
+  EXPECT_EQ(r.code, 0) << r.err;
+}
+
 TEST_F(Scenarios, MissingFilesAndMalformedScenesExitTwo) {
   const Result missing = play(folder_.path() + "/none.json");
   EXPECT_EQ(missing.code, 2);

@@ -9,6 +9,7 @@
 
 #include "scenario/steps.hpp"
 #include "scenario_fixture.hpp"
+#include "support/xml_check.hpp"
 
 namespace gv::scenario_test {
 namespace {
@@ -191,6 +192,24 @@ TEST_F(Suite, AScenarioWhoseRunDiesIsItsOwnErrorAndTheRestGoOn) {
   }
   EXPECT_EQ(junits[0], junits[1]);
   EXPECT_EQ(made_.size(), 2u) << "the dead run's data folder is kept and named";
+}
+
+TEST_F(Suite, TheJUnitReportIsWellFormedWhateverTheNamesAndNotesHold) {
+  // File names are any bytes; notes come from JSON and hold any character.
+  const std::pair<std::string, std::string> odd[] = {
+      {"bad\xff.json", R"(\uFFFF)"}, {"c\x01\x1b.json", R"(\uFFFE)"}, {"\xef\xbf\xbf\xc0\xaf.json", R"(\u0001)"},
+      {"\xed\xa0\x80.json", R"(<&>\"')"},
+  };
+  for (const auto& [name, note] : odd) {
+    write(R"({"build": "BUILD", "scene": "Menu", "steps": [{"do": "frames", "count": 1},
+      {"do": "expect_label", "object": "Title", "text": "Nope", "note": "n)" + note + R"("}]})", "odd/" + name);
+  }
+  scenario::SuiteOptions o;
+  o.inputs = {folder_.path() + "/odd"};
+  const Run r = run(o);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(testing::well_formed_xml(r.junit));
+  EXPECT_NE(r.junit.find("bad\uFFFD.json"), std::string::npos) << r.junit;
 }
 
 TEST_F(Suite, InputsThatAreNoScenariosAndBadShardsAreRefused) {
