@@ -255,6 +255,7 @@ const StepTable& default_steps() {
     add_log_steps(t);
     add_physics_steps(t);
     add_ad_steps(t);
+    add_stand_in_steps(t);
     return t;
   }();
   return table;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/engine/game.hpp"
+#include "platform/engine/registry.hpp"
 
 namespace gv::scenario {
 
@@ -196,5 +197,12 @@ void add_log_steps(StepTable& table);
 void add_physics_steps(StepTable& table);
 // The test ad network's outcomes, the player's actions on a shown ad, and the ads' states.
 void add_ad_steps(StepTable& table);
+// Standing in for the rest of the game (objects switched, components switched, objects destroyed)
+// and checks of the level manager's requests and of class-level references.
+void add_stand_in_steps(StepTable& table);
+
+// A class-level reference as scenarios and the state file show it: the name of the object whose
+// component it holds, or null.
+json class_value_json(Game& game, const Registry::ClassValue& read);
 
 }  // namespace gv::scenario

@@ -130,6 +130,10 @@ class Game {
   // the end of the next frame.
   void deliver_events();
 
+  // Destroys now what is marked for destruction (GameObject::destroy), with its children, as the
+  // end of a frame does; for tools acting between frames.
+  void destroy_marked() { destroy_pending(); }
+
   // ---- services ----
   const Registry& registry() const { return registry_; }
   Log& log() { return log_; }
