@@ -108,6 +108,7 @@ json game_state(Game& game) {
                 {"data_files", game.data().files()},
                 {"phone", phone::Android(game).hand_offs_json()},
                 {"level_requests", level_requests(game)},
+                {"ad_network", ad_network_json(game)},
                 {"class_values", std::move(class_values)},
                 {"physics", physics_json(game.physics())}};
   tidy_floats(state);

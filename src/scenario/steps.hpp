@@ -197,6 +197,9 @@ void add_log_steps(StepTable& table);
 void add_physics_steps(StepTable& table);
 // The test ad network's outcomes, the player's actions on a shown ad, and the ads' states.
 void add_ad_steps(StepTable& table);
+// What the ad SDK was asked, by unit: {"requests": N, "shows": M, "request_states": [{"state",
+// "history"}, ...]}, as expect_ad_network reads it and the state file shows it.
+json ad_network_json(Game& game);
 // Standing in for the rest of the game (objects switched, components switched, objects destroyed)
 // and checks of the level manager's requests and of class-level references.
 void add_stand_in_steps(StepTable& table);
