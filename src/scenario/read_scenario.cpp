@@ -36,6 +36,11 @@ class Pending {
         return {};
       case Timing::now:
         return {};
+      case Timing::enters:
+        if (entered_) return "the first scene has been entered already; \"start\" comes before the first frame";
+        if (!queued_.empty()) return "step " + std::to_string(queued_.front().number) + " queued events for the first frame, which \"start\" does not run";
+        entered_ = true;
+        return {};
       case Timing::expects:
         if (!entered_) return not_entered;
         if (!queued_.empty())

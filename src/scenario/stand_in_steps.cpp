@@ -1,4 +1,5 @@
-// Steps that stand in for the rest of the game: an enemy switched off as a kill would, a component
+// A look at the first scene as laid out, before the first frame starts it; steps that stand in for
+// the rest of the game: an enemy switched off as a kill would, a component
 // switched by hand, an object destroyed as a weapon would; and checks of what was asked of the
 // level manager and of the class-level references.
 #include "platform/character/host.hpp"
@@ -53,6 +54,13 @@ Action expect_class_value(StepArgs& a) {
   return [name, read, expected = *object](Run& run) { expect_value(name, expected, class_value_json(run.game(), *read)); };
 }
 
+// The first scene entered before the first frame: its objects made and awoken, none started.
+Action start(StepArgs&) {
+  return [](Run& run) {
+    if (!run.game().enter_pending_scene()) throw ScenarioError("no scene change is waiting for the first frame");
+  };
+}
+
 }  // namespace
 
 json class_value_json(Game& game, const Registry::ClassValue& read) {
@@ -61,6 +69,7 @@ json class_value_json(Game& game, const Registry::ClassValue& read) {
 }
 
 void add_stand_in_steps(StepTable& t) {
+  t.add({"start", Timing::enters, start});
   t.add({"set_active", Timing::now, set_active});
   t.add({"set_enabled", Timing::now, set_enabled});
   t.add({"destroy", Timing::now, destroy});

@@ -48,6 +48,7 @@ enum class Timing {
   queued,   // in the next frame (contacts, calls, presses, input, scene loads)
   frames,   // runs frames, delivering what was queued
   expects,  // looks at the game
+  enters,   // enters the first scene before the first frame (start)
 };
 
 // Where a queued event lands in the next frame, in the engine's frame order. Within one frame the

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
+#include "game/registry.hpp"
 #include "platform/engine/json_file.hpp"
+#include "scenario/scenario.hpp"
 #include "scenario_fixture.hpp"
 
 namespace gv::scenario_test {
@@ -71,6 +74,39 @@ TEST_F(StandInSteps, LevelRequestsAndClassValuesAreCheckedAndInTheState) {
   EXPECT_NE(err_.find("no class value named \"Ending.instance\" (class values: Ending_Phase.instence, "), std::string::npos) << err_;
   EXPECT_EQ(play(R"({"do": "set_enabled", "object": "Lab", "component": "Lable", "enabled": true})", "Yard"), 2);
   EXPECT_EQ(play(R"({"do": "destroy", "object": "Nobody"})", "Yard"), 2);
+}
+
+}  // namespace
+}  // namespace gv::scenario_test
+
+namespace gv::scenario_test {
+namespace {
+
+// "start" enters the first scene without running a frame: made and awoken, nothing started yet.
+TEST_F(StandInSteps, StartShowsTheFirstSceneAsLaidOutBeforeItsStartUps) {
+  std::ofstream(folder_.path() + "/yard.json") << R"({"name": "Yard", "objects": [
+    {"name": "Phase", "components": [{"type": "Ending_Phase", "enabled": false}]},
+    {"name": "Rays"}, {"name": "Off", "components": [{"type": "disableOnStart", "fields": {"rays": "Rays"}}]}]})";
+  auto run = [&](const std::string& steps) {
+    std::ofstream(folder_.path() + "/look.json") << R"({"build": "build.json", "scene": "Yard", "steps": [)" + steps + "]}";
+    scenario::Options o;
+    o.scenario = folder_.path() + "/look.json";
+    o.data = folder_.path() + "/data";
+    std::ostringstream out, err;
+    const int code = scenario::run(game_registry(), o, out, err);
+    err_ = err.str();
+    return code;
+  };
+  EXPECT_EQ(run(R"({"do": "start"},
+    {"do": "expect_scene", "scene": "Yard"},
+    {"do": "expect_active", "object": "Rays", "active_self": true},
+    {"do": "expect_class_value", "name": "Ending_Phase.instence", "object": "Phase"},
+    {"do": "frames", "count": 1},
+    {"do": "expect_active", "object": "Rays", "active_self": false})"),
+            0)
+      << err_;
+  EXPECT_EQ(run(R"({"do": "frames", "count": 1}, {"do": "start"})"), 2);
+  EXPECT_NE(err_.find("step 2 (start): the first scene has been entered already"), std::string::npos) << err_;
 }
 
 }  // namespace
