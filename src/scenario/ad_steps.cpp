@@ -69,7 +69,7 @@ Action expect_ad(StepArgs& a) {
   if (std::find(std::begin(kStates), std::end(kStates), state) == std::end(kStates))
     a.fail("\"state\" is one of empty, loading, loaded, failed, showing, spent; found \"" + state + "\"");
   const TypeInfo* type = a.registry().find(component);
-  if (!type) a.fail("no component type named \"" + component + "\"");
+  if (!type) a.fail_at("component", "no component type named \"" + component + "\"" + type_hint(a.registry(), component));
   const std::vector<std::string> fields = ad_fields(*type);
   if (fields.empty()) a.fail(component + " holds no ad");
   if (!field && fields.size() > 1) a.fail(component + " holds several ads; name one as \"field\": " + joined(fields));

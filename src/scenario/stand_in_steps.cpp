@@ -4,6 +4,7 @@
 // level manager and of the class-level references.
 #include "platform/character/host.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/near_names.hpp"
 #include "platform/engine/registry.hpp"
 #include "scenario/steps.hpp"
 
@@ -20,7 +21,8 @@ Action set_active(StepArgs& a) {
 Action set_enabled(StepArgs& a) {
   const std::string object = a.text("object"), component = a.text("component");
   const bool enabled = a.boolean("enabled");
-  if (!a.registry().find(component)) a.fail_at("component", "no component type named " + quoted_text(component));
+  if (!a.registry().find(component))
+    a.fail_at("component", "no component type named " + quoted_text(component) + type_hint(a.registry(), component));
   return [object, component, enabled](Run& run) { run.component(run.object(object), component).set_enabled(enabled); };
 }
 
@@ -42,7 +44,7 @@ const Registry::ClassValue& class_value(StepArgs& a, const std::string& name) {
   if (const Registry::ClassValue* read = a.registry().class_value(name)) return *read;
   std::string known;
   for (const std::string& n : a.registry().class_value_names()) known += (known.empty() ? "" : ", ") + n;
-  a.fail_at("name", "no class value named " + quoted_text(name) + " (class values: " + (known.empty() ? "none" : known) + ")");
+  a.fail_at("name", "no class value named " + quoted_text(name) + did_you_mean(name, a.registry().class_value_names()) + " (class values: " + (known.empty() ? "none" : known) + ")");
 }
 
 Action expect_class_value(StepArgs& a) {

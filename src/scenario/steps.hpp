@@ -71,7 +71,10 @@ class StepArgs {
   const Registry& registry() const { return registry_; }
   const Build& build() const { return build_; }
 
-  bool has(const char* key) const { return step_.contains(key); }
+  bool has(const char* key) const {
+    asked_.insert(key);
+    return step_.contains(key);
+  }
   std::string text(const char* key);
   std::optional<std::string> optional_text(const char* key);
   bool boolean(const char* key);
@@ -99,7 +102,11 @@ class StepArgs {
   const Registry& registry_;
   const Build& build_;
   std::set<std::string, std::less<>> used_{"do", "note"};
+  mutable std::set<std::string, std::less<>> asked_;  // every key the kind looked for, for "did you mean"
 };
+
+// "; did you mean \"Label\"?" for a component type the registry lacks, or empty.
+std::string type_hint(const Registry& registry, const std::string& type);
 
 // A field (a query) of the registry by component type and name; a ScenarioError listing the
 // type's fields (queries) when it has no such one.

@@ -47,6 +47,12 @@ const Registry::ClassValue* Registry::class_value(std::string_view name) const {
   return it == class_values_.end() ? nullptr : &it->second;
 }
 
+std::vector<std::string> Registry::type_names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, type] : types_) out.push_back(name);
+  return out;
+}
+
 std::vector<std::string> Registry::class_value_names() const {
   std::vector<std::string> out;
   for (const auto& [name, read] : class_values_) out.push_back(name);

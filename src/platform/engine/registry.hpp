@@ -271,6 +271,7 @@ class Registry {
   std::unique_ptr<Component> make(const TypeInfo& type) const;
   // Every type in name order.
   std::vector<const TypeInfo*> types() const;
+  std::vector<std::string> type_names() const;
   // Makes the prototypes; call once after the last add.
   void finish();
 
