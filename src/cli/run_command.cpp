@@ -43,7 +43,11 @@ class SuiteReport {
       const auto& [file, r] = run;
       if (!r->error().empty()) return failed(r->error());
       if (r->summary().scenario.empty()) {  // malformed before its first step: no page of its own
-        runs.push_back({file, "", scenario::exit_malformed});
+        report::RunSummary malformed;
+        malformed.scenario = file;
+        malformed.code = scenario::exit_malformed;
+        malformed.reason = "malformed: the scenario or its build could not be read (the run's message says why)";
+        runs.push_back(std::move(malformed));
         continue;
       }
       runs.push_back(r->summary());

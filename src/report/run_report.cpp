@@ -112,6 +112,7 @@ void RunRecorder::step_done(Game& game, std::size_t number, scenario::Outcome ou
   s.scene = game.scene_name();
   s.report = report;
   summary_.failed += outcome != scenario::Outcome::passed;
+  if (outcome != scenario::Outcome::passed && summary_.reason.empty()) summary_.reason = one_line(report);
   // The failing one always has its picture; passing ones up to the limit.
   if (s.info.expects && (pictures_ < max_pictures || outcome != scenario::Outcome::passed)) {
     s.picture = to_svg(draw_scene(game));
