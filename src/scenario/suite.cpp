@@ -222,6 +222,7 @@ int run_suite(const Registry& registry, const StepTable& steps, const SuiteOptio
     const Outcome& r = results[i];
     lock.unlock();
     out << verdict(r.code) << " " << files[i] << "\n" << std::flush;
+    if (o.on_result) o.on_result(i, r.code, r.report);
     if (!r.report.empty() || !r.data.empty()) {
       err << r.report;
       if (!r.data.empty()) err << "data folder: " << r.data << "\n";
