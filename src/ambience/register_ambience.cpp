@@ -25,6 +25,13 @@ constexpr HolderKind kHolderKinds[] = {
 
 // Every component type of this area, under the class names the scene files use.
 void register_ambience(Registry& r) {
+  // Each persistent single class's instance, as scenarios read it.
+  auto instance = [&r](const std::string& class_name) {
+    r.add_class_value(class_name + ".instance",
+                      [class_name](Game& game) -> const Component* { return PersistentSingle::instance(game, class_name); });
+  };
+  instance("Particle_System_Script");
+  for (const HolderKind& k : kHolderKinds) instance(k.class_name);
   r.add<Particle_System_Script>()
       .doc("the one particle system and transform the presets act on; kept alive across scenes")
       .field("current_ParticleSystem", &Particle_System_Script::current_ParticleSystem)

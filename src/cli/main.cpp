@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
   CLI::App app{"glintvale: play scenes headless and inspect save folders"};
   app.require_subcommand(1);
   std::vector<std::pair<CLI::App*, gv::cli::Runner>> commands;
-  for (auto add : {gv::cli::add_components_command, gv::cli::add_saves_command, gv::cli::add_run_command, gv::cli::add_snapshot_command}) {
+  for (auto add : {gv::cli::add_components_command, gv::cli::add_saves_command, gv::cli::add_run_command, gv::cli::add_snapshot_command,
+                   gv::cli::add_objects_command}) {
     const std::size_t before = app.get_subcommands({}).size();
     gv::cli::Runner run = add(app);
     commands.emplace_back(app.get_subcommands({})[before], std::move(run));

@@ -43,6 +43,12 @@ class SuiteReport {
     r = std::make_unique<report::RunRecorder>((std::filesystem::path(dir_) / report::page_name(index, file)).string());
     return r.get();
   }
+  // What a scenario said when it did not pass, for the index row of one that never began.
+  void on_result(std::size_t index, int code, const std::string& report) {
+    constexpr std::string_view command = "glintvale run: ";
+    if (code != scenario::exit_passed)
+      reasons_[index] = report::one_line(report.starts_with(command) ? report.substr(command.size()) : report);
+  }
   // The exit code after writing the index: 2 when a page or the index could not be written.
   int finish(int code) {
     std::vector<report::RunSummary> runs;
@@ -50,7 +56,11 @@ class SuiteReport {
       const auto& [file, r] = run;
       if (!r->error().empty()) return failed(r->error());
       if (!r->written()) {  // malformed before its first step, or cut short: no page of its own
-        runs.push_back({file, "", scenario::exit_malformed});
+        report::RunSummary malformed;
+        malformed.scenario = file;
+        malformed.code = scenario::exit_malformed;
+        malformed.reason = reasons_[index];
+        runs.push_back(std::move(malformed));
         continue;
       }
       runs.push_back(r->summary());
@@ -71,6 +81,7 @@ class SuiteReport {
     return scenario::exit_malformed;
   }
   std::string dir_;
+  std::map<std::size_t, std::string> reasons_;
   std::mutex m_;
   std::map<std::size_t, std::pair<std::string, std::unique_ptr<report::RunRecorder>>> recorders_;
 };
@@ -169,6 +180,7 @@ Runner add_run_command(CLI::App& app) {
     if (!report_folder(*report_dir)) return scenario::exit_malformed;
     SuiteReport pages(*report_dir);
     suite->observer_for = [&pages](std::size_t i, const std::string& file) { return pages.observer_for(i, file); };
+    suite->on_result = [&pages](std::size_t i, int code, const std::string& report) { pages.on_result(i, code, report); };
     return pages.finish(scenario::run_suite(game_registry(), scenario::default_steps(), *suite, std::cout, std::cerr));
   };
 }

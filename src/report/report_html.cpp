@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "report/picture.hpp"
 #include "report/run_report.hpp"
@@ -30,6 +31,9 @@ table.log{border-collapse:collapse;font-size:.9em}table.log td{padding:0 .6em;ve
 table.log td.frame{text-align:right;color:#666}tr.error td{color:#b3261e}
 svg.scene-picture{border:1px solid #ccc;max-width:100%;height:auto}
 .legend{font-size:.9em;color:#555}
+section.first-failure{border:2px solid #b3261e;border-radius:.3em;background:#fff4f2;padding:.2em .8em;margin:.6em 0}
+section.first-failure h2{margin-top:.4em}section.first-failure svg.scene-picture{max-height:360px;width:auto}
+td.reason{color:#b3261e;font-size:.9em}.target{font-family:monospace}
 )";
 
 std::string num(double v) { return scenario::number_text(std::round(v * 100) / 100 + 0.0); }
@@ -139,6 +143,33 @@ std::string plot_svg(const Series& s, std::uint64_t last) {
   return out + "</svg>\n";
 }
 
+// The first failing step, at the top of a failed run's page: where it is written, its report, its
+// picture and the last log lines up to it, so the page opens on what went wrong.
+std::string first_failure_html(const std::vector<StepRecord>& steps, const std::vector<LogRecord>& log) {
+  constexpr std::size_t log_lines = 12;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const StepRecord& s = steps[i];
+    if (!s.ran || s.outcome == Outcome::passed) continue;
+    std::string out = "<section class=\"first-failure\" id=\"failure\" data-step=\"" + std::to_string(i + 1) +
+                      "\">\n<h2>Step " + std::to_string(i + 1) + " " + (s.outcome == Outcome::failed ? "failed" : "could not be carried out") +
+                      ": <a href=\"#step-" + std::to_string(i + 1) + "\">" + text(s.info.kind) + " " + text(step_target(s.info.source)) +
+                      "</a></h2>\n<p class=\"place\">" + text(s.info.place) + "</p>\n<pre class=\"failure\">" + lines(s.report) + "</pre>\n";
+    if (!s.picture.empty()) out += "<figure class=\"picture\">\n" + s.picture + "</figure>\n";
+    std::size_t first = log.size();
+    while (first > 0 && log[first - 1].frame > s.last_frame) --first;
+    std::size_t from = first > log_lines ? first - log_lines : 0;
+    if (first > from) {
+      out += "<h3 class=\"legend\">The last log lines before it</h3>\n<table class=\"log\">\n";
+      for (std::size_t k = from; k < first; ++k)
+        out += std::string(log[k].error ? "<tr class=\"error\">" : "<tr>") + "<td class=\"frame\">" + std::to_string(log[k].frame) +
+               "</td><td>" + (log[k].error ? "error: " : "") + text(log[k].text) + "</td></tr>\n";
+      out += "</table>\n";
+    }
+    return out + "</section>\n";
+  }
+  return {};
+}
+
 // "at frame 5", or "frames 2\u20135" for a step that ran frames.
 std::string frame_span(const StepRecord& s) {
   if (s.first_frame == s.last_frame) return "at frame " + std::to_string(s.last_frame);
@@ -152,7 +183,7 @@ std::string RunRecorder::html() const {
   std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>glintvale run: " + text(r.scenario) +
                     "</title>\n<style>" + style + "</style>\n</head>\n<body>\n";
   out += "<h1>" + text(r.scenario) + " <span class=\"verdict " + verdict_class(r.code) + "\">" + verdict_text(r.code) +
-         "</span></h1>\n";
+         "</span></h1>\n" + first_failure_html(steps_, log_);
   std::string road;
   for (const SceneChange& c : scenes_) road += (road.empty() ? "" : " \u2192 ") + text(c.scene);
   out += "<p class=\"overview\">" + std::to_string(r.steps) + " steps, " + std::to_string(r.frames) + " frames; scenes: " +
@@ -175,19 +206,26 @@ std::string RunRecorder::html() const {
     out += "<p class=\"legend left-out\">" + std::to_string(pictures_left_out_) +
            " expectations have no picture: a page holds at most " + std::to_string(limits_.pictures) +
            " pictures of passing expectations and as many of failing ones.</p>\n";
+  bool first_failure = true;
   for (std::size_t i = 0; i < steps_.size(); ++i) {
     const StepRecord& s = steps_[i];
     const bool open = s.ran && s.outcome != Outcome::passed;
     out += "<details class=\"step " + std::string(outcome_class(s)) + "\" id=\"step-" + std::to_string(i + 1) + "\" data-step=\"" +
            std::to_string(i + 1) + "\"" + (open ? " open" : "") + ">\n<summary>" + std::to_string(i + 1) + ". <b>" +
-           text(s.info.kind) + "</b>" + (s.info.note.empty() ? "" : " \u2014 " + text(s.info.note)) + " <span class=\"result\">" +
+           text(s.info.kind) + "</b> <span class=\"target\">" + text(step_target(s.info.source)) + "</span>" +
+           (s.info.note.empty() ? "" : " \u2014 " + text(s.info.note)) + " <span class=\"result\">" +
            (s.ran ? (s.outcome == Outcome::passed ? "passed" : s.outcome == Outcome::failed ? "failed" : "could not be carried out")
                   : "not run") +
            "</span>" + (s.ran ? " <span class=\"legend\">" + frame_span(s) + (s.scene.empty() ? "" : ", in " + text(s.scene)) + "</span>"
                               : std::string()) +
-           "</summary>\n<pre class=\"source\">" + text(scenario::show(s.info.source)) + "</pre>\n";
+           "</summary>\n<p class=\"place legend\">" + text(s.info.place) + "</p>\n<pre class=\"source\">" +
+           text(scenario::show(s.info.source)) + "</pre>\n";
     if (!s.report.empty()) out += "<pre class=\"failure\">" + lines(s.report) + "</pre>\n";
-    if (!s.picture.empty())
+    // The first failure's picture is at the top of the page already.
+    const bool shown_above = s.ran && s.outcome != Outcome::passed && std::exchange(first_failure, false);
+    if (shown_above && !s.picture.empty())
+      out += "<p class=\"legend\"><a href=\"#failure\">Its picture is at the top of the page.</a></p>\n";
+    else if (!s.picture.empty())
       out += "<figure class=\"picture\">\n" + s.picture +
              (s.objects_left_out ? "<figcaption class=\"left-out\">" + std::to_string(s.objects_left_out) +
                                        " more objects not drawn: a picture shows at most " + std::to_string(limits_.objects_drawn) +
@@ -206,6 +244,30 @@ std::string RunRecorder::html() const {
   return out + "</body>\n</html>\n";
 }
 
+std::string one_line(const std::string& report) {
+  constexpr std::size_t most = 300;
+  std::string out;
+  for (std::size_t at = 0; at < report.size();) {
+    const std::size_t end = std::min(report.find('\n', at), report.size());
+    std::string line = report.substr(at, end - at);
+    line.erase(0, line.find_first_not_of(' '));
+    if (!line.empty()) out += (out.empty() ? "" : "; ") + line;
+    at = end + 1;
+  }
+  return printable(out, most);
+}
+
+std::string step_target(const json& step) {
+  auto text_of = [&](const char* key) { return step.contains(key) && step[key].is_string() ? step[key].get<std::string>() : ""; };
+  std::string out = text_of("object");
+  for (const char* key : {"component", "field", "query", "routine"})
+    if (const std::string part = text_of(key); !part.empty()) out += (out.empty() ? "" : ".") + part;
+  if (const std::string other = text_of("other"); !other.empty()) out += " \u2190 " + other;
+  for (const char* key : {"scene", "file", "unit", "name", "label"})
+    if (const std::string part = text_of(key); !part.empty()) out += (out.empty() ? "" : " ") + part;
+  return out;
+}
+
 std::string index_html(const std::vector<RunSummary>& runs) {
   std::size_t passed = 0;
   for (const RunSummary& r : runs) passed += r.code == scenario::exit_passed;
@@ -218,7 +280,8 @@ std::string index_html(const std::vector<RunSummary>& runs) {
     const std::string name = page.empty() ? text(r.scenario) : "<a href=\"" + text(page) + "\">" + text(r.scenario) + "</a>";
     out += "<tr class=\"run " + std::string(verdict_class(r.code)) + "\"><td><span class=\"verdict " + verdict_class(r.code) + "\">" +
            verdict_text(r.code) + "</span></td><td>" + name + "</td><td>" +
-           std::to_string(r.steps) + " steps, " + std::to_string(r.frames) + " frames</td></tr>\n";
+           std::to_string(r.steps) + " steps, " + std::to_string(r.frames) + " frames</td><td class=\"reason\">" + text(r.reason) +
+           "</td></tr>\n";
   }
   return out + "</table>\n</body>\n</html>\n";
 }

@@ -116,6 +116,7 @@ void RunRecorder::step_done(Game& game, std::size_t number, scenario::Outcome ou
   s.scene = game.scene_name();
   s.report = report;
   summary_.failed += outcome != scenario::Outcome::passed;
+  if (outcome != scenario::Outcome::passed && summary_.reason.empty()) summary_.reason = one_line(report);
   // Passing and failing expectations have their pictures up to the limit each, so the failing
   // one has its own however many passed before it.
   if (s.info.expects) {

@@ -74,11 +74,12 @@ struct RunSummary {
   int code = 0;
   std::size_t steps = 0, failed = 0;
   std::uint64_t frames = 0;
+  std::string reason;  // the first failure's report on one line; empty when none
 };
 
 class RunRecorder : public scenario::Observer {
  public:
-  explicit RunRecorder(std::string page, ReportLimits limits = {}) : summary_{"", std::move(page)}, limits_(limits) {}
+  explicit RunRecorder(std::string page, ReportLimits limits = {}) : limits_(limits) { summary_.page = std::move(page); }
 
   void begin(Game& game, const std::string& scenario, const std::vector<scenario::StepInfo>& steps,
              const std::vector<scenario::Watch>& watch) override;
@@ -126,7 +127,14 @@ struct RecordedRun {
 RecordedRun run_with_report(const Registry& registry, scenario::Options options, const std::string& page, std::ostream& out,
                             std::ostream& err);
 
-// The index of a many-scenario run: each scenario, its outcome and a link to its page.
+// A failure's report on one line: its lines joined by "; ", cut to a length an index row holds.
+std::string one_line(const std::string& report);
+
+// What a step acts on, from the step as written: "Coin3 \u2190 Hero", "Director.Probe.Say".
+std::string step_target(const json& step);
+
+// The index of a many-scenario run: each scenario, its outcome, the first failure's reason and a
+// link to its page.
 std::string index_html(const std::vector<RunSummary>& runs);
 
 // "003-first_run.html": the page of the i-th (from 0) scenario of a suite, by its file name

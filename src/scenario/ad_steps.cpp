@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/ads/host_ads.hpp"
+#include "platform/engine/log.hpp"
 #include "scenario/steps.hpp"
 
 namespace gv::scenario {
@@ -47,7 +48,10 @@ Action ad_player(StepArgs& a) {
   ads::PlayerAction act = ads::PlayerAction::close;
   if (action == "watch") act = ads::PlayerAction::watch;
   else if (action == "leave") act = ads::PlayerAction::leave;
-  else if (action != "close") a.fail("\"action\" is \"close\", \"watch\" (until the reward is earned) or \"leave\", found \"" + action + "\"");
+  else if (action == "pay") act = ads::PlayerAction::pay;
+  else if (action != "close")
+    a.fail_at("action", "\"action\" is \"close\", \"watch\" (until the reward is earned), \"leave\" or \"pay\" (the paid event now), found " +
+                            quoted_text(action));
   return [act, unit](Run& run) {
     try {
       ads::host_ads(run.game()).act(act, unit);
@@ -65,7 +69,7 @@ Action expect_ad(StepArgs& a) {
   if (std::find(std::begin(kStates), std::end(kStates), state) == std::end(kStates))
     a.fail("\"state\" is one of empty, loading, loaded, failed, showing, spent; found \"" + state + "\"");
   const TypeInfo* type = a.registry().find(component);
-  if (!type) a.fail("no component type named \"" + component + "\"");
+  if (!type) a.fail_at("component", "no component type named \"" + component + "\"" + type_hint(a.registry(), component));
   const std::vector<std::string> fields = ad_fields(*type);
   if (fields.empty()) a.fail(component + " holds no ad");
   if (!field && fields.size() > 1) a.fail(component + " holds several ads; name one as \"field\": " + joined(fields));
@@ -87,13 +91,62 @@ Action expect_ad_sdk(StepArgs& a) {
   };
 }
 
+const char* const kRequestStates[] = {"loading", "loaded", "failed", "shown", "show_failed", "earned", "paid", "left", "closed"};
+
+// What the SDK was asked for one unit: loads and showings, and what became of one load request.
+Action expect_ad_network(StepArgs& a) {
+  const std::string unit = a.text("unit");
+  const auto requests = a.optional_integer("requests", 0, INT64_MAX);
+  const auto shows = a.optional_integer("shows", 0, INT64_MAX);
+  const auto request = a.optional_integer("request", 1, INT64_MAX);
+  const auto state = a.optional_text("state");
+  const auto history = a.optional_texts("history");
+  if (!requests && !shows && !request) a.fail("give \"requests\", \"shows\", or \"request\" with its \"state\" or \"history\"");
+  if (request.has_value() != (state || history)) a.fail("\"request\" (from 1) goes with its \"state\" or its \"history\"");
+  for (const std::string& s : history.value_or(std::vector<std::string>{}))
+    if (std::find(std::begin(kRequestStates), std::end(kRequestStates), s) == std::end(kRequestStates))
+      a.fail_at("history", "\"history\" holds states of a request (" + joined({std::begin(kRequestStates), std::end(kRequestStates)}) +
+                               "), found " + quoted_text(s));
+  if (state && std::find(std::begin(kRequestStates), std::end(kRequestStates), *state) == std::end(kRequestStates))
+    a.fail_at("state", "\"state\" is one of " + joined({std::begin(kRequestStates), std::end(kRequestStates)}) + "; found " +
+                           quoted_text(*state));
+  return [=](Run& run) {
+    const json asked = ad_network_json(run.game()).value(unit, json{{"requests", 0}, {"shows", 0}, {"request_states", json::array()}});
+    const std::string of = "ad unit " + quoted_text(unit);
+    if (requests) expect_value("load requests of " + of, *requests, asked["requests"]);
+    if (shows) expect_value("showings of " + of, *shows, asked["shows"]);
+    if (!request) return;
+    const json& list = asked["request_states"];
+    const json found = *request <= static_cast<std::int64_t>(list.size()) ? list[*request - 1] : json();
+    const std::string subject = "request " + std::to_string(*request) + " of " + of;
+    if (found.is_null())
+      throw ExpectationFailed(subject, state ? show(json(*state)) : show(json(*history)),
+                              "no such request (" + std::to_string(list.size()) + " made)");
+    if (state) expect_value("state of " + subject, *state, found["state"]);
+    if (history) expect_value("states of " + subject + " in order", *history, found["history"]);
+  };
+}
+
 }  // namespace
+
+json ad_network_json(Game& game) {
+  json out = json::object();
+  const ads::HostAds* sdk = ads::existing_host_ads(game);
+  if (!sdk) return out;
+  for (const auto& [unit, asked] : sdk->requests()) {
+    json states = json::array();
+    for (const std::vector<std::string>& h : asked.requests) states.push_back({{"state", h.back()}, {"history", h}});
+    out[unit] = {{"requests", asked.requests.size()}, {"shows", asked.shows}, {"request_states", std::move(states)}};
+  }
+  return out;
+}
 
 void add_ad_steps(StepTable& t) {
   t.add({"ad_network", Timing::now, ad_network});
   t.add({"ad_player", Timing::queued, ad_player, Phase::handoff});
   t.add({"expect_ad", Timing::expects, expect_ad});
   t.add({"expect_ad_sdk", Timing::expects, expect_ad_sdk});
+  t.add({"expect_ad_network", Timing::expects, expect_ad_network});
 }
 
 }  // namespace gv::scenario

@@ -69,7 +69,7 @@ Action call(StepArgs& a) {
   const std::string routine = a.text("routine");
   const json args = a.optional_value("args").value_or(json::array());
   const TypeInfo* type = a.registry().find(component);
-  if (!type) a.fail("no component type named \"" + component + "\"");
+  if (!type) a.fail_at("component", "no component type named \"" + component + "\"" + type_hint(a.registry(), component));
   const RoutineDesc* r = type->routine(routine);
   if (!r) a.fail(component + " has no public routine \"" + routine + "\" (" + routine_list(*type) + ")");
   if (!args.is_array()) a.fail("\"args\" must be a list, found " + brief(args));

@@ -43,7 +43,8 @@ Action expect_enabled(StepArgs& a) {
   const std::string object = a.text("object");
   const std::string component = a.text("component");
   const bool enabled = a.boolean("enabled");
-  if (!a.registry().find(component)) a.fail("no component type named \"" + component + "\"");
+  if (!a.registry().find(component))
+    a.fail_at("component", "no component type named \"" + component + "\"" + type_hint(a.registry(), component));
   return [object, component, enabled](Run& run) {
     expect_value(component + " on " + quoted(object) + " enabled", enabled, run.component(run.object(object), component).enabled());
   };

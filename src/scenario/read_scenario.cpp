@@ -1,11 +1,13 @@
 #include "scenario/read_scenario.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
 #include "platform/engine/errors.hpp"
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/near_names.hpp"
 
 namespace gv::scenario {
 
@@ -35,6 +37,11 @@ class Pending {
         queued_.clear();
         return {};
       case Timing::now:
+        return {};
+      case Timing::enters:
+        if (entered_) return "the first scene has been entered already; \"start\" comes before the first frame";
+        if (!queued_.empty()) return "step " + std::to_string(queued_.front().number) + " queued events for the first frame, which \"start\" does not run";
+        entered_ = true;
         return {};
       case Timing::expects:
         if (!entered_) return not_entered;
@@ -214,6 +221,9 @@ std::vector<Step> read_steps(const std::string& file, const json& list, const St
     if (!j.contains("do") || !j["do"].is_string()) fail_at(j.contains("do") ? "do" : "", "missing \"do\": the kind of step, such as \"frames\"");
     const StepKind* k = table.find(j["do"].get<std::string>());
     if (!k) {
+      // The near names when there are; every name only when none is near.
+      if (const std::string hint = did_you_mean(j["do"].get<std::string>(), table.names()); !hint.empty())
+        fail_at("do", "unknown step " + brief(j["do"]) + hint);
       std::string known;
       for (const std::string& n : table.names()) known += (known.empty() ? "" : ", ") + n;
       fail_at("do", "unknown step " + brief(j["do"]) + " (steps: " + known + ")");
@@ -266,10 +276,11 @@ std::vector<Watch> read_watch(const std::string& file, const json& list, const R
     }
     Watch f{text("object"), text("component"), text("field")};
     const TypeInfo* type = registry.find(f.component);
-    if (!type) throw Malformed(where + "no component type " + brief(f.component));
-    bool known = false;
-    for (const FieldDesc& d : type->fields) known = known || d.name == f.field;
-    if (!known) throw Malformed(where + f.component + " has no field " + brief(f.field));
+    if (!type) throw Malformed(where + "no component type " + brief(f.component) + type_hint(registry, f.component));
+    std::vector<std::string> fields;
+    for (const FieldDesc& d : type->fields) fields.push_back(d.name);
+    if (std::find(fields.begin(), fields.end(), f.field) == fields.end())
+      throw Malformed(where + f.component + " has no field " + brief(f.field) + did_you_mean(f.field, fields));
     out.push_back(std::move(f));
   }
   return out;

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/character/host.hpp"
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/parts.hpp"
 #include "platform/phone/android.hpp"
+#include "scenario/steps.hpp"
 
 namespace gv::scenario {
 
@@ -89,6 +91,9 @@ json physics_json(const Physics2D& world) {
 }  // namespace
 
 json game_state(Game& game) {
+  json class_values = json::object();
+  for (const std::string& name : game.registry().class_value_names())
+    class_values[name] = class_value_json(game, *game.registry().class_value(name));
   json objects = json::array();
   for (const GameObject* o : game.objects()) objects.push_back(object_state(*o));
   json state = {{"scene", {{"name", game.scene_index() >= 0 ? json(game.scene_name()) : json()}, {"index", game.scene_index()}}},
@@ -102,6 +107,9 @@ json game_state(Game& game) {
                 {"assets", assets_in_use(game)},
                 {"data_files", game.data().files()},
                 {"phone", phone::Android(game).hand_offs_json()},
+                {"level_requests", level_requests(game)},
+                {"ad_network", ad_network_json(game)},
+                {"class_values", std::move(class_values)},
                 {"physics", physics_json(game.physics())}};
   tidy_floats(state);
   return state;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/near_names.hpp"
+
 namespace gv::scenario {
 
 std::string show(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
@@ -51,7 +53,14 @@ StepArgs::StepArgs(const json& step, const Registry& registry, const Build& buil
     : step_(step), registry_(registry), build_(build) {}
 
 const json& StepArgs::need(const char* key) {
-  if (!step_.contains(key)) fail(std::string("missing \"") + key + "\"");
+  asked_.insert(key);
+  if (!step_.contains(key)) {
+    // A key written but misspelt reads as this one missing: name it.
+    for (const auto& [written, value] : step_.items())
+      if (!used_.count(written) && !near_names(written, {key}).empty())
+        fail_at(written, std::string("missing \"") + key + "\"; \"" + written + "\" is written: a slip for \"" + key + "\"?");
+    fail(std::string("missing \"") + key + "\"");
+  }
   used_.insert(key);
   return step_[key];
 }
@@ -142,7 +151,8 @@ int StepArgs::scene(const char* key) {
 
 void StepArgs::finish() const {
   for (const auto& [key, value] : step_.items())
-    if (!used_.count(key)) fail_at(key, "unknown key \"" + key + "\" for this step");
+    if (!used_.count(key))
+      fail_at(key, "unknown key \"" + key + "\" for this step" + did_you_mean(key, {asked_.begin(), asked_.end()}));
 }
 
 // ---------------------------------------------------------------- the running scenario
@@ -152,14 +162,20 @@ template <class Desc>
 const Desc& registered(const StepArgs& a, const std::string& component, const std::string& name, const char* kind,
                        const char* kinds, std::vector<Desc> TypeInfo::*all, const Desc* (TypeInfo::*find)(std::string_view) const) {
   const TypeInfo* type = a.registry().find(component);
-  if (!type) a.fail("no component type named \"" + component + "\"");
+  if (!type) a.fail_at("component", "no component type named \"" + component + "\"" + type_hint(a.registry(), component));
   if (const Desc* d = (type->*find)(name)) return *d;
   std::string names;
-  for (const Desc& d : type->*all) names += (names.empty() ? "" : ", ") + d.name;
-  a.fail(component + " has no " + kind + " \"" + name + "\" (" +
-         (names.empty() ? "it has none" : "its " + std::string(kinds) + ": " + names) + ")");
+  std::vector<std::string> known;
+  for (const Desc& d : type->*all) {
+    names += (names.empty() ? "" : ", ") + d.name;
+    known.push_back(d.name);
+  }
+  a.fail_at(kind, component + " has no " + kind + " \"" + name + "\"" + did_you_mean(name, known) + " (" +
+                      (names.empty() ? "it has none" : "its " + std::string(kinds) + ": " + names) + ")");
 }
 }  // namespace
+
+std::string type_hint(const Registry& registry, const std::string& type) { return did_you_mean(type, registry.type_names()); }
 
 const FieldDesc& registered_field(const StepArgs& a, const std::string& component, const std::string& field) {
   return registered(a, component, field, "field", "fields", &TypeInfo::fields, &TypeInfo::field);
@@ -173,7 +189,9 @@ GameObject& Run::object(const std::string& name) const {
   if (GameObject* o = game_.find(name)) return *o;
   std::string where = game_.scene_name().empty() ? "before the first scene has been entered (no frame has run yet)"
                                                   : "in scene \"" + game_.scene_name() + "\"";
-  throw ScenarioError("no object named \"" + name + "\" " + where);
+  std::vector<std::string> names;
+  for (const GameObject* o : game_.objects()) names.push_back(o->name());
+  throw ScenarioError("no object named \"" + name + "\" " + where + did_you_mean(name, names));
 }
 
 Component& Run::component(GameObject& o, const std::string& type) const {
@@ -256,6 +274,7 @@ const StepTable& default_steps() {
     add_log_steps(t);
     add_physics_steps(t);
     add_ad_steps(t);
+    add_stand_in_steps(t);
     return t;
   }();
   return table;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/engine/game.hpp"
+#include "platform/engine/registry.hpp"
 
 namespace gv::scenario {
 
@@ -47,6 +48,7 @@ enum class Timing {
   queued,   // in the next frame (contacts, calls, presses, input, scene loads)
   frames,   // runs frames, delivering what was queued
   expects,  // looks at the game
+  enters,   // enters the first scene before the first frame (start)
 };
 
 // Where a queued event lands in the next frame, in the engine's frame order. Within one frame the
@@ -69,7 +71,10 @@ class StepArgs {
   const Registry& registry() const { return registry_; }
   const Build& build() const { return build_; }
 
-  bool has(const char* key) const { return step_.contains(key); }
+  bool has(const char* key) const {
+    asked_.insert(key);
+    return step_.contains(key);
+  }
   std::string text(const char* key);
   std::optional<std::string> optional_text(const char* key);
   bool boolean(const char* key);
@@ -97,7 +102,11 @@ class StepArgs {
   const Registry& registry_;
   const Build& build_;
   std::set<std::string, std::less<>> used_{"do", "note"};
+  mutable std::set<std::string, std::less<>> asked_;  // every key the kind looked for, for "did you mean"
 };
+
+// "; did you mean \"Label\"?" for a component type the registry lacks, or empty.
+std::string type_hint(const Registry& registry, const std::string& type);
 
 // A field (a query) of the registry by component type and name; a ScenarioError listing the
 // type's fields (queries) when it has no such one.
@@ -198,5 +207,15 @@ void add_log_steps(StepTable& table);
 void add_physics_steps(StepTable& table);
 // The test ad network's outcomes, the player's actions on a shown ad, and the ads' states.
 void add_ad_steps(StepTable& table);
+// What the ad SDK was asked, by unit: {"requests": N, "shows": M, "request_states": [{"state",
+// "history"}, ...]}, as expect_ad_network reads it and the state file shows it.
+json ad_network_json(Game& game);
+// Standing in for the rest of the game (objects switched, components switched, objects destroyed)
+// and checks of the level manager's requests and of class-level references.
+void add_stand_in_steps(StepTable& table);
+
+// A class-level reference as scenarios and the state file show it: the name of the object whose
+// component it holds, or null.
+json class_value_json(Game& game, const Registry::ClassValue& read);
 
 }  // namespace gv::scenario

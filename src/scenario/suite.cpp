@@ -462,6 +462,7 @@ int run_suite(const Registry& registry, const StepTable& steps, const SuiteOptio
       const Outcome& r = results[printed];
       // Escaped as error entries are: a file name with a line break would print lines of its own.
       out << verdict(r.code) << " " << escape_controls(files[printed]) << "\n" << std::flush;
+      if (o.on_result) o.on_result(printed, r.code, r.report);
       if (!r.report.empty() || !r.data.empty()) {
         err << r.report;
         if (!r.data.empty()) err << "data folder: " << escape_controls(r.data) << "\n";

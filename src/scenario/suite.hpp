@@ -38,6 +38,9 @@ struct SuiteOptions {
   bool junit_stable = false;         // the JUnit report without the times, the same bytes from run to run
   // Gives the observer of the i-th scenario of the slice (from 0), called on the thread that runs it.
   std::function<Observer*(std::size_t index, const std::string& file)> observer_for;
+  // Told of each scenario's result, in the order of the list, on the calling thread: its exit code
+  // and what it wrote on its error stream.
+  std::function<void(std::size_t index, int code, const std::string& report)> on_result;
 };
 
 // The scenario files of the inputs, in order; a folder gives its *.json files, recursively, sorted

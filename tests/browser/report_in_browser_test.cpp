@@ -48,13 +48,13 @@ class Browser : public ::testing::Test {
     }
   }
 
-  // Runs Chromium headless on a fresh profile with `mode` (--dump-dom, --screenshot=...) and
-  // returns what it printed.
-  std::string chromium(const std::string& mode, const std::string& page) {
+  // Runs Chromium headless on a fresh profile with `mode` (--dump-dom, --screenshot=...) in a window
+  // `height` pixels high, and returns what it printed.
+  std::string chromium(const std::string& mode, const std::string& page, int height = 2400) {
     testing::TempFolder profile;
     std::string cmd = "timeout 120 " + shell_quoted(chromium_) +
                       " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
-                      " --disable-component-update --disable-sync --window-size=1280,2400 --user-data-dir=" +
+                      " --disable-component-update --disable-sync --window-size=1280," + std::to_string(height) + " --user-data-dir=" +
                       shell_quoted(profile.path());
     // Its sandbox refuses to start as root; an ordinary user keeps it.
     if (::geteuid() == 0) cmd += " --no-sandbox";
@@ -132,6 +132,37 @@ TEST_F(Browser, AFailingScenariosReportOpensOnTheFailingStep) {
   EXPECT_EQ(matches(dom, "<details [^>]*open=\"\"").size(), 1u);
   EXPECT_EQ(matches(dom, "<svg [^>]*class=\"scene-picture\"").size(), 3u) << "steps 2, 8 and 9";
   EXPECT_EQ(matches(dom, "<circle class=\"point\"").size(), 7u) << "coin sum and label 0, 10, 30; the jumps 2";
+}
+
+// In a window of a laptop's height, the failure's report and the top of its picture show before any
+// scrolling. A copy of the page with a measuring script (the report itself has none) writes where
+// the browser laid them out.
+TEST_F(Browser, AFailingScenariosReportShowsTheFailureAboveTheFold) {
+  open_report(GLINTVALE_REPORT_DATA "/data/failing_run.json", "failing_run", scenario::exit_failed);
+  std::ifstream in(folder_.path() + "/failing_run.html");
+  std::ostringstream page;
+  page << in.rdbuf();
+  std::string measured = page.str();
+  const std::string script =
+      "<script>const at = (q) => Math.round(document.querySelector(q).getBoundingClientRect().top);"
+      "const report = document.querySelector('#failure pre.failure').getBoundingClientRect();"
+      "document.body.setAttribute('data-fold', String(window.innerHeight));"
+      "document.body.setAttribute('data-report-bottom', String(Math.round(report.bottom)));"
+      "document.body.setAttribute('data-picture-top', String(at('#failure svg.scene-picture')));</script>";
+  measured.insert(measured.rfind("</body>"), script);
+  const std::string copy = folder_.path() + "/measured.html";
+  std::ofstream(copy) << measured;
+  const std::string dom = chromium("--dump-dom", copy, 800);
+  auto attribute = [&](const std::string& name) {
+    const auto found = matches(dom, name + "=\"([0-9-]+)\"");
+    return found.empty() ? -1 : std::stoi(found.front());
+  };
+  const int fold = attribute("data-fold");
+  ASSERT_GT(fold, 0) << dom.substr(0, 2000);
+  EXPECT_GT(attribute("data-report-bottom"), 0);
+  EXPECT_LE(attribute("data-report-bottom"), fold);
+  EXPECT_GE(attribute("data-picture-top"), 0);
+  EXPECT_LT(attribute("data-picture-top"), fold);
 }
 
 }  // namespace

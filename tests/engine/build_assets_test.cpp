@@ -93,7 +93,7 @@ TEST_F(BuildAssets, ScenesNamingAssetsTheListLacksFailTheBuild) {
   write("build.json", R"({"name": "game", "assets": 3, "scenes": ["s.json"]})");
   EXPECT_EQ(load_error(), "scene file \"" + folder.path() + "/build.json\": \"assets\" names the asset list file, found 3");
   write("build.json", R"({"name": "game", "asset": "assets.json", "scenes": ["s.json"]})");
-  EXPECT_EQ(load_error(), "scene file \"" + folder.path() + "/build.json\": unknown build key \"asset\"");
+  EXPECT_EQ(load_error(), "scene file \"" + folder.path() + "/build.json\": unknown build key \"asset\"; did you mean \"assets\"?");
 
   write("build.json", R"({"name": "game", "assets": "assets.json", "scenes": ["s.json"]})");
   std::filesystem::remove(folder.path() + "/art/sheet.png");

@@ -61,7 +61,7 @@ TEST(SceneFile, ErrorsNameFileObjectComponentAndField) {
   const BadScene cases[] = {
       {"unknown component", scene(R"({"type": "Nope"})"), at + R"(, component "Nope": no component type named "Nope")"},
       {"unknown field", scene(R"({"type": "Label", "fields": {"txt": "x"}})"),
-       at + R"(, component "Label", field "txt": no such field)"},
+       at + R"(, component "Label", field "txt": no such field; did you mean "text"?)"},
       {"wrong value kind", scene(R"({"type": "Label", "fields": {"text": 5}})"),
        at + R"(, component "Label", field "text": expected a text, found 5)"},
       {"integer out of range", scene(R"({"type": "Holder", "fields": {"count": 3000000000}})"),
@@ -90,7 +90,7 @@ TEST(SceneFile, ErrorsNameFileObjectComponentAndField) {
       {"two objects with one name", scene("", R"({"name": "B"})"),
        R"(scene file "levels/s.json", object "B": two objects share this name)"},
       {"unknown object key", scene("", R"({"name": "C", "postion": [0, 0, 0]})"),
-       R"(scene file "levels/s.json", object "C": unknown object key "postion")"},
+       R"(scene file "levels/s.json", object "C": unknown object key "postion"; did you mean "position"?)"},
   };
   for (const BadScene& c : cases) {
     SCOPED_TRACE(c.what);

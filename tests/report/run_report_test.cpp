@@ -76,6 +76,21 @@ TEST(RunReport, AFailingScenarioOpensOnItsFailingStepWithAPictureAtEachExpectati
   EXPECT_NE(page.find("<g class=\"scene\" data-scene=\"Level1\" data-frame=\"1\">"), std::string::npos);
   EXPECT_EQ(page.find("<script"), std::string::npos);
   EXPECT_EQ(page.find("http://"), page.find("http://www.w3.org/2000/svg")) << "nothing is fetched from elsewhere";
+
+  // The page opens on the failure: where it is written, its report, its picture and the log before
+  // it, ahead of the timeline and the steps.
+  const auto top = page.find("<section class=\"first-failure\" id=\"failure\" data-step=\"9\">");
+  ASSERT_NE(top, std::string::npos);
+  EXPECT_LT(top, page.find("<h2>Frames</h2>"));
+  const std::string section = page.substr(top, page.find("</section>", top) - top);
+  EXPECT_NE(section.find("<a href=\"#step-9\">expect_label CoinText</a>"), std::string::npos) << section.substr(0, 400);
+  EXPECT_NE(section.find("<p class=\"place\">" + failing + ":15:5</p>"), std::string::npos) << section.substr(0, 400);
+  EXPECT_NE(section.find(failing + ":15:5: step 9 (expect_label) failed at frame 5"), std::string::npos);
+  EXPECT_NE(section.find("class=\"scene-picture\""), std::string::npos);
+  EXPECT_NE(section.find("<table class=\"log\">"), std::string::npos);
+  // Each step row names what it acts on, and where it is written.
+  EXPECT_NE(page.find("3. <b>trigger_enter</b> <span class=\"target\">Coin1 \u2190 Hero</span>"), std::string::npos);
+  EXPECT_NE(page.find("<p class=\"place legend\">" + failing + ":9:5</p>"), std::string::npos);
 }
 
 TEST(RunReport, AFailingExpectationAfterThePictureLimitStillHasItsPicture) {
@@ -122,6 +137,10 @@ TEST(RunReport, ASuiteGetsAPagePerScenarioAndAnIndexInOrder) {
   EXPECT_NE(second, std::string::npos);
   EXPECT_LT(first, second);
   EXPECT_NE(index.find("<h1>1 passed, 1 failed</h1>"), std::string::npos);
+  // Each failure's reason on its row.
+  EXPECT_NE(index.find("<td class=\"reason\">" + failing + ":15:5: step 9 (expect_label) failed at frame 5; note:     four coins"),
+            std::string::npos)
+      << index;
   EXPECT_NE(read(dir.path() + "/002-coin_label_reset.html").find("verdict passed"), std::string::npos);
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "game/registry.hpp"
+#include "platform/engine/json_file.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario_fixture.hpp"
 #include "support/test_game.hpp"
@@ -64,6 +65,55 @@ TEST_F(AdSteps, NetworkOutcomesPlayerActionsAndAdStates) {
     {"do": "expect_label", "object": "Coins", "text": "5000"})"),
             0)
       << err_;
+}
+
+// What the network was asked, request by request, and a paid event the player causes while the
+// ad is on screen, between its presentation and its dismissal.
+TEST_F(AdSteps, TheNetworkRequestsShowingsAndEachRequestsStatesAreCheckedAndAPaidEventIsPlayed) {
+  const std::string state = folder_.path() + "/state.json";
+  EXPECT_EQ(play(R"({"do": "ad_network", "unit": "test-rewarded-interstitial-unit", "player": "manual", "paid": false},
+    {"do": "ad_network", "unit": "own-unit", "fill": false},
+    {"do": "call", "object": "Manager", "component": "Adsmanager", "routine": "RequestInterstitial"},
+    {"do": "call", "object": "Manager", "component": "Adsmanager", "routine": "RequestRewardIntersitialads"},
+    {"do": "real_seconds", "seconds": 1},
+    {"do": "expect_ad_network", "unit": "own-unit", "requests": 1, "shows": 0, "request": 1, "state": "failed"},
+    {"do": "call", "object": "Manager", "component": "Adsmanager", "routine": "ShowRewardedInterstitialAd"},
+    {"do": "frames", "count": 2},
+    {"do": "expect_ad_network", "unit": "test-rewarded-interstitial-unit", "request": 1, "history": ["loading", "loaded", "shown"]},
+    {"do": "mark_log"},
+    {"do": "ad_player", "action": "pay"},
+    {"do": "frames", "count": 1},
+    {"do": "expect_log", "contains": ["Rewarded interstitial ad has received a paid event."]},
+    {"do": "expect_ad_network", "unit": "test-rewarded-interstitial-unit", "request": 1, "state": "paid"},
+    {"do": "ad_player", "action": "close"},
+    {"do": "frames", "count": 1},
+    {"do": "expect_ad_network", "unit": "test-rewarded-interstitial-unit", "requests": 1, "shows": 1, "request": 1,
+     "history": ["loading", "loaded", "shown", "paid", "closed"]},
+    {"do": "expect_ad_network", "unit": "never-asked", "requests": 0, "shows": 0},
+    {"do": "write_state", "file": ")" + state + R"("})"),
+            0)
+      << err_;
+  EXPECT_EQ(read_json_file(state, "state")["ad_network"]["own-unit"],
+            json::parse(R"({"requests": 1, "shows": 0, "request_states": [{"state": "failed", "history": ["loading", "failed"]}]})"));
+
+  struct Case {
+    const char* steps;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({"do": "expect_ad_network", "unit": "own-unit", "request": 1, "state": "loading"})", "  found:    no such request (0 made)\n"},
+      {R"({"do": "expect_ad_network", "unit": "own-unit", "requests": 2})", "  what:     load requests of ad unit \"own-unit\"\n"},
+      {R"({"do": "expect_ad_network", "unit": "own-unit", "request": 1})", "\"request\" (from 1) goes with its"},
+      {R"({"do": "expect_ad_network", "unit": "own-unit", "request": 1, "state": "gone"})", "\"state\" is one of loading, loaded"},
+      {R"({"do": "call", "object": "Chest", "component": "Treasure_video", "routine": "Requestvideoads"}, {"do": "real_seconds", "seconds": 1},
+          {"do": "call", "object": "Chest", "component": "Treasure_video", "routine": "Showvideoads"}, {"do": "frames", "count": 1},
+          {"do": "ad_player", "action": "pay"}, {"do": "frames", "count": 1})",
+       "only rewarded interstitial ads have a paid event"},
+  };
+  for (const Case& c : cases) {
+    play(c.steps);
+    EXPECT_NE(err_.find(c.message), std::string::npos) << c.steps << "\n" << err_;
+  }
 }
 
 TEST_F(AdSteps, MistakesAreExitTwoAndAnAdInAnotherStateIsExitOne) {

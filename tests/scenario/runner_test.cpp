@@ -172,7 +172,7 @@ TEST_F(Scenarios, MalformedScenariosExitTwoNamingTheFileAndTheStep) {
       {"file outside the data folder", head + R"({"do": "expect_file", "file": "/a/../../x.fun", "present": false}]})",
        "step 2 (expect_file): \"file\" is a name in the data folder: \"/\" and a path without \"..\""},
       {"set_field of an unknown field", head + R"({"do": "set_field", "object": "Title", "component": "Label", "field": "txet", "value": "x"}]})",
-       "step 2 (set_field): Label has no field \"txet\" (its fields: text, font_size, colour, alignment, wrap, raycast_target)"},
+       "step 2 (set_field): Label has no field \"txet\"; did you mean \"text\"? (its fields: text, font_size, colour, alignment, wrap, raycast_target)"},
       {"expect_query of an unknown query", head + R"({"do": "expect_query", "object": "Title", "component": "Label", "query": "text", "value": "x"}]})",
        "step 2 (expect_query): Label has no query \"text\" (it has none)"},
       {"set_field on an object without the component", head + R"({"do": "set_field", "object": "Title", "component": "Button", "field": "interactable", "value": true}]})",
@@ -516,6 +516,35 @@ TEST_F(Scenarios, ASavedGameIsCopiedIntoTheDataFolderAndLeftAsItWas) {
   EXPECT_EQ(missing.code, 2);
   EXPECT_NE(unplaced(missing.err).find("s.json: the saved game \"" + folder_.path() + "/saves/none\" is not a folder"), std::string::npos)
       << missing.err;
+}
+
+}  // namespace
+}  // namespace gv::scenario_test
+
+namespace gv::scenario_test {
+namespace {
+
+// A misspelt name gets the near one, wherever a scenario names something.
+TEST_F(Scenarios, MisspeltNamesGetTheNearOne) {
+  const std::string head = R"({"build": "BUILD", "scene": "Menu", "steps": [{"do": "frames", "count": 1}, )";
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"do": "expect_lable", "object": "Title", "text": "x"}]})", "step 2: unknown step \"expect_lable\"; did you mean \"expect_label\"?"},
+      {R"({"do": "frames", "cuont": 1}]})", "step 2 (frames): missing \"count\"; \"cuont\" is written: a slip for \"count\"?"},
+      {R"({"do": "frames", "count": 1, "nte": "x"}]})", "step 2 (frames): unknown key \"nte\" for this step"},
+      {R"({"do": "press", "object": "Start", "delivry": "now"}, {"do": "frames", "count": 1}]})",
+       "step 2 (press): unknown key \"delivry\" for this step; did you mean \"delivery\"?"},
+      {R"({"do": "expect_enabled", "object": "Title", "component": "Lable", "enabled": true}]})",
+       "step 2 (expect_enabled): no component type named \"Lable\"; did you mean \"Label\"?"},
+      {R"({"do": "expect_field", "object": "Title", "component": "Label", "field": "txet", "value": "x"}]})",
+       "step 2 (expect_field): Label has no field \"txet\"; did you mean \"text\"?"},
+      {R"({"do": "press", "object": "Strat"}, {"do": "frames", "count": 1}]})",
+       "step 2 (press) at frame 1: no object named \"Strat\" in scene \"Menu\"; did you mean \"Start\"?"},
+  };
+  for (const auto& [steps, message] : cases) {
+    const Result r = play(write(head + steps), folder_.path() + "/data");
+    EXPECT_EQ(r.code, 2) << steps;
+    EXPECT_NE(unplaced(r.err).find(message), std::string::npos) << r.err;
+  }
 }
 
 }  // namespace

@@ -51,9 +51,20 @@ HostAd::HostAd(HostAds& sdk, AdKind kind, std::string unit, std::uint64_t id)
 
 void HostAd::subscribe(AdEvent event, Handler handler) { handlers_.emplace_back(event, std::move(handler)); }
 
+void HostAd::requested() {
+  auto& list = sdk_.requests_[unit_].requests;
+  list.push_back({"loading"});
+  request_ = list.size();
+}
+
+void HostAd::reached(const char* state) {
+  if (request_ > 0) sdk_.requests_[unit_].requests[request_ - 1].push_back(state);
+}
+
 void HostAd::load(const AdRequest&) {
   if (kind_ == AdKind::rewarded_interstitial) return;  // loaded through the SDK, with a completion
   state_ = AdState::loading;
+  requested();
   Command c{Command::Type::load};
   c.ad = id_;
   c.kind = kind_;
@@ -65,6 +76,7 @@ void HostAd::load(const AdRequest&) {
 void HostAd::begin_showing() {
   state_ = AdState::showing;
   ++show_round_;
+  ++sdk_.requests_[unit_].shows;
   seen_.clear();
   sdk_.shown_.push_back(weak_from_this());
   Command c{Command::Type::show};
@@ -105,6 +117,7 @@ void HostAd::deliver(const Raised& r) {
     if (state_ != AdState::loading || r.round != load_round_) return;
     const bool loaded = r.event == AdEvent::loaded;
     state_ = loaded ? AdState::loaded : AdState::failed;
+    reached(loaded ? "loaded" : "failed");
     if (kind_ == AdKind::rewarded_interstitial) {
       const LoadCompletion done = std::move(completion_);
       completion_ = nullptr;
@@ -120,6 +133,18 @@ void HostAd::deliver(const Raised& r) {
   }
   if (r.round != show_round_ || !seen_.insert(r.event).second) return;
   if (state_ != AdState::showing && !(r.event == AdEvent::paid && state_ == AdState::spent)) return;
+  switch (r.event) {
+    case AdEvent::opening:
+    case AdEvent::presented: reached("shown"); break;
+    case AdEvent::failed_to_show:
+    case AdEvent::failed_to_present: reached("show_failed"); break;
+    case AdEvent::earned_reward: reached("earned"); break;
+    case AdEvent::paid: reached("paid"); break;
+    case AdEvent::leaving_application: reached("left"); break;
+    case AdEvent::closed:
+    case AdEvent::dismissed: reached("closed"); break;
+    default: break;
+  }
   if (r.event == AdEvent::closed || r.event == AdEvent::dismissed || r.event == AdEvent::failed_to_show ||
       r.event == AdEvent::failed_to_present)
     state_ = AdState::spent;
@@ -168,6 +193,7 @@ void HostAds::load_rewarded_interstitial(const std::string& unit, const AdReques
   auto ad = make(AdKind::rewarded_interstitial, unit);
   ad->completion_ = std::move(done);
   ad->state_ = AdState::loading;
+  ad->requested();
   Command c{Command::Type::load};
   c.ad = ad->id();
   c.kind = ad->kind();
@@ -198,6 +224,9 @@ void HostAds::act(PlayerAction action, const std::optional<std::string>& unit) {
   if (action == PlayerAction::leave && ad->kind() != AdKind::interstitial)
     throw std::runtime_error(std::string("the showing ad is a ") + kind_name(ad->kind()) +
                              " ad: only interstitial ads tell that the player left through them");
+  if (action == PlayerAction::pay && ad->kind() != AdKind::rewarded_interstitial)
+    throw std::runtime_error(std::string("the showing ad is a ") + kind_name(ad->kind()) +
+                             " ad: only rewarded interstitial ads have a paid event");
   Command c{Command::Type::act};
   c.ad = ad->id();
   c.round = ad->showing();
@@ -252,6 +281,8 @@ HostAds& host_ads(Game& game) {
   }
   return *slot.sdk;
 }
+
+HostAds* existing_host_ads(Game& game) { return game.statics<Slot>().sdk.get(); }
 
 MobileAds& mobile_ads(Game& game) { return host_ads(game); }
 

@@ -22,6 +22,14 @@ namespace gv::ads {
 
 class HostAds;
 
+// What the SDK was asked for one ad unit, and what became of each load request: its states in the
+// order reached ("loading", "loaded", "failed", "shown", "show_failed", "earned", "paid", "left",
+// "closed"); the last one is its state now.
+struct UnitRequests {
+  std::uint64_t shows = 0;  // showings begun
+  std::vector<std::vector<std::string>> requests;
+};
+
 class HostAd final : public Ad, public std::enable_shared_from_this<HostAd> {
  public:
   HostAd(HostAds& sdk, AdKind kind, std::string unit, std::uint64_t id);
@@ -44,6 +52,9 @@ class HostAd final : public Ad, public std::enable_shared_from_this<HostAd> {
   friend class HostAds;
   void fire(AdEvent event, const EventData& data);
   void begin_showing();
+  // A new load request of this ad's unit, and a state its current one reached.
+  void requested();
+  void reached(const char* state);
 
   HostAds& sdk_;
   AdKind kind_;
@@ -51,6 +62,7 @@ class HostAd final : public Ad, public std::enable_shared_from_this<HostAd> {
   std::uint64_t id_;
   AdState state_ = AdState::idle;
   std::uint64_t load_round_ = 0, show_round_ = 0;
+  std::size_t request_ = 0;  // the unit's request of the latest load, from 1
   std::set<AdEvent> seen_;  // events of the current showing already handled
   std::vector<std::pair<AdEvent, Handler>> handlers_;
   LoadCompletion completion_;  // rewarded interstitial load
@@ -78,6 +90,8 @@ class HostAds final : public MobileAds {
   std::shared_ptr<HostAd> showing(const std::optional<std::string>& unit) const;
   // The app identifiers passed to initialize, in order.
   const std::vector<std::string>& initialized() const { return initialized_; }
+  // What was asked of each unit since the game began, by unit.
+  const std::map<std::string, UnitRequests>& requests() const { return requests_; }
 
  private:
   friend class HostAd;
@@ -88,6 +102,7 @@ class HostAds final : public MobileAds {
 
   Game& game_;
   std::vector<std::string> initialized_;
+  std::map<std::string, UnitRequests> requests_;
   std::map<std::uint64_t, std::shared_ptr<HostAd>> ads_;
   std::vector<std::weak_ptr<HostAd>> shown_;  // in the order shown
   std::uint64_t next_id_ = 1;
@@ -98,5 +113,7 @@ class HostAds final : public MobileAds {
 // The host SDK of the running game (mobile_ads(game) is the same object). Made at first use, with
 // the test network set up from the "test_network" section of the build's "ads" settings.
 HostAds& host_ads(Game& game);
+// The same when the game has made it already, else null (and none is made).
+HostAds* existing_host_ads(Game& game);
 
 }  // namespace gv::ads

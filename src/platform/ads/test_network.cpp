@@ -224,6 +224,7 @@ void Network::apply(const Command& c) {
         schedule(c.ad, AdEvent::earned_reward, earned(p.reward), c.round, c.time, p);
       if (c.action == PlayerAction::leave && interstitial)
         schedule(c.ad, AdEvent::leaving_application, {}, c.round, c.time, p);
+      if (c.action == PlayerAction::pay && rewarded_interstitial) schedule(c.ad, AdEvent::paid, paid_value(p.value), c.round, c.time, p);
       break;
     case T::plan:
       break;

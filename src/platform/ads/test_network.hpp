@@ -26,7 +26,7 @@
 namespace gv::ads {
 
 enum class Player { automatic, manual };
-enum class PlayerAction { close, watch, leave };
+enum class PlayerAction { close, watch, leave, pay };
 
 // What the network does for the ads of one unit.
 struct UnitPlan {

@@ -13,7 +13,12 @@ namespace {
 struct SharedLevelManager {
   Ref<LevelManager> instance;
 };
+struct LevelRequests {
+  std::vector<std::string> names;
+};
 }  // namespace
+
+const std::vector<std::string>& level_requests(Game& game) { return game.statics<LevelRequests>().names; }
 
 LevelManager& level_manager(Game& game) {
   if (LevelManager* m = game.statics<SharedLevelManager>().instance.get()) return *m;
@@ -76,6 +81,7 @@ void HostLevelManager::on_destroy() {
 
 void HostLevelManager::go_to_level(const std::string& name) {
   last_level = name;
+  game().statics<LevelRequests>().names.push_back(name);
   game().load_scene(name);  // an unknown name fails here, and the scene stays
 }
 

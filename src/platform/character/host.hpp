@@ -3,6 +3,7 @@
 // editor-set fields, which the scene gives their base values and the state dump shows.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/character/character.hpp"
 
@@ -96,6 +97,10 @@ class HostLevelManager : public LevelManager {
   void go_to_level(const std::string& name) override;
   void GotoLevel(std::string name) { go_to_level(name); }
 };
+
+// Every level name a level manager of this game was asked to go to since it began, in order,
+// whether or not the build has that scene.
+const std::vector<std::string>& level_requests(Game& game);
 
 // Registers the framework's components under their scene-file class names.
 void register_character(Registry& r);

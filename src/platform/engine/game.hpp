@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/clock.hpp"
@@ -134,6 +135,19 @@ class Game {
   // frame would. No time passes and no per-frame routine runs; objects destroyed meanwhile go at
   // the end of the next frame.
   void deliver_events();
+
+  // Makes the scene change that the next frame would begin with now, without running a frame: the
+  // scene's objects are made and awoken, none is started. For a look at a scene as laid out; the
+  // next frame starts them. False when no scene change is waiting.
+  bool enter_pending_scene() {
+    if (pending_scene_ < 0) return false;
+    change_scene(std::exchange(pending_scene_, -1));
+    return true;
+  }
+
+  // Destroys now what is marked for destruction (GameObject::destroy), with its children, as the
+  // end of a frame does; for tools acting between frames.
+  void destroy_marked() { destroy_pending(); }
 
   // ---- services ----
   const Registry& registry() const { return registry_; }

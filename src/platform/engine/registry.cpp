@@ -49,6 +49,27 @@ std::vector<std::string> Registry::settings_names() const {
   return out;
 }
 
+void Registry::add_class_value(const std::string& name, ClassValue read) {
+  if (!class_values_.emplace(name, std::move(read)).second) throw std::logic_error("class value \"" + name + "\" registered twice");
+}
+
+const Registry::ClassValue* Registry::class_value(std::string_view name) const {
+  const auto it = class_values_.find(name);
+  return it == class_values_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::string> Registry::type_names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, type] : types_) out.push_back(name);
+  return out;
+}
+
+std::vector<std::string> Registry::class_value_names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, read] : class_values_) out.push_back(name);
+  return out;
+}
+
 const TypeInfo* Registry::find(std::string_view name) const {
   auto it = types_.find(name);
   return it == types_.end() ? nullptr : it->second.get();

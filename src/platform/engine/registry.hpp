@@ -298,11 +298,20 @@ class Registry {
   const SettingsHook* settings_hook(std::string_view name) const;
   std::vector<std::string> settings_names() const;
 
+  // A class-level reference of the game (a static instance, a persistent single), by the name a
+  // scenario reads it under ("Ending_Phase.instence"): the component it holds in a running game,
+  // or null when it holds none or its component was destroyed. Registering a name twice is an error.
+  using ClassValue = std::function<const Component*(Game& game)>;
+  void add_class_value(const std::string& name, ClassValue read);
+  const ClassValue* class_value(std::string_view name) const;
+  std::vector<std::string> class_value_names() const;
+
   const TypeInfo* find(std::string_view name) const;
   // Creates a component of a registered type with its defaults and its references named.
   std::unique_ptr<Component> make(const TypeInfo& type) const;
   // Every type in name order.
   std::vector<const TypeInfo*> types() const;
+  std::vector<std::string> type_names() const;
   // Makes the prototypes; call once after the last add.
   void finish();
 
@@ -310,6 +319,7 @@ class Registry {
   TypeInfo& insert(const std::string& name);
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
   std::map<std::string, SettingsHook, std::less<>> settings_;
+  std::map<std::string, ClassValue, std::less<>> class_values_;
 };
 
 template <class T>

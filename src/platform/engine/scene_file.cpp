@@ -7,6 +7,7 @@
 
 #include "platform/engine/errors.hpp"
 #include "platform/engine/json_file.hpp"
+#include "platform/engine/near_names.hpp"
 #include "platform/engine/registry.hpp"
 #include "platform/engine/scene_data.hpp"
 
@@ -66,7 +67,7 @@ void only_keys(const json& j, std::initializer_list<const char*> keys, const Whe
   for (const auto& [k, v] : j.items()) {
     bool known = false;
     for (const char* key : keys) known = known || k == key;
-    if (!known) at.fail(std::string("unknown ") + what + " key \"" + k + "\"");
+    if (!known) at.fail(std::string("unknown ") + what + " key \"" + k + "\"" + did_you_mean(k, {keys.begin(), keys.end()}));
   }
 }
 
@@ -176,7 +177,7 @@ SceneData parse_scene(const Registry& registry, json doc, const std::string& fil
         only_keys(jc, {"type", "enabled", "fields"}, at, "component");
         ComponentData c;
         c.type = registry.find(type);
-        if (!c.type) at.fail("no component type named \"" + type + "\"");
+        if (!c.type) at.fail("no component type named \"" + type + "\"" + did_you_mean(type, registry.type_names()));
         if (jc.contains("enabled")) {
           if (!jc["enabled"].is_boolean()) at.fail("\"enabled\" must be true or false");
           c.enabled = jc["enabled"].get<bool>();
@@ -208,7 +209,11 @@ void check_scene_values(const SceneData& scene, const ObjectIndex& index, const 
       for (const auto& [key, value] : c.fields) {
         at.field = key;
         const FieldDesc* f = c.type->field(key);
-        if (!f) at.fail("no such field");
+        if (!f) {
+          std::vector<std::string> names;
+          for (const FieldDesc& d : c.type->fields) names.push_back(d.name);
+          at.fail("no such field" + did_you_mean(key, names));
+        }
         try {
           f->check(value, check);
         } catch (const std::exception& e) {
