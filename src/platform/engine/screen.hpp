@@ -28,6 +28,9 @@ namespace gv {
 
 class Game;
 
+// The screen's kinds of part, as their registrations mark them (TypeInfo::role).
+enum class ScreenRole : int { none, canvas, rect, image, button, slider, toggle, label, sprite, camera };
+
 struct Vec2 {
   float x = 0, y = 0;
   friend bool operator==(Vec2, Vec2) = default;
