@@ -10,6 +10,7 @@
 #include "platform/engine/parts.hpp"
 #include "platform/engine/registry.hpp"
 #include "report/picture.hpp"
+#include "report/screen_picture.hpp"
 #include "scenario/steps.hpp"
 
 namespace gv::report {
@@ -114,7 +115,9 @@ void RunRecorder::step_done(Game& game, std::size_t number, scenario::Outcome ou
   summary_.failed += outcome != scenario::Outcome::passed;
   // The failing one always has its picture; passing ones up to the limit.
   if (s.info.expects && (pictures_ < max_pictures || outcome != scenario::Outcome::passed)) {
-    s.picture = to_svg(draw_scene(game));
+    const json& step = s.info.source;
+    const bool named = step.is_object() && step.contains("object") && step["object"].is_string();
+    s.picture = to_svg(outlined_picture(game, named ? step["object"].get<std::string>() : std::string(), {.width = 640, .height = 360}));
     ++pictures_;
   }
 }

@@ -50,6 +50,19 @@ TEST(ScreenPicture, ColoursLandWhereTheDrawListPutsThemAndTextsBreakToFit) {
   EXPECT_TRUE(overlaid.objects.back().marks[0].dashed == false && overlaid.objects.back().marks[0].stroke != 0);
 }
 
+TEST(ScreenPicture, AnExpectationsPictureOutlinesAndNamesItsObject) {
+  TestGame g{{kScene}};
+  g.start("S");
+  const Picture p = outlined_picture(g.game(), "Bar", {.width = 640, .height = 360});
+  const ObjectMarks& last = p.objects.back();
+  ASSERT_EQ(last.name, "Bar");
+  ASSERT_EQ(last.marks.size(), 2u);
+  EXPECT_EQ(last.marks[0].points.front().x, -2);  // around the bar's box, 640 by 40 at the top
+  EXPECT_EQ(last.marks[0].points[2].y, 42);
+  EXPECT_EQ(last.marks[1].text, "Bar");
+  EXPECT_EQ(outlined_picture(g.game(), "Nobody", {.width = 640, .height = 360}).objects.size(), p.objects.size() - 1);
+}
+
 TEST(ScreenPicture, TheSameFrameGivesTheSameBytes) {
   const std::string scene = GLINTVALE_GAME_DIR "/scenes/level1.json";
   const Picture a = screen_snapshot(game_registry(), scene, std::nullopt, std::nullopt, {.colliders = true});
