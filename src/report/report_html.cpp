@@ -29,6 +29,7 @@ pre{background:#f4f4f4;padding:.5em;overflow-x:auto;white-space:pre-wrap}
 table.log{border-collapse:collapse;font-size:.9em}table.log td{padding:0 .6em;vertical-align:top}
 table.log td.frame{text-align:right;color:#666}tr.error td{color:#b3261e}
 svg.scene-picture{border:1px solid #ccc;max-width:100%;height:auto}
+.filmstrip{display:flex;flex-wrap:wrap;gap:4px}.filmstrip figure{margin:0;font-size:11px;text-align:center}
 .legend{font-size:.9em;color:#555}
 )";
 
@@ -159,7 +160,7 @@ std::string RunRecorder::html() const {
          (road.empty() ? "none" : road) + "</p>\n";
 
   out += "<h2>Frames</h2>\n<p class=\"legend\">Scenes as bands; expectations as ticks (a failed one long and red, each "
-         "a link to its step); log lines as marks below.</p>\n" + timeline_svg(scenes_, steps_, log_, r.frames);
+         "a link to its step); log lines as marks below.</p>\n" + timeline_svg(scenes_, steps_, log_, r.frames) + film_.html();
 
   out += "<h2>Watched values</h2>\n";
   for (const Series& s : series_) {

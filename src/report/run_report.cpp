@@ -99,6 +99,7 @@ void RunRecorder::sample(Game& game) {
 void RunRecorder::frame(Game& game) {
   note_scene(game);
   sample(game);
+  film_.frame(game);
 }
 
 void RunRecorder::step_done(Game& game, std::size_t number, scenario::Outcome outcome, const std::string& report) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "report/filmstrip.hpp"
 #include "scenario/observer.hpp"
 #include "scenario/scenario.hpp"
 
@@ -101,6 +102,7 @@ class RunRecorder : public scenario::Observer {
   std::size_t log_dropped_ = 0;
   std::size_t pictures_ = 0;
   std::uint64_t step_start_frame_ = 0;
+  Filmstrip film_;
   std::string error_;
 };
 
