@@ -181,6 +181,7 @@ std::string RunRecorder::html() const {
                               : std::string()) +
            "</summary>\n<pre class=\"source\">" + text(scenario::show(s.info.source)) + "</pre>\n";
     if (!s.report.empty()) out += "<pre class=\"failure\">" + lines(s.report) + "</pre>\n";
+    if (!s.reached.empty()) out += "<p class=\"reached\">" + text(s.reached) + "</p>\n";
     if (!s.picture.empty()) out += "<figure class=\"picture\">\n" + s.picture + "</figure>\n";
     out += "</details>\n";
   }

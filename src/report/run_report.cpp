@@ -11,6 +11,8 @@
 #include "platform/engine/registry.hpp"
 #include "report/picture.hpp"
 #include "report/screen_picture.hpp"
+#include "platform/engine/screen.hpp"
+#include "scenario/steps.hpp"
 #include "scenario/steps.hpp"
 
 namespace gv::report {
@@ -102,6 +104,22 @@ void RunRecorder::frame(Game& game) {
   film_.frame(game);
 }
 
+namespace {
+std::string tap_reached(const Game& game, const json& step) {
+  Vec2 at;
+  std::optional<Hit> hit;
+  if (step.contains("at")) {
+    at = {step["at"][0].get<float>(), step["at"][1].get<float>()};
+    hit = hit_at(game, at.x, at.y);
+  } else if (const GameObject* o = game.find(step.value("object", ""))) {
+    hit = hit_at_centre(game, *o, at);
+  }
+  if (!hit) return {};
+  return "the tap at [" + scenario::number_text(at.x) + ", " + scenario::number_text(at.y) + "] reached " + received(*hit) +
+         (hit->pressed ? " and pressed \"" + hit->handler->name() + "\"" : "");
+}
+}  // namespace
+
 void RunRecorder::step_done(Game& game, std::size_t number, scenario::Outcome outcome, const std::string& report) {
   // Steps that change the game at once (a label set, a call delivered now) show in the plot too.
   if (game.frame_count() > 0) sample(game);
@@ -114,6 +132,8 @@ void RunRecorder::step_done(Game& game, std::size_t number, scenario::Outcome ou
   s.scene = game.scene_name();
   s.report = report;
   summary_.failed += outcome != scenario::Outcome::passed;
+  // A tap's press lands in the next frame: what it reached is what the point reaches now.
+  if (s.info.kind == "tap" && outcome == scenario::Outcome::passed) s.reached = tap_reached(game, s.info.source);
   // The failing one always has its picture; passing ones up to the limit.
   if (s.info.expects && (pictures_ < max_pictures || outcome != scenario::Outcome::passed)) {
     const json& step = s.info.source;

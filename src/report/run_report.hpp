@@ -30,6 +30,7 @@ struct StepRecord {
   std::string scene;                              // the scene when it ended
   std::string report;                             // what failed
   std::string picture;                            // SVG, for expectations
+  std::string reached;                            // taps: what the touch reached, in words
 };
 
 struct LogRecord {

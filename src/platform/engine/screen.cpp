@@ -334,6 +334,23 @@ Hit hit_at(const Game& game, float x, float y) {
   return hit;
 }
 
+std::optional<Hit> hit_at_centre(const Game& game, const GameObject& object, Vec2& at) {
+  const Vec2 screen = tap_screen(game);
+  const std::optional<ScreenBox> box = screen_box(object, screen.x, screen.y);
+  if (!box) return std::nullopt;
+  at = {box->centre_x(), box->centre_y()};
+  return hit_at(game, at.x, at.y);
+}
+
+std::string received(const Hit& hit) {
+  if (!hit.target) return "nothing";
+  std::string out = "\"" + hit.target->name() + "\"";
+  if (hit.handler && hit.handler != hit.target) out += " (part of \"" + hit.handler->name() + "\")";
+  if (hit.handler && !hit.pressed) out += ", which cannot be pressed now";
+  if (!hit.handler) out += ", which takes no press";
+  return out;
+}
+
 std::string unreachable_reason(const Game& game, const GameObject& button) {
   if (!canvas_of(button)) return {};
   if (!button.active_in_hierarchy()) return "it is hidden";
