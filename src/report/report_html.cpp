@@ -30,6 +30,7 @@ pre{background:#f4f4f4;padding:.5em;overflow-x:auto;white-space:pre-wrap}
 table.log{border-collapse:collapse;font-size:.9em}table.log td{padding:0 .6em;vertical-align:top}
 table.log td.frame{text-align:right;color:#666}tr.error td{color:#b3261e}
 svg.scene-picture{border:1px solid #ccc;max-width:100%;height:auto}
+.filmstrip{display:flex;flex-wrap:wrap;gap:4px}.filmstrip figure{margin:0;font-size:11px;text-align:center}
 .legend{font-size:.9em;color:#555}
 section.first-failure{border:2px solid #b3261e;border-radius:.3em;background:#fff4f2;padding:.2em .8em;margin:.6em 0}
 section.first-failure h2{margin-top:.4em}section.first-failure svg.scene-picture{max-height:360px;width:auto}
@@ -190,7 +191,7 @@ std::string RunRecorder::html() const {
          (road.empty() ? "none" : road) + "</p>\n";
 
   out += "<h2>Frames</h2>\n<p class=\"legend\">Scenes as bands; expectations as ticks (a failed one long and red, each "
-         "a link to its step); log lines as marks below.</p>\n" + timeline_svg(scenes_, steps_, log_, r.frames);
+         "a link to its step); log lines as marks below.</p>\n" + timeline_svg(scenes_, steps_, log_, r.frames) + film_.html();
 
   out += "<h2>Watched values</h2>\n";
   if (watch_left_out_)
@@ -221,6 +222,7 @@ std::string RunRecorder::html() const {
            "</summary>\n<p class=\"place legend\">" + text(s.info.place) + "</p>\n<pre class=\"source\">" +
            text(scenario::show(s.info.source)) + "</pre>\n";
     if (!s.report.empty()) out += "<pre class=\"failure\">" + lines(s.report) + "</pre>\n";
+    if (!s.reached.empty()) out += "<p class=\"reached\">" + text(s.reached) + "</p>\n";
     // The first failure's picture is at the top of the page already.
     const bool shown_above = s.ran && s.outcome != Outcome::passed && std::exchange(first_failure, false);
     if (shown_above && !s.picture.empty())

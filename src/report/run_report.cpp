@@ -11,6 +11,9 @@
 #include "platform/engine/parts.hpp"
 #include "platform/engine/registry.hpp"
 #include "report/picture.hpp"
+#include "report/screen_picture.hpp"
+#include "platform/engine/screen.hpp"
+#include "scenario/steps.hpp"
 #include "scenario/steps.hpp"
 
 namespace gv::report {
@@ -102,7 +105,35 @@ void RunRecorder::sample(Game& game) {
 void RunRecorder::frame(Game& game) {
   note_scene(game);
   sample(game);
+  film_.frame(game);
 }
+
+namespace {
+std::string tap_reached(const Game& game, const json& step) {
+  Vec2 at;
+  std::optional<Hit> hit;
+  if (step.contains("at")) {
+    at = {step["at"][0].get<float>(), step["at"][1].get<float>()};
+    hit = hit_at(game, at.x, at.y);
+  } else if (const GameObject* o = game.find(step.value("object", ""))) {
+    hit = hit_at_centre(game, *o, at);
+  }
+  if (!hit) return {};
+  return "the tap at [" + scenario::number_text(at.x) + ", " + scenario::number_text(at.y) + "] reached " + received(*hit) +
+         (hit->pressed ? " and pressed \"" + hit->handler->name() + "\"" : "");
+}
+
+// Keeps at most `most` objects' marks of a picture, the outline of `outlined` (drawn last) among
+// them, so that a page of a large scene stays a readable size; says how many it left out.
+std::size_t keep_objects(Picture& p, std::size_t most, const std::string& outlined) {
+  if (p.objects.size() <= most) return 0;
+  const std::size_t left_out = p.objects.size() - most;
+  const bool keep_last = most > 0 && !outlined.empty() && p.objects.back().name == outlined;
+  if (keep_last) std::swap(p.objects[most - 1], p.objects.back());
+  p.objects.resize(most);
+  return left_out;
+}
+}  // namespace
 
 void RunRecorder::step_done(Game& game, std::size_t number, scenario::Outcome outcome, const std::string& report) {
   // Steps that change the game at once (a label set, a call delivered now) show in the plot too.
@@ -117,16 +148,19 @@ void RunRecorder::step_done(Game& game, std::size_t number, scenario::Outcome ou
   s.report = report;
   summary_.failed += outcome != scenario::Outcome::passed;
   if (outcome != scenario::Outcome::passed && summary_.reason.empty()) summary_.reason = one_line(report);
+  // A tap's press lands in the next frame: what it reached is what the point reaches now.
+  if (s.info.kind == "tap" && outcome == scenario::Outcome::passed) s.reached = tap_reached(game, s.info.source);
   // Passing and failing expectations have their pictures up to the limit each, so the failing
   // one has its own however many passed before it.
   if (s.info.expects) {
     std::size_t& taken = outcome == scenario::Outcome::passed ? pictures_ : failed_pictures_;
     if (taken < limits_.pictures) {
-      PictureOptions options;
-      options.most_objects = limits_.objects_drawn;
-      const Picture picture = draw_scene(game, options);
+      const json& step = s.info.source;
+      const bool named = step.is_object() && step.contains("object") && step["object"].is_string();
+      const std::string object = named ? step["object"].get<std::string>() : std::string();
+      Picture picture = outlined_picture(game, object, {.width = 640, .height = 360});
+      s.objects_left_out = keep_objects(picture, limits_.objects_drawn, object);
       s.picture = to_svg(picture);
-      s.objects_left_out = picture.left_out;
       ++taken;
     } else {
       ++pictures_left_out_;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "report/filmstrip.hpp"
 #include "scenario/observer.hpp"
 #include "scenario/scenario.hpp"
 
@@ -30,6 +31,7 @@ struct StepRecord {
   std::string report;                             // what failed
   std::string picture;                            // SVG, for expectations
   std::size_t objects_left_out = 0;               // of the picture
+  std::string reached;                            // taps: what the touch reached, in words
 };
 
 struct LogRecord {
@@ -113,6 +115,7 @@ class RunRecorder : public scenario::Observer {
   std::size_t pictures_ = 0, failed_pictures_ = 0, pictures_left_out_ = 0;
   std::size_t watch_left_out_ = 0;  // watched values past limits_.series
   std::uint64_t step_start_frame_ = 0;
+  Filmstrip film_;
   std::string error_;
   bool written_ = false;
 };

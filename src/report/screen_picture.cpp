@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "platform/engine/game.hpp"
 #include "platform/engine/png.hpp"
@@ -195,6 +196,31 @@ Picture picture_of(const DrawList& list, const Game& game, const ScreenOptions& 
 
 Picture screen_picture(const Game& game, const ScreenOptions& options) {
   return picture_of(draw_list(game, options.width, options.height), game, options);
+}
+
+Picture outlined_picture(const Game& game, const std::string& object, const ScreenOptions& options) {
+  Picture p = screen_picture(game, options);
+  const GameObject* o = object.empty() ? nullptr : game.find(object);
+  if (!o || !std::isfinite(o->transform().position().x) || !std::isfinite(o->transform().position().y)) return p;
+  ScreenBox box;
+  if (const std::optional<ScreenBox> ui = screen_box(*o, static_cast<float>(p.width), static_cast<float>(p.height))) {
+    box = *ui;
+  } else {  // a unit around its place in the world
+    const Point at = p.view.to_pixel(o->transform().position().x, o->transform().position().y);
+    const double unit = p.view.pixels_per_unit;
+    box = {static_cast<float>(at.x - unit / 2), static_cast<float>(at.y - unit / 2), static_cast<float>(unit), static_cast<float>(unit)};
+  }
+  constexpr Rgba outline = 0xE8590CFF;
+  Mark frame = box_mark({box.x - 2, box.y - 2, box.width + 4, box.height + 4}, 0);
+  frame.stroke = outline;
+  Mark name;
+  name.shape = Mark::Shape::text;
+  name.text = printable(object, 40);
+  name.fill = outline;
+  name.font_size = 14;
+  name.at = {two_places(std::clamp<double>(box.centre_x(), 40, p.width - 40)), two_places(std::max<double>(box.y - 6, 14))};
+  p.objects.push_back({object, true, {std::move(frame), std::move(name)}});
+  return p;
 }
 
 }  // namespace gv::report

@@ -24,6 +24,10 @@ struct ScreenOptions {
 
 Picture screen_picture(const Game& game, const ScreenOptions& options = {});
 
+// The player's view with one object outlined and named (none when the name is empty or the scene
+// has no such object): the picture of an expectation in a run report.
+Picture outlined_picture(const Game& game, const std::string& object, const ScreenOptions& options = {});
+
 // The picture of a draw list; `game` gives the sprites' pixels and, for the overlay, the colliders.
 Picture picture_of(const DrawList& list, const Game& game, const ScreenOptions& options);
 

@@ -11,18 +11,6 @@ namespace gv::scenario {
 
 namespace {
 
-std::string named(const GameObject* o) { return o ? "\"" + o->name() + "\"" : "nothing"; }
-
-// What a tap received, in words: the target and, when another object takes its press, that one.
-std::string received(const Hit& hit) {
-  if (!hit.target) return "nothing";
-  std::string out = named(hit.target);
-  if (hit.handler && hit.handler != hit.target) out += " (part of " + named(hit.handler) + ")";
-  if (hit.handler && !hit.pressed) out += ", which cannot be pressed now";
-  if (!hit.handler) out += ", which takes no press";
-  return out;
-}
-
 Action tap(StepArgs& a) {
   std::optional<std::array<float, 2>> at;
   if (auto j = a.optional_value("at")) {
@@ -37,17 +25,17 @@ Action tap(StepArgs& a) {
   std::optional<json> presses = a.optional_value("presses");
   if (presses && !presses->is_null() && !presses->is_string()) a.fail("\"presses\" is an object's name or null, found " + brief(*presses));
   return [at, object, presses](Run& run) {
-    float x = 0, y = 0;
+    Vec2 point;
+    std::optional<Hit> found;
     if (at) {
-      x = (*at)[0], y = (*at)[1];
+      point = {(*at)[0], (*at)[1]};
+      found = hit_at(run.game(), point.x, point.y);
     } else {
-      const GameObject& o = run.object(*object);
-      const Vec2 screen = tap_screen(run.game());
-      const std::optional<ScreenBox> box = screen_box(o, screen.x, screen.y);
-      if (!box) throw ScenarioError("object \"" + *object + "\" stands under no canvas: it has no place on the screen to tap");
-      x = box->centre_x(), y = box->centre_y();
+      found = hit_at_centre(run.game(), run.object(*object), point);
+      if (!found) throw ScenarioError("object \"" + *object + "\" stands under no canvas: it has no place on the screen to tap");
     }
-    const Hit hit = hit_at(run.game(), x, y);
+    const Hit hit = *found;
+    const float x = point.x, y = point.y;
     if (presses) {
       const json made = hit.pressed ? json(hit.handler->name()) : json(nullptr);
       if (made != *presses)

@@ -42,6 +42,21 @@ int watched_run(const std::string& file, std::optional<std::string> data, RunRec
   return scenario::run(game_registry(), o, out, err);
 }
 
+TEST(RunReport, EachTapSaysWhatItReachedAndTheStripShowsTheRun) {
+  testing::TempFolder dir, data;
+  scenario::Options o;
+  o.scenario = GLINTVALE_GAME_DIR "/scenarios/game_over_covers.json";
+  o.data = data.path();
+  o.quiet = true;
+  std::ostringstream out, err;
+  const RecordedRun run = run_with_report(game_registry(), o, dir.path() + "/index.html", out, err);
+  ASSERT_EQ(run.code, scenario::exit_passed) << err.str();
+  const std::string page = read(dir.path() + "/index.html");
+  EXPECT_NE(page.find(">the tap at [600, 810] reached &quot;GameOverPanel&quot;, which takes no press<"), std::string::npos);
+  EXPECT_NE(page.find(">the tap at [960, 810] reached &quot;RetryButton&quot; and pressed &quot;RetryButton&quot;<"), std::string::npos);
+  EXPECT_GT(count(page, "<figure><img alt=\"frame "), 10u);
+}
+
 TEST(RunReport, AFailingScenarioOpensOnItsFailingStepWithAPictureAtEachExpectation) {
   testing::TempFolder dir, data;
   scenario::Options o;

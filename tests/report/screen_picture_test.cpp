@@ -4,6 +4,7 @@
 
 #include "game/registry.hpp"
 #include "platform/engine/png.hpp"
+#include "report/filmstrip.hpp"
 #include "report/screen_picture.hpp"
 #include "report/snapshot.hpp"
 #include "support/test_game.hpp"
@@ -48,6 +49,32 @@ TEST(ScreenPicture, ColoursLandWhereTheDrawListPutsThemAndTextsBreakToFit) {
   ASSERT_EQ(overlaid.objects.size(), plain + 1);
   EXPECT_EQ(overlaid.objects.back().name, "Block");
   EXPECT_TRUE(overlaid.objects.back().marks[0].dashed == false && overlaid.objects.back().marks[0].stroke != 0);
+}
+
+TEST(ScreenPicture, AnExpectationsPictureOutlinesAndNamesItsObject) {
+  TestGame g{{kScene}};
+  g.start("S");
+  const Picture p = outlined_picture(g.game(), "Bar", {.width = 640, .height = 360});
+  const ObjectMarks& last = p.objects.back();
+  ASSERT_EQ(last.name, "Bar");
+  ASSERT_EQ(last.marks.size(), 2u);
+  EXPECT_EQ(last.marks[0].points.front().x, -2);  // around the bar's box, 640 by 40 at the top
+  EXPECT_EQ(last.marks[0].points[2].y, 42);
+  EXPECT_EQ(last.marks[1].text, "Bar");
+  EXPECT_EQ(outlined_picture(g.game(), "Nobody", {.width = 640, .height = 360}).objects.size(), p.objects.size() - 1);
+}
+
+TEST(ScreenPicture, AFilmstripStaysAFewDozenPicturesSpreadOverTheRun) {
+  TestGame g{{kScene}};
+  g.start("S");
+  Filmstrip film;
+  for (int i = 0; i < 1000; ++i) {
+    g.frames(1);
+    film.frame(g.game());
+  }
+  EXPECT_EQ(film.spacing(), 32u);  // 1000 frames: 31 pictures 32 frames apart
+  EXPECT_EQ(film.size(), 31u);
+  EXPECT_NE(film.html().find("<figcaption>32</figcaption>"), std::string::npos);
 }
 
 TEST(ScreenPicture, TheSameFrameGivesTheSameBytes) {

@@ -42,6 +42,8 @@ std::string scene() {
          button("Left", "UI", -150, -300) + button("Right", "UI", 150, -300) +              // x 710..910 and 1010..1210
          button("WithLabel", "UI", 0, 0) +                                                  // (960, 540)
          R"({"name": "Caption", "parent": "WithLabel", "components": [{"type": "Label", "fields": {"text": "Go", "raycast_target": true}}]},
+    {"name": "Sound", "parent": "UI", "components": [{"type": "RectTransform", "fields": {"anchor_min": [0, 0], "anchor_max": [0, 0], "pivot": [0, 0],
+      "size": [80, 80]}}, {"type": "Toggle"}]},
     {"name": "Loose", "components": [{"type": "Tabs", "fields": {"Tab": "LoosePressed"}},
       {"type": "Button", "fields": {"on_click": [{"target": "Loose", "component": "Tabs", "routine": "OpenTab"}]}}]},
     {"name": "LoosePressed", "active": false}
@@ -118,6 +120,15 @@ TEST_F(Taps, APressThatATapWouldNotMakeFailsNamingWhatIsInTheWay) {
     EXPECT_EQ(code, c.found.empty() ? 0 : 1) << c.button << "\n" << err_;
     if (!c.found.empty()) EXPECT_NE(err_.find(c.found), std::string::npos) << err_;
   }
+}
+
+TEST_F(Taps, ATapFlipsAToggleEachTime) {
+  const std::string is_on = R"({"do": "expect_field", "object": "Sound", "component": "Toggle", "field": "is_on", "value": )";
+  EXPECT_EQ(play(R"({"do": "tap", "at": [40, 1040], "presses": "Sound"}, {"do": "frames", "count": 1}, )" + is_on + "true}, " +
+                     R"({"do": "tap", "object": "Sound"}, {"do": "frames", "count": 1}, )" + is_on + "false}",
+                 ""),
+            0)
+      << err_;
 }
 
 TEST_F(Taps, ATapThatReachesSomethingElseSaysWhat) {

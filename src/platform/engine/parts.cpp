@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/engine/game.hpp"
+#include "platform/engine/screen.hpp"
 
 namespace gv {
 
@@ -178,6 +179,7 @@ void register_parts(Registry& r) {
       .field("alignment", &Label::alignment, "upper_, middle_ or lower_ with left, center or right")
       .field("wrap", &Label::wrap, "long lines break at spaces to fit the rectangle")
       .field("raycast_target", &Label::raycast_target, "whether taps stop at it")
+      .role(static_cast<int>(ScreenRole::label))
       .check_scene(check_label);
   r.add<Button>()
       .doc("a button; pressing it calls its bound routines")
@@ -186,18 +188,21 @@ void register_parts(Registry& r) {
       .field("normal_colour", &Button::normal_colour, "its look while pressable")
       .field("disabled_colour", &Button::disabled_colour, "its look while not interactable")
       .on_press(&Button::press)
+      .role(static_cast<int>(ScreenRole::button))
       .check_scene(check_bound_calls);
   r.add<Slider>()
       .field("value", &Slider::value)
       .field("min_value", &Slider::min_value)
       .field("max_value", &Slider::max_value)
       .field("background_colour", &Slider::background_colour)
-      .field("fill_colour", &Slider::fill_colour, "the part from the left up to the value");
+      .field("fill_colour", &Slider::fill_colour, "the part from the left up to the value")
+      .role(static_cast<int>(ScreenRole::slider));
   r.add<Camera>()
       .doc("the view of the 2D world that scene pictures show")
       .field("orthographic_size", &Camera::orthographic_size, "world units from the centre to the top edge")
       .field("aspect", &Camera::aspect, "width over height")
       .field("background", &Camera::background, "the colour behind the world")
+      .role(static_cast<int>(ScreenRole::camera))
       .check_scene([](const FieldValues& fields, const SceneLookup&, const SceneFail& fail) {
         for (const char* key : {"orthographic_size", "aspect"})
           if (const json* v = fields.find(key); v && !(v->get<double>() > 0)) fail(key, "must be above 0");

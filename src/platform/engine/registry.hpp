@@ -87,6 +87,9 @@ struct TypeInfo {
   std::function<void(Component&)> press;  // what a press of the object does (a button's)
   // A check of the component's fields against the whole scene, after each field's own check.
   std::function<void(const FieldValues& fields, const SceneLookup&, const SceneFail&)> check_scene;
+  // A number the plug-in that registers the type gives it, so that its own code tells its kinds
+  // apart with one comparison (the screen's parts); 0 for the rest.
+  int role = 0;
 
   const FieldDesc* field(std::string_view n) const;
   const RoutineDesc* routine(std::string_view n) const;
@@ -234,6 +237,10 @@ class TypeBuilder {
   // component whose type has one.
   TypeBuilder& on_press(void (T::*fn)()) {
     info_.press = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
+    return *this;
+  }
+  TypeBuilder& role(int r) {
+    info_.role = r;
     return *this;
   }
   TypeBuilder& check_scene(std::function<void(const FieldValues&, const SceneLookup&, const SceneFail&)> check) {

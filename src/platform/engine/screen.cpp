@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 
 #include "platform/engine/game.hpp"
@@ -20,6 +21,44 @@ struct CanvasRect {
 };
 
 bool live(const Component* c) { return c && c->enabled(); }
+
+// The screen's parts of an object (the first of each kind), found in one pass over its components
+// by the role their types were registered with.
+struct Parts {
+  const Canvas* canvas = nullptr;
+  const RectTransform* rect = nullptr;
+  const Image* image = nullptr;
+  const Button* button = nullptr;
+  const Slider* slider = nullptr;
+  const Toggle* toggle = nullptr;
+  const Label* label = nullptr;
+  const SpriteRenderer* sprite = nullptr;
+  const Camera* camera = nullptr;
+};
+
+template <class T>
+void keep(const T*& slot, const Component* c) {
+  if (!slot) slot = static_cast<const T*>(c);
+}
+
+Parts parts_of(const GameObject& o) {
+  Parts p;
+  for (const auto& c : o.components()) {
+    switch (static_cast<ScreenRole>(c->type().role)) {
+      case ScreenRole::none: break;
+      case ScreenRole::canvas: keep(p.canvas, c.get()); break;
+      case ScreenRole::rect: keep(p.rect, c.get()); break;
+      case ScreenRole::image: keep(p.image, c.get()); break;
+      case ScreenRole::button: keep(p.button, c.get()); break;
+      case ScreenRole::slider: keep(p.slider, c.get()); break;
+      case ScreenRole::toggle: keep(p.toggle, c.get()); break;
+      case ScreenRole::label: keep(p.label, c.get()); break;
+      case ScreenRole::sprite: keep(p.sprite, c.get()); break;
+      case ScreenRole::camera: keep(p.camera, c.get()); break;
+    }
+  }
+  return p;
+}
 
 // How a canvas maps onto a screen: its reference pixels times `scale` are screen pixels.
 struct CanvasFit {
@@ -50,31 +89,49 @@ Colour tint(Colour a, Colour b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a *
 
 // Walks a canvas's live objects depth first, in hierarchy order, with each one's rectangle.
 template <class Visit>
-void walk(const GameObject& o, const CanvasRect& parent, const CanvasFit& fit, float screen_height, Visit& visit) {
-  if (!o.active_in_hierarchy() || o.destroying()) return;
-  const RectTransform* t = o.get_component<RectTransform>();
-  const CanvasRect r = t ? place(*t, parent) : parent;
-  visit(o, to_screen(r, fit, screen_height), fit.scale);
-  for (const GameObject* child : o.children()) walk(*child, r, fit, screen_height, visit);
+void walk(const GameObject& o, const Parts& parts, const CanvasRect& parent, const CanvasFit& fit, float screen_height, Visit& visit) {
+  const CanvasRect r = parts.rect ? place(*parts.rect, parent) : parent;
+  visit(o, parts, to_screen(r, fit, screen_height), fit.scale);
+  for (const GameObject* child : o.children())
+    if (child->active_in_hierarchy() && !child->destroying()) walk(*child, parts_of(*child), r, fit, screen_height, visit);
 }
 
-// Every live canvas in hierarchy order, each walked on its own (one inside another is refused at
-// load; one added later draws as part of the outer one).
+// What one pass over the hierarchy finds outside the canvases: the world's sprites in hierarchy
+// order and the first live camera.
+struct World {
+  std::vector<std::pair<const GameObject*, const SpriteRenderer*>> sprites;
+  const Camera* camera = nullptr;
+  Vec3 camera_at;
+};
+
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Depth first from every root: each live canvas is walked on its own (one inside another is
+// refused at load; one added later draws as part of the outer one), the rest is the world.
 template <class Visit>
-void walk_canvases(const Game& game, float width, float height, Visit visit) {
-  for (const GameObject* root : game.objects()) {
-    if (root->parent()) continue;
-    auto find = [&](auto& self, const GameObject& o) -> void {
-      if (!o.active_in_hierarchy() || o.destroying()) return;
-      if (const Canvas* c = o.get_component<Canvas>(); live(c)) {
-        const CanvasFit fit = fit_canvas(*c, width, height);
-        walk(o, fit.rect, fit, height, visit);
-        return;
-      }
-      for (const GameObject* child : o.children()) self(self, *child);
-    };
-    find(find, *root);
+void scan(const GameObject& o, float width, float height, World& world, Visit& visit) {
+  if (!o.active_in_hierarchy() || o.destroying()) return;
+  const Parts parts = parts_of(o);
+  if (live(parts.canvas)) {
+    const CanvasFit fit = fit_canvas(*parts.canvas, width, height);
+    walk(o, parts, fit.rect, fit, height, visit);
+    return;
   }
+  if (live(parts.sprite)) world.sprites.emplace_back(&o, parts.sprite);
+  if (!world.camera && live(parts.camera) && parts.camera->orthographic_size > 0 && std::isfinite(parts.camera->orthographic_size) &&
+      finite(o.transform().position())) {
+    world.camera = parts.camera;
+    world.camera_at = o.transform().position();
+  }
+  for (const GameObject* child : o.children()) scan(*child, width, height, world, visit);
+}
+
+template <class Visit>
+World scan_all(const std::vector<GameObject*>& objects, float width, float height, Visit visit) {
+  World world;
+  for (const GameObject* root : objects)
+    if (!root->parent()) scan(*root, width, height, world, visit);
+  return world;
 }
 
 void align_of(const std::string& a, float& x, float& y) {
@@ -83,7 +140,7 @@ void align_of(const std::string& a, float& x, float& y) {
   x = tail == "left" ? 0 : tail == "right" ? 1 : 0.5f;
 }
 
-void draw_ui(const GameObject& o, const ScreenBox& box, float scale, std::vector<DrawItem>& out) {
+void draw_ui(const GameObject& o, const Parts& parts, const ScreenBox& box, float scale, std::vector<DrawItem>& out) {
   auto rect = [&](ScreenBox b, Colour c, std::string sprite = {}) {
     DrawItem d;
     d.kind = sprite.empty() ? DrawItem::Kind::rect : DrawItem::Kind::sprite;
@@ -93,24 +150,24 @@ void draw_ui(const GameObject& o, const ScreenBox& box, float scale, std::vector
     d.sprite = std::move(sprite);
     out.push_back(std::move(d));
   };
-  const Button* button = o.get_component<Button>();
+  const Button* button = parts.button;
   const Colour look = !button ? Colour{} : button->interactable ? button->normal_colour : button->disabled_colour;
-  if (const Image* image = o.get_component<Image>(); live(image)) {
+  if (const Image* image = parts.image; live(image)) {
     rect(box, button ? tint(image->colour, look) : image->colour, image->sprite.name());
   } else if (live(button)) {
     rect(box, look);
   }
-  if (const Slider* s = o.get_component<Slider>(); live(s)) {
+  if (const Slider* s = parts.slider; live(s)) {
     rect(box, s->background_colour);
     const float span = s->max_value - s->min_value;
     const float f = span > 0 ? std::clamp((s->value - s->min_value) / span, 0.0f, 1.0f) : 0;
     if (f > 0) rect({box.x, box.y, box.width * f, box.height}, s->fill_colour);
   }
-  if (const Toggle* t = o.get_component<Toggle>(); live(t)) {
+  if (const Toggle* t = parts.toggle; live(t)) {
     rect(box, t->colour);
     if (t->is_on) rect({box.x + box.width * 0.2f, box.y + box.height * 0.2f, box.width * 0.6f, box.height * 0.6f}, t->mark_colour);
   }
-  if (const Label* l = o.get_component<Label>(); live(l) && !l->text.empty()) {
+  if (const Label* l = parts.label; live(l) && !l->text.empty()) {
     DrawItem d;
     d.kind = DrawItem::Kind::text;
     d.object = o.name();
@@ -124,10 +181,10 @@ void draw_ui(const GameObject& o, const ScreenBox& box, float scale, std::vector
   }
 }
 
-bool raycast_target(const GameObject& o) {
-  if (const Image* i = o.get_component<Image>(); live(i)) return i->raycast_target;
-  if (const Label* l = o.get_component<Label>(); live(l) && l->raycast_target) return true;
-  return live(o.get_component<Button>()) || live(o.get_component<Toggle>()) || live(o.get_component<Slider>());
+bool raycast_target(const Parts& p) {
+  if (live(p.image)) return p.image->raycast_target;
+  if (live(p.label) && p.label->raycast_target) return true;
+  return live(p.button) || live(p.toggle) || live(p.slider);
 }
 
 // The object that a touch on `o` presses: `o` or its nearest ancestor whose type has a press.
@@ -146,18 +203,6 @@ bool pressable(const GameObject& o) {
   return o.active_in_hierarchy();
 }
 
-bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
-const Camera* first_camera(const Game& game, Vec3& at) {
-  for (const GameObject* o : game.objects()) {
-    const Camera* c = o->get_component<Camera>();
-    if (!live(c) || !o->active_in_hierarchy() || o->destroying() || !finite(o->transform().position())) continue;
-    if (!(c->orthographic_size > 0) || !std::isfinite(c->orthographic_size)) continue;
-    at = o->transform().position();
-    return c;
-  }
-  return nullptr;
-}
 
 // Clockwise screen degrees of a rotation about Z.
 float screen_angle(Quat q) {
@@ -192,7 +237,7 @@ void CameraFollow::late_update() {
 
 const Canvas* canvas_of(const GameObject& object) {
   for (const GameObject* o = &object; o; o = o->parent())
-    if (const Canvas* c = o->get_component<Canvas>()) return c;
+    if (const Canvas* c = parts_of(*o).canvas) return c;
   return nullptr;
 }
 
@@ -201,19 +246,19 @@ std::optional<ScreenBox> screen_box(const GameObject& object, float width, float
   const Canvas* canvas = nullptr;
   for (const GameObject* o = &object; o && !canvas; o = o->parent()) {
     chain.push_back(o);
-    canvas = o->get_component<Canvas>();
+    canvas = parts_of(*o).canvas;
   }
   if (!canvas) return std::nullopt;
   const CanvasFit fit = fit_canvas(*canvas, width, height);
   CanvasRect r = fit.rect;
   for (auto it = chain.rbegin() + 1; it != chain.rend(); ++it)
-    if (const RectTransform* t = (*it)->get_component<RectTransform>()) r = place(*t, r);
+    if (const RectTransform* t = parts_of(**it).rect) r = place(*t, r);
   return to_screen(r, fit, height);
 }
 
 Vec2 tap_screen(const Game& game) {
   for (const GameObject* o : game.objects())
-    if (const Canvas* c = o->get_component<Canvas>(); c && !o->destroying())
+    if (const Canvas* c = parts_of(*o).canvas; c && !o->destroying())
       return {std::max(1.0f, c->reference_resolution.x), std::max(1.0f, c->reference_resolution.y)};
   return {1920, 1080};
 }
@@ -223,17 +268,23 @@ DrawList draw_list(const Game& game, int width, int height) {
   list.width = width;
   list.height = height;
   const float w = static_cast<float>(width), h = static_cast<float>(height);
-  Vec3 centre;
+  const std::vector<GameObject*> objects = game.objects();
+  std::vector<DrawItem> ui;
+  ui.reserve(64);
+  World world = scan_all(objects, w, h, [&](const GameObject& o, const Parts& parts, const ScreenBox& box, float scale) {
+    draw_ui(o, parts, box, scale, ui);
+  });
+  Vec3 centre = world.camera_at;
   float half_height = 0;
-  if (const Camera* cam = first_camera(game, centre)) {
-    list.background = cam->background;
-    half_height = cam->orthographic_size;
+  if (world.camera) {
+    list.background = world.camera->background;
+    half_height = world.camera->orthographic_size;
   } else {
     // No camera: the extent of what the world draws, with a margin of one unit.
     float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = std::numeric_limits<float>::lowest(), y1 = x1;
-    for (const GameObject* o : game.objects()) {
+    for (const GameObject* o : objects) {
       if (!o->active_in_hierarchy() || o->destroying() || canvas_of(*o) || !finite(o->transform().position())) continue;
-      if (!o->get_component<SpriteRenderer>() && !o->get_component<ColliderPart>()) continue;
+      if (!parts_of(*o).sprite && !o->get_component<ColliderPart>()) continue;
       const Vec3 p = o->transform().position();
       x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     }
@@ -246,43 +297,58 @@ DrawList draw_list(const Game& game, int width, int height) {
   list.min_x = centre.x - w / 2 / list.pixels_per_unit;
   list.max_y = centre.y + half_height;
 
-  std::vector<std::pair<std::int32_t, DrawItem>> world;
-  for (const GameObject* o : game.objects()) {
-    const SpriteRenderer* s = o->get_component<SpriteRenderer>();
-    if (!live(s) || !o->active_in_hierarchy() || o->destroying() || canvas_of(*o)) continue;
+  // Equal orders in hierarchy order: a stable sort of the world's sprites, when they need one.
+  auto& sprites = world.sprites;
+  if (!std::is_sorted(sprites.begin(), sprites.end(), [](const auto& a, const auto& b) { return a.second->order_in_layer < b.second->order_in_layer; }))
+    std::stable_sort(sprites.begin(), sprites.end(), [](const auto& a, const auto& b) { return a.second->order_in_layer < b.second->order_in_layer; });
+  list.items.reserve(sprites.size() + ui.size());
+  for (const auto& [o, s] : sprites) {
     const Vec3 p = o->transform().position(), k = o->transform().lossy_scale();
     if (!finite(p)) continue;
-    DrawItem d;
+    DrawItem& d = list.items.emplace_back();
     d.kind = s->sprite.is_set() ? DrawItem::Kind::sprite : DrawItem::Kind::rect;
     d.world = true;
     d.object = o->name();
     const float bw = std::fabs(s->size.x * k.x) * list.pixels_per_unit, bh = std::fabs(s->size.y * k.y) * list.pixels_per_unit;
     const float cx = (p.x - list.min_x) * list.pixels_per_unit, cy = (list.max_y - p.y) * list.pixels_per_unit;
     d.box = {cx - bw / 2, cy - bh / 2, bw, bh};
-    d.angle = screen_angle(o->transform().rotation());
+    const Quat q = o->transform().rotation();
+    d.angle = q.x == 0 && q.y == 0 && q.z == 0 ? 0.0f : screen_angle(q);  // most of a level stands unturned
     d.flip_x = s->flip_x != (k.x < 0);
     d.flip_y = s->flip_y != (k.y < 0);
     d.colour = s->colour;
     d.sprite = s->sprite.name();
-    world.emplace_back(s->order_in_layer, std::move(d));
   }
-  std::stable_sort(world.begin(), world.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  list.items.reserve(world.size());
-  for (auto& [order, d] : world) list.items.push_back(std::move(d));
-
-  walk_canvases(game, w, h, [&](const GameObject& o, const ScreenBox& box, float scale) { draw_ui(o, box, scale, list.items); });
+  std::move(ui.begin(), ui.end(), std::back_inserter(list.items));
   return list;
 }
 
 Hit hit_at(const Game& game, float x, float y) {
   const Vec2 screen = tap_screen(game);
   Hit hit;
-  walk_canvases(game, screen.x, screen.y, [&](const GameObject& o, const ScreenBox& box, float) {
-    if (box.contains(x, y) && raycast_target(o)) hit.target = const_cast<GameObject*>(&o);
+  scan_all(game.objects(), screen.x, screen.y, [&](const GameObject& o, const Parts& parts, const ScreenBox& box, float) {
+    if (box.contains(x, y) && raycast_target(parts)) hit.target = const_cast<GameObject*>(&o);
   });
   hit.handler = press_handler(hit.target);
   hit.pressed = hit.handler && pressable(*hit.handler);
   return hit;
+}
+
+std::optional<Hit> hit_at_centre(const Game& game, const GameObject& object, Vec2& at) {
+  const Vec2 screen = tap_screen(game);
+  const std::optional<ScreenBox> box = screen_box(object, screen.x, screen.y);
+  if (!box) return std::nullopt;
+  at = {box->centre_x(), box->centre_y()};
+  return hit_at(game, at.x, at.y);
+}
+
+std::string received(const Hit& hit) {
+  if (!hit.target) return "nothing";
+  std::string out = "\"" + hit.target->name() + "\"";
+  if (hit.handler && hit.handler != hit.target) out += " (part of \"" + hit.handler->name() + "\")";
+  if (hit.handler && !hit.pressed) out += ", which cannot be pressed now";
+  if (!hit.handler) out += ", which takes no press";
+  return out;
 }
 
 std::string unreachable_reason(const Game& game, const GameObject& button) {
@@ -359,11 +425,13 @@ void check_follow(const FieldValues& fields, const SceneLookup&, const SceneFail
 
 void register_screen(Registry& r) {
   r.add<Canvas>()
+      .role(static_cast<int>(ScreenRole::canvas))
       .doc("a screen-space overlay for the UI objects under it, laid out at a reference resolution")
       .field("reference_resolution", &Canvas::reference_resolution, "pixels the layout is made for")
       .field("match", &Canvas::match, "0 scales by the width, 1 by the height, between them a blend")
       .check_scene(check_canvas);
   r.add<RectTransform>()
+      .role(static_cast<int>(ScreenRole::rect))
       .doc("a UI object's rectangle in its parent's, in reference pixels, y up")
       .field("anchor_min", &RectTransform::anchor_min, "lower-left anchor, a fraction of the parent's rectangle")
       .field("anchor_max", &RectTransform::anchor_max, "upper-right anchor")
@@ -372,11 +440,13 @@ void register_screen(Registry& r) {
       .field("size", &RectTransform::size, "added to the distance between the anchors")
       .check_scene(check_rect);
   r.add<Image>()
+      .role(static_cast<int>(ScreenRole::image))
       .doc("a sprite, or a plain colour, filling its rectangle")
       .field("sprite", &Image::sprite)
       .field("colour", &Image::colour, "the sprite's tint, or the colour")
       .field("raycast_target", &Image::raycast_target, "whether taps stop at it");
   r.add<Toggle>()
+      .role(static_cast<int>(ScreenRole::toggle))
       .doc("an on/off switch; a press flips it")
       .field("is_on", &Toggle::is_on)
       .field("interactable", &Toggle::interactable)
@@ -384,6 +454,7 @@ void register_screen(Registry& r) {
       .field("mark_colour", &Toggle::mark_colour, "the mark inside the box while on")
       .on_press(&Toggle::press);
   r.add<SpriteRenderer>()
+      .role(static_cast<int>(ScreenRole::sprite))
       .doc("a sprite, or a plain colour, in the world")
       .field("sprite", &SpriteRenderer::sprite)
       .field("colour", &SpriteRenderer::colour, "the sprite's tint, or the colour")

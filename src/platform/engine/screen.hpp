@@ -28,6 +28,9 @@ namespace gv {
 
 class Game;
 
+// The screen's kinds of part, as their registrations mark them (TypeInfo::role).
+enum class ScreenRole : int { none, canvas, rect, image, button, slider, toggle, label, sprite, camera };
+
 struct Vec2 {
   float x = 0, y = 0;
   friend bool operator==(Vec2, Vec2) = default;
@@ -171,6 +174,12 @@ struct Hit {
   bool pressed = false;
 };
 Hit hit_at(const Game& game, float x, float y);
+// The same for the centre of an object's rectangle on the tap screen; none when it stands under no
+// canvas. `at` receives the point.
+std::optional<Hit> hit_at_centre(const Game& game, const GameObject& object, Vec2& at);
+// What a touch received, in words: "nothing", or the target's name, with the object that takes its
+// press when that is another, and whether that press does anything now.
+std::string received(const Hit& hit);
 
 // Why a press of this object would not reach it as a tap at its centre does, or empty when it
 // would (and for objects under no canvas, which nothing can cover).
