@@ -1,5 +1,7 @@
 #include "scenario/files.hpp"
 
+#include <filesystem>
+
 #include "storage/format/record_format.hpp"
 #include "storage/save_system.hpp"
 
@@ -118,6 +120,22 @@ void lay_files(DataFolder& data, const std::vector<LaidFile>& files) {
 }
 
 void copy_saved_game(DataFolder& data, const std::string& folder) {
+  // A saved game is a few small records and pictures; a folder far larger (a slip such as "/")
+  // is refused before anything is read or copied. Links are not followed.
+  namespace fs = std::filesystem;
+  std::size_t entries = 0, regular = 0;
+  std::uintmax_t bytes = 0;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (++entries > kMaxSavedGameEntries)
+      throw ScenarioError("the saved game holds more than " + std::to_string(kMaxSavedGameEntries) + " files and folders");
+    if (!it->is_regular_file(ec)) continue;
+    bytes += it->file_size(ec);
+    if (++regular > kMaxSavedGameFiles || bytes > kMaxSavedGameBytes)
+      throw ScenarioError("the saved game holds more than " + std::to_string(kMaxSavedGameFiles) + " files or " +
+                          std::to_string(kMaxSavedGameBytes >> 20) + " MiB");
+  }
+  if (ec) throw ScenarioError("cannot read the saved game's folder: " + ec.message());
   const DataFolder saved(folder);
   std::vector<LaidFile> files;
   for (const std::string& name : saved.files()) files.push_back({name, saved.read(saved.file(name))});

@@ -2,6 +2,7 @@
 // The data folder as scenarios name it: file names, bytes written as hex, and the record files a
 // scenario lays before its first frame (its "files" key), so a damaged or old save needs no
 // outside tool to prepare.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ void lay_files(DataFolder& data, const std::vector<LaidFile>& files);
 
 // Copies every regular file below `folder` (a saved game: record files, picture folders) into the
 // data folder under the same name, each replacing the file whole; the folder itself is not changed.
+// A folder beyond the caps is refused (ScenarioError) before anything is copied.
+inline constexpr std::size_t kMaxSavedGameEntries = 10'000, kMaxSavedGameFiles = 1'000;
+inline constexpr std::uintmax_t kMaxSavedGameBytes = std::uintmax_t{64} << 20;
 void copy_saved_game(DataFolder& data, const std::string& folder);
 
 }  // namespace gv::scenario

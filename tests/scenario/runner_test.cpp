@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "scenario/files.hpp"
 #include "scenario_fixture.hpp"
 #include "storage/format/record_format.hpp"
 
@@ -516,6 +517,16 @@ TEST_F(Scenarios, ASavedGameIsCopiedIntoTheDataFolderAndLeftAsItWas) {
   EXPECT_EQ(missing.code, 2);
   EXPECT_NE(unplaced(missing.err).find("s.json: the saved game \"" + folder_.path() + "/saves/none\" is not a folder"), std::string::npos)
       << missing.err;
+  // A folder far larger than a saved game (a slip such as "/") is refused before anything is copied.
+  const std::string big = folder_.path() + "/saves/big";
+  std::filesystem::create_directories(big);
+  for (std::size_t i = 0; i <= scenario::kMaxSavedGameFiles; ++i) std::ofstream(big + "/" + std::to_string(i) + ".fun") << "x";
+  const Result huge = play(write(R"({"build": "BUILD", "scene": "Menu", "saved_game": "saves/big", "steps": [{"do": "frames", "count": 1}]})"));
+  EXPECT_EQ(huge.code, 2);
+  EXPECT_NE(huge.err.find("cannot copy the saved game \"" + big + "\" into the data folder: the saved game holds more than 1000 files"),
+            std::string::npos)
+      << huge.err;
+  fresh_folder(huge);
 }
 
 }  // namespace
