@@ -2,6 +2,7 @@
 // frame loop over the same scene, frames per second of one core, and whether memory stays flat as
 // a run grows longer.
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 #include <stdlib.h>  // mkdtemp
 
 #include <chrono>
@@ -14,7 +15,11 @@
 #include "figures.hpp"
 #include "game/registry.hpp"
 #include "platform/engine/game.hpp"
+#include "platform/engine/parts.hpp"
+#include "report/snapshot.hpp"
 #include "scenario/scenario.hpp"
+#include "scenario/steps.hpp"
+#include "scenario/suite.hpp"
 
 namespace gv {
 namespace {
@@ -39,12 +44,12 @@ class Scratch {
   std::string path_;
 };
 
-// A scenario of `frames` frames in Level1 after its first: the runner's loop at its plainest.
+// A scenario of `frames` frames in Level1 after its first (none: the first frame alone): the
+// runner's loop at its plainest.
 std::string level_scenario(const Scratch& dir, std::int64_t frames) {
   const std::string file = dir.path() + "/level.json";
-  std::ofstream(file) << R"({"build": ")" << kGame << R"(/build.json", "scene": "Level1", "steps": [
-    {"do": "frames", "count": 1}, {"do": "frames", "count": )"
-                      << frames << "}]}";
+  std::ofstream(file) << R"({"build": ")" << kGame << R"(/build.json", "scene": "Level1", "steps": [{"do": "frames", "count": 1})"
+                      << (frames > 0 ? R"(, {"do": "frames", "count": )" + std::to_string(frames) + "}" : "") << "]}";
   return file;
 }
 
@@ -92,8 +97,8 @@ struct Level1 {
   Scratch dir;
   Game game{game_registry(), load_build(game_registry(), kGame + "/build.json"), dir.path()};
   std::vector<Component*> live;  // components enabled and awake on active objects
-  explicit Level1() {
-    game.data().remember_presence(true);
+  explicit Level1(DataFolder::Outside outside = DataFolder::Outside::watched) {
+    game.data().remember_presence(true, outside);
     game.load_scene("Level1");
     game.run_frames(60);  // loaded, started and settled
     for (GameObject* o : game.objects())
@@ -148,6 +153,173 @@ BENCHMARK(BM_Level1Frame);
 BENCHMARK(BM_Level1BodiesByHand);
 BENCHMARK(BM_EmptyFrame);
 
+// ---- level 1 against bare Box2D stepping the same bodies ----
+
+// A copy of a running level's 2D world: every body as it is now (type, pose, velocities, sleep)
+// with its fixtures, stepped as the engine steps its own.
+struct BareLevelWorld {
+  b2World world{{0, -9.81f}};
+  b2Body* hero = nullptr;
+  float walk_speed = 0;
+  int frame = 0;
+
+  explicit BareLevelWorld(Game& game) {
+    const b2World& from = game.physics().box2d();
+    world.SetGravity(from.GetGravity());
+    const Vec3 at = game.find("Hero")->transform().position();
+    for (const b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
+      b2BodyDef def;
+      def.type = b->GetType();
+      def.position = b->GetPosition();
+      def.angle = b->GetAngle();
+      def.linearVelocity = b->GetLinearVelocity();
+      def.angularVelocity = b->GetAngularVelocity();
+      def.linearDamping = b->GetLinearDamping();
+      def.angularDamping = b->GetAngularDamping();
+      def.gravityScale = b->GetGravityScale();
+      def.fixedRotation = b->IsFixedRotation();
+      def.bullet = b->IsBullet();
+      def.allowSleep = b->IsSleepingAllowed();
+      def.awake = b->IsAwake();
+      def.enabled = b->IsEnabled();
+      b2Body* copy = world.CreateBody(&def);
+      for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        b2FixtureDef fixture;
+        fixture.shape = f->GetShape();
+        fixture.density = f->GetDensity();
+        fixture.friction = f->GetFriction();
+        fixture.restitution = f->GetRestitution();
+        fixture.isSensor = f->IsSensor();
+        fixture.filter = f->GetFilterData();
+        copy->CreateFixture(&fixture);
+      }
+      if (def.type == b2_dynamicBody && b2DistanceSquared(def.position, {at.x, at.y}) < 1e-6f) hero = copy;
+    }
+    if (!hero) throw std::logic_error("no body of level 1 is the hero's");
+  }
+  void step() {
+    if (walk_speed != 0) {
+      const float direction = (frame++ / kTurnEvery) % 2 ? -1.0f : 1.0f;
+      hero->SetLinearVelocity({direction * walk_speed, hero->GetLinearVelocity().y});
+    }
+    world.Step(1.0f / 60.0f, 8, 3);
+  }
+  static constexpr int kTurnEvery = 120;  // frames; keeps the hero on the level
+};
+
+// Level 1 with the hero walking right and left in turns, as the bare world's hero does.
+struct WalkingLevel1 : Level1 {
+  int frame = 0;
+  WalkingLevel1() { step(); }
+  void step() {
+    game.input().keys_held = {(frame++ / BareLevelWorld::kTurnEvery) % 2 ? "LeftArrow" : "RightArrow"};
+    game.step();
+  }
+  float speed() { return std::abs(game.find("Hero")->get_component<Rigidbody2D>()->velocity().x); }
+};
+
+WalkingLevel1& walking_level() {
+  static WalkingLevel1 level;
+  return level;
+}
+
+void BM_Level1BareBox2D(benchmark::State& state) {
+  bench::guarded(state, [&] {
+    static BareLevelWorld bare(stepped_level().game);
+    for (auto _ : state) bare.step();
+  });
+}
+
+void BM_Level1WalkingFrame(benchmark::State& state) {
+  bench::guarded(state, [&] {
+    WalkingLevel1& level = walking_level();
+    for (auto _ : state) level.step();
+  });
+}
+
+void BM_Level1WalkingBareBox2D(benchmark::State& state) {
+  bench::guarded(state, [&] {
+    static BareLevelWorld bare = [] {
+      BareLevelWorld b(walking_level().game);
+      b.walk_speed = walking_level().speed();
+      if (b.walk_speed == 0) throw std::logic_error("the hero of level 1 does not walk");
+      return b;
+    }();
+    for (auto _ : state) bare.step();
+  });
+}
+
+// The frame of level 1 with presence remembered but no watch of the folder.
+void BM_Level1FrameUnwatched(benchmark::State& state) {
+  bench::guarded(state, [&] {
+    static Level1 level(DataFolder::Outside::unwatched);
+    for (auto _ : state) level.game.step();
+  });
+}
+
+BENCHMARK(BM_Level1BareBox2D);
+BENCHMARK(BM_Level1WalkingFrame);
+BENCHMARK(BM_Level1WalkingBareBox2D);
+BENCHMARK(BM_Level1FrameUnwatched);
+
+// ---- a suite's scenarios against scene changes in one run ----
+
+constexpr int kSuiteScenarios = 1000;
+
+// A suite of 1,000 one-frame scenarios of level 1, one job.
+void BM_Suite1000OneFrameScenarios(benchmark::State& state) {
+  bench::guarded(state, [&] {
+    Scratch dir;
+    scenario::SuiteOptions o;
+    o.inputs.assign(kSuiteScenarios, level_scenario(dir, 0));
+    o.jobs = 1;
+    for (auto _ : state) {
+      std::ostringstream out, err;
+      if (scenario::run_suite(game_registry(), scenario::default_steps(), o, out, err) != scenario::exit_passed)
+        throw std::runtime_error(err.str());
+    }
+  });
+}
+
+// One scenario that enters level 1 afresh 1,000 times and runs a frame after each.
+void BM_Level1Loaded1000Times(benchmark::State& state) {
+  bench::guarded(state, [&] {
+    Scratch dir;
+    std::ostringstream steps;
+    steps << R"({"build": ")" << kGame << R"(/build.json", "scene": "Level1", "steps": [{"do": "frames", "count": 1})";
+    for (int i = 1; i < kSuiteScenarios; ++i) steps << R"(, {"do": "load_scene", "scene": "Level1"}, {"do": "frames", "count": 1})";
+    std::ofstream(dir.path() + "/reloads.json") << steps.str() << "]}";
+    scenario::Options o;
+    o.scenario = dir.path() + "/reloads.json";
+    o.quiet = true;
+    for (auto _ : state) {
+      Scratch data;
+      o.data = data.path();
+      std::ostringstream out, err;
+      if (scenario::run(game_registry(), o, out, err) != scenario::exit_passed) throw std::runtime_error(err.str());
+    }
+  });
+}
+
+// ---- snapshot against run, over the same frames ----
+
+void BM_Snapshot100000Frames(benchmark::State& state) {
+  bench::guarded(state, [&] {
+    for (auto _ : state) benchmark::DoNotOptimize(report::snapshot(game_registry(), kGame + "/scenes/level1.json", kFrames));
+  });
+}
+
+void BM_Run100000Frames(benchmark::State& state) {
+  bench::guarded(state, [&] {
+    for (auto _ : state) run_scenario(kFrames - 1);  // and the first frame
+  });
+}
+
+BENCHMARK(BM_Suite1000OneFrameScenarios)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Level1Loaded1000Times)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Snapshot100000Frames)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Run100000Frames)->Unit(benchmark::kMillisecond);
+
 // A million frames through the runner, the median of three runs.
 double frames_per_second() {
   return 1'000'000 / bench::median_of(3, [] { return run_scenario(1'000'000); });
@@ -179,6 +351,18 @@ const bool registered = [] {
                          const auto live = static_cast<double>(stepped_level().live.size());
                          return ((m[0] - m[1]) / live) / (m[2] / live);
                        });
+  // A steady frame of level 1 at rest over bare Box2D stepping a copy of its bodies; goal <= 1.1.
+  bench::ratio_figure("level_rest_vs_box2d", "BM_Level1Frame", "BM_Level1BareBox2D");
+  // The same with the hero walking, right and left in turns, on both sides; goal <= 1.2.
+  bench::ratio_figure("level_awake_vs_box2d", "BM_Level1WalkingFrame", "BM_Level1WalkingBareBox2D");
+  // A suite of 1,000 one-frame scenarios of level 1 (one job) over one scenario entering level 1
+  // 1,000 times with a frame after each; goal <= 3.
+  bench::ratio_figure("suite_scenario_overhead", "BM_Suite1000OneFrameScenarios", "BM_Level1Loaded1000Times");
+  // `snapshot --frame 100000` of level 1's scene over `run` of the same 100,000 frames; goal <= 1.2.
+  bench::ratio_figure("snapshot_frames_ratio", "BM_Snapshot100000Frames", "BM_Run100000Frames");
+  // A frame of level 1 with the data folder watched over one with presence remembered unwatched;
+  // goal <= 1.05.
+  bench::ratio_figure("presence_notify_cost", "BM_Level1Frame", "BM_Level1FrameUnwatched");
   return true;
 }();
 

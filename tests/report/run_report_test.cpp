@@ -126,9 +126,11 @@ TEST(RunReport, AFailingExpectationAfterThePictureLimitStillHasItsPicture) {
   ASSERT_EQ(run.code, scenario::exit_failed) << err.str();
   const std::string page = read(dir.path() + "/index.html");
   EXPECT_EQ(count(page, "class=\"scene-picture\""), ReportLimits{}.pictures + 1);
-  const std::size_t failed = page.find("<details class=\"step failed\"");
+  // The failing step's picture opens the page, in the box of the first failure above the steps.
+  const std::size_t failed = page.find("<section class=\"first-failure\"");
   ASSERT_NE(failed, std::string::npos);
-  EXPECT_NE(page.find("class=\"scene-picture\"", failed), std::string::npos) << "the failing step holds a picture";
+  const std::size_t picture = page.find("class=\"scene-picture\"", failed);
+  EXPECT_LT(picture, page.find("<h2>Steps</h2>")) << "the failing step holds a picture";
   EXPECT_NE(page.find("1 expectations have no picture"), std::string::npos);
 }
 

@@ -193,10 +193,10 @@ bool DataFolder::has_file(std::string_view name) const {
   return exists(scratch_);
 }
 
-void DataFolder::remember_presence(bool on) {
+void DataFolder::remember_presence(bool on, Outside outside) {
   presence_.clear();  // nothing remembered before may outlive a switch
-  watch_ = on ? FolderWatch::start(root_) : nullptr;
-  remember_ = watch_ != nullptr;
+  watch_ = on && outside == Outside::watched ? FolderWatch::start(root_) : nullptr;
+  remember_ = on && (watch_ || outside == Outside::unwatched);
 }
 
 bool DataFolder::folder_exists(const std::string& path) const {

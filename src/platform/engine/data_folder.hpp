@@ -76,11 +76,17 @@ class DataFolder {
   // (another process, another object) is told by the system's file-change notifications
   // (folder_watch.hpp) and forgets it all as soon as the watch has seen it. Where the system
   // cannot watch the folder, nothing is remembered. Off by default.
-  void remember_presence(bool on);
+  //
+  // `unwatched` leaves the watch out, for a caller that knows nothing else changes the folder
+  // while it runs: the benchmarks weigh what the watch costs against it. Outside changes are
+  // then never seen.
+  enum class Outside { watched, unwatched };
+  void remember_presence(bool on, Outside outside = Outside::watched);
   // A number that changes whenever what the folder holds may have changed, for callers that keep
   // an answer of their own until then; 0 when nothing may be kept (presence not remembered).
   std::uint64_t presence_version() const {
     if (!remember_) return 0;
+    if (!watch_) return own_changes_ + 1;
     const std::uint64_t outside = watch_->changes();
     return outside & FolderWatch::kLost ? 0 : outside + own_changes_ + 1;
   }
@@ -96,7 +102,7 @@ class DataFolder {
   }
   std::string root_;
   FaultHook fault_;
-  bool remember_ = false;  // set only with a watch
+  bool remember_ = false;
   std::unique_ptr<FolderWatch> watch_;
   mutable std::uint64_t own_changes_ = 0;
   mutable std::uint64_t presence_seen_ = 0;  // the version the map holds answers of

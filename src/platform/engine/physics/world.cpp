@@ -242,6 +242,8 @@ void Physics2D::frame() {
 }
 
 // Each contact is told to both objects, the one whose collider joined the world first first.
+const b2World& Physics2D::box2d() const { return impl_->world; }
+
 void Physics2D::queue(const std::vector<ContactEvent>& events) {
   for (const ContactEvent& e : events) {
     GameObject* a = game_.object(e.a);

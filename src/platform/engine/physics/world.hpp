@@ -16,6 +16,8 @@
 #include "platform/engine/handle.hpp"
 #include "platform/engine/math.hpp"
 
+class b2World;
+
 namespace gv {
 
 class Game;
@@ -60,6 +62,9 @@ class Physics2D {
   // The contacts told in the latest frame that ran, in the order told (geometry only; injected
   // contacts are not among them).
   const std::vector<ContactRecord>& last_contacts() const { return last_contacts_; }
+
+  // Box2D's world itself, to be looked at only: the benchmarks copy its bodies into a bare world.
+  const b2World& box2d() const;
 
   // The objects whose colliders touch `c` now, in the order their colliders joined the world.
   std::vector<std::string> touching(const ColliderPart& c) const;
