@@ -207,6 +207,11 @@ TEST(DataFolder, MakesTestsAndListsFoldersInside) {
   EXPECT_EQ(data.list(data.path()), (std::vector<DataFolder::Entry>{
                                         {"Level1.fun", K::file}, {"Star1", K::folder}, {"pipe", K::other}, {"root", K::other}}));
   EXPECT_EQ(data.files(), (std::vector<std::string>{"/Level1.fun", "/Star1/2026/shot.png"}));
+  // Laid by another tool: names no operation of the folder takes are no files of it.
+  fs::create_directories(folder.path() + "/odd\nfolder");
+  std::ofstream(folder.path() + "/odd\nfolder/Level1.fun") << "record";
+  std::ofstream(folder.path() + "/x\x01") << "record";
+  EXPECT_EQ(data.files(), (std::vector<std::string>{"/Level1.fun", "/Star1/2026/shot.png"}));
   EXPECT_THROW(data.list(data.file("/root")), IoError);
   EXPECT_THROW(data.list(data.file("/../")), IoError);
 }

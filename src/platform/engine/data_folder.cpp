@@ -258,6 +258,7 @@ std::vector<std::string> DataFolder::files() const {
   const auto walk = [&](const auto& self, const std::string& below, int depth) -> void {
     if (depth > kMaxListDepth) throw IoError("folders nested deeper than " + std::to_string(kMaxListDepth) + " levels in " + quoted_text(root_));
     for (const Entry& e : list(root_ + below)) {
+      if (has_controls(e.name)) continue;  // no operation takes such a name, so the game has no such file
       if (e.kind == EntryKind::file) out.push_back(below + "/" + e.name);
       if (e.kind == EntryKind::folder) self(self, below + "/" + e.name, depth + 1);
     }

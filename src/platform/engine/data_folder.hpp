@@ -59,7 +59,8 @@ class DataFolder {
   // The entries of one folder, sorted by name.
   std::vector<Entry> list(const std::string& folder) const;
   // Every regular file below the data folder, as the game names them ("/Level1.fun",
-  // "/Star1/shot.png"), sorted; none when the data folder is not there. Links are not followed.
+  // "/Star1/shot.png"), sorted; none when the data folder is not there. Links are not followed,
+  // and names holding a control character are left out.
   std::vector<std::string> files() const;
   // The whole content of a regular file of at most `max_bytes` bytes.
   std::string read(const std::string& path, std::size_t max_bytes = kMaxReadBytes) const;
