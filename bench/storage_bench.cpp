@@ -47,7 +47,7 @@ BenchFolder& folder() {
   return f;
 }
 
-const Record_file& level1() { return *find_record_file("/Level1.fun"); }
+const Record_file& level1() { return record_file("/Level1.fun"); }
 const Record_texts coins = {"150"};
 
 void check(bool ok, const char* what) {

@@ -39,7 +39,7 @@ void CoinDisplay::start() {
   }
   // Nothing comes back for a file of another record type or one that does not read; the label
   // then keeps the scene's text, as it does for a missing file.
-  const auto record = Save_System::load_level_coins(game(), level_);
+  const auto record = Save_System::load<Player_data>(game(), Save_System::level_file(level_));
   if (!record) return;
   coins = record->coins;
   coin1->text = coins;

@@ -6,10 +6,10 @@
 
 namespace gv {
 namespace {
-constexpr const char* kResumeFile = "/Levname.fun";
-constexpr const char* kNameAndTotalFile = "/LevelName.fun";
-constexpr const char* kZone1File = "/Savezone1.fun";
-constexpr const char* kIntroSeenFile = "/introanime.fun";
+constexpr const Record_file& kResumeFile = record_file("/Levname.fun");
+constexpr const Record_file& kNameAndTotalFile = record_file("/LevelName.fun");
+constexpr const Record_file& kZone1File = record_file("/Savezone1.fun");
+constexpr const Record_file& kIntroSeenFile = record_file("/introanime.fun");
 }  // namespace
 
 // Loaders test the file first and say so when it is missing ("Data not found."); the store's own
@@ -21,7 +21,7 @@ void Continue::start() {
   if (!record_found(game(), kResumeFile)) return;
   // Loaded before the buttons change, so that an unreadable file leaves the menu as laid out
   // instead of offering to resume a level it cannot name.
-  const auto record = Save_System::LoadLevelnumber(game());
+  const auto record = Save_System::load<save_Level_numbers_data>(game(), kResumeFile);
   if (!record) return;
   continuebutton->set_active(true);
   Startbutton->set_active(false);
@@ -46,7 +46,7 @@ Sequence Nextlevel::load(std::int32_t scene_index) {
 
 void Load_Level_Name::start() {
   if (!record_found(game(), kNameAndTotalFile)) return;
-  const auto record = Save_System::LoadLevelName(game());
+  const auto record = Save_System::load<Level_Data>(game(), kNameAndTotalFile);
   if (!record) return;
   name = record->Levelname;
   Levelname->text = name;
@@ -56,7 +56,7 @@ void Load_Level_Name::start() {
 
 void Load_level_number::start() {
   if (!record_found(game(), kResumeFile)) return;
-  const auto record = Save_System::LoadLevelnumber(game());
+  const auto record = Save_System::load<save_Level_numbers_data>(game(), kResumeFile);
   if (!record) return;
   name = record->Levelname;
   Levelname->text = name;
@@ -65,7 +65,7 @@ void Load_level_number::start() {
 void Load_zone1::start() {
   if (!record_found(game(), kZone1File)) return;
   // Only a readable record counts as the mark; its text is not used.
-  if (!Save_System::LoadZonedata(game())) return;
+  if (!Save_System::load(game(), kZone1File)) return;
   Zone1completed->set_active(true);
 }
 

@@ -43,7 +43,7 @@ std::string level_ranges(const std::vector<int>& levels) {
 
 // What the map shows for one saved level, as the map entry judges it.
 std::string map_line(int level, const std::string& bytes) {
-  const Save_System::Reading r = saves::read(Save_System::level_file(level), bytes);
+  const Save_System::Reading r = saves::read(Save_System::level_file(level).name, bytes);
   if (!r.texts) return "unreadable: " + r.reason;
   const std::string& text = r.texts->front();
   std::int32_t count = 0;
@@ -91,7 +91,7 @@ void write_summary(Game& game, const RecordSnapshot& before, const std::string& 
   std::vector<int> unsaved;
   const char* indent = "";
   for (int level = 1; level <= map_levels; ++level) {
-    const auto it = after.find(Save_System::level_file(level));
+    const auto it = after.find(std::string(Save_System::level_file(level).name));
     if (it == after.end()) {
       unsaved.push_back(level);
       continue;

@@ -18,13 +18,13 @@ void Tuning_loader::tune() {
 }
 
 void Load_BulletPower::update() {
-  if (!owned_(game(), "/Bulletspeed.fun")) return;
+  if (!owned_(game(), record_file("/Bulletspeed.fun"))) return;
   player->require<WeaponHandlerAbility>().set_enabled(true);
   bulletbutton->set_active(true);
   healthbar->set_active(true);
 }
 
-void Load_Dash_Power::start() { Dashpowerbutton->set_active(record_present(game(), "/DashPower.fun")); }
+void Load_Dash_Power::start() { Dashpowerbutton->set_active(record_present(game(), record_file("/DashPower.fun"))); }
 
 void Tier_lock_loader::start() {
   if (!(kind_->logs_missing ? record_found(game(), kind_->file) : record_present(game(), kind_->file))) return;
@@ -34,12 +34,13 @@ void Tier_lock_loader::start() {
 
 void boughted_items::start() {
   const struct {
-    const char* file;
+    const Record_file& file;
     Ref<GameObject>& marker;
   } items[] = {
-      {"/TripleJump.fun", item1},  {"/Movespeed.fun", item2},       {"/Bulletspeed.fun", item3},
-      {"/Jetpackpower.fun", item4}, {"/Movespeed2.fun", item5},      {"/Projectilespeed.fun", item6},
-      {"/doubleprojectile.fun", item7},
+      {record_file("/TripleJump.fun"), item1},       {record_file("/Movespeed.fun"), item2},
+      {record_file("/Bulletspeed.fun"), item3},      {record_file("/Jetpackpower.fun"), item4},
+      {record_file("/Movespeed2.fun"), item5},       {record_file("/Projectilespeed.fun"), item6},
+      {record_file("/doubleprojectile.fun"), item7},
   };
   for (const auto& item : items)
     if (record_present(game(), item.file)) item.marker->set_active(true);

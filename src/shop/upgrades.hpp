@@ -9,8 +9,6 @@
 //  - Load_BulletPower: arms the hero and shows the shoot button and the health bar;
 //  - Tier_lock_loader: the three that take the lock covers off a shop tier;
 //  - Load_Dash_Power and boughted_items.
-#include <string_view>
-
 #include "platform/engine/component.hpp"
 #include "platform/engine/ref.hpp"
 #include "storage/presence.hpp"
@@ -20,15 +18,15 @@ namespace gv {
 // When a tuning component writes its value: in every frame, or also once before its first frame.
 enum class Tunes { every_frame, at_start_and_every_frame };
 
-struct Tuning_kind {
-  std::string_view file;
+struct TuningRules {
+  const Record_file& file;
   Tunes when;
   void (*apply)(GameObject& player);  // writes the value on the framework part `player` carries
 };
 
 class Tuning_loader : public Component {
  public:
-  explicit Tuning_loader(const Tuning_kind& kind) : kind_(&kind) {}
+  explicit Tuning_loader(const TuningRules& kind) : kind_(&kind) {}
 
   // ---- editor-set ----
   Ref<GameObject> player;  // carries the framework part being tuned
@@ -39,7 +37,7 @@ class Tuning_loader : public Component {
 
  private:
   void tune();
-  const Tuning_kind* kind_;
+  const TuningRules* kind_;
   Kept_presence owned_;
 };
 
@@ -65,15 +63,15 @@ class Load_Dash_Power : public Component {
   void start() override;
 };
 
-struct Tier_lock_kind {
-  std::string_view file;
+struct TierLockRules {
+  const Record_file& file;
   int covers;         // 1 or 2
   bool logs_missing;  // writes "Data not found." when the tier is still locked
 };
 
 class Tier_lock_loader : public Component {
  public:
-  explicit Tier_lock_loader(const Tier_lock_kind& kind) : kind_(&kind) {}
+  explicit Tier_lock_loader(const TierLockRules& kind) : kind_(&kind) {}
 
   // ---- editor-set (registered under each scene class's own field names) ----
   Ref<GameObject> lock1;
@@ -82,7 +80,7 @@ class Tier_lock_loader : public Component {
   void start() override;
 
  private:
-  const Tier_lock_kind* kind_;
+  const TierLockRules* kind_;
 };
 
 // Shows the bought marker of every shop item whose record file exists.

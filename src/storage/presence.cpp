@@ -6,9 +6,9 @@
 
 namespace gv {
 
-bool record_present(Game& game, std::string_view file) { return game.data().has_file(file); }
+bool record_present(Game& game, const Record_file& file) { return game.data().has_file(file.name); }
 
-bool Kept_presence::operator()(Game& game, std::string_view file) {
+bool Kept_presence::operator()(Game& game, const Record_file& file) {
   const std::uint64_t now = game.data().presence_version();
   if (now == 0 || now != version_) {
     present_ = record_present(game, file);
@@ -17,14 +17,14 @@ bool Kept_presence::operator()(Game& game, std::string_view file) {
   return present_;
 }
 
-bool record_found(Game& game, std::string_view file) {
+bool record_found(Game& game, const Record_file& file) {
   if (record_present(game, file)) return true;
   game.log().info("Data not found.");
   return false;
 }
 
-void delete_record(Game& game, std::string_view file) {
-  const std::string path = game.data().file(file);
+void delete_record(Game& game, const Record_file& file) {
+  const std::string path = game.data().file(file.name);
   if (!game.data().exists(path)) return;
   game.data().remove(path);
   game.log().info("Deleted");

@@ -2,27 +2,28 @@
 // Record presence flags: for most record files the file's existence is the whole message, and
 // its contents are never read.
 #include <cstdint>
-#include <string_view>
+
+#include "storage/save_system.hpp"
 
 namespace gv {
 
 class Game;
 
-// Whether the record file ("/Level14.fun") is in the persistent data folder.
-bool record_present(Game& game, std::string_view file);
+// Whether the record file (record_file("/Level14.fun")) is in the persistent data folder.
+bool record_present(Game& game, const Record_file& file);
 // The same for a caller that tests one file every frame: the answer is kept until the folder may
 // have changed (DataFolder::presence_version), so that a steady frame costs a comparison.
 class Kept_presence {
  public:
-  bool operator()(Game& game, std::string_view file);
+  bool operator()(Game& game, const Record_file& file);
 
  private:
   std::uint64_t version_ = 0;
   bool present_ = false;
 };
 // The same, writing "Data not found." when it is missing.
-bool record_found(Game& game, std::string_view file);
+bool record_found(Game& game, const Record_file& file);
 // Deletes the record file and writes "Deleted"; a missing file is left alone, with no line.
-void delete_record(Game& game, std::string_view file);
+void delete_record(Game& game, const Record_file& file);
 
 }  // namespace gv

@@ -6,40 +6,40 @@
 namespace gv {
 namespace {
 
-struct Label_save_class {
+struct LabelSaveClass {
   const char* name;
-  Label_save_kind kind;
+  LabelSaveRules rules;
   const char* routine;       // nullptr: not fired by a button
   const char* label_field;
   const char* second_field;  // nullptr: one label only
 };
 
-constexpr Label_save_class label_save_classes[] = {
-    {"Save_Level_Name", {&Save_System::SaveLevel, Fires::on_call, "Level has been saved."}, "Savelevel", "LevelName", "totalcoins"},
-    {"save_level_numbers", {&Save_System::SaveLevelName, Fires::at_start, "Level has been saved."}, nullptr, "LevelName", nullptr},
-    {"Save_Zone", {&Save_System::SaveZone1, Fires::on_call, "Data has been saved."}, "SaveZone1", "zonename", nullptr},
-    {"Save_intro_animation", {&Save_System::SaveintroAnim, Fires::on_call, "Data has been saved."}, "Save_intro", "saveintrotext", nullptr},
-    {"Save_Graphics", {&Save_System::SaveGraphics, Fires::on_call, "Data has been saved."}, "Save_GraphicsSettings", "savegraphicstext", nullptr},
-    {"Save_Dash_Power", {&Save_System::SaveDashPower, Fires::on_contact, "Data has been saved."}, nullptr, "Dashpower", nullptr},
-    {"SavetoUnlockshop7", {&Save_System::saveToUnlock7shop, Fires::on_contact, "Level has been saved."}, nullptr, "levelname", nullptr},
-    {"Save_to_unlock12upgrades", {&Save_System::saveToUnlock12shop, Fires::on_contact, "Level has been saved."}, nullptr, "ProjectileSpeed", nullptr},
+constexpr LabelSaveClass kLabelSaveClasses[] = {
+    {"Save_Level_Name", {record_file("/LevelName.fun"), Fires::on_call, "Level has been saved."}, "Savelevel", "LevelName", "totalcoins"},
+    {"save_level_numbers", {record_file("/Levname.fun"), Fires::at_start, "Level has been saved."}, nullptr, "LevelName", nullptr},
+    {"Save_Zone", {record_file("/Savezone1.fun"), Fires::on_call, "Data has been saved."}, "SaveZone1", "zonename", nullptr},
+    {"Save_intro_animation", {record_file("/introanime.fun"), Fires::on_call, "Data has been saved."}, "Save_intro", "saveintrotext", nullptr},
+    {"Save_Graphics", {record_file("/Graphicssettings.fun"), Fires::on_call, "Data has been saved."}, "Save_GraphicsSettings", "savegraphicstext", nullptr},
+    {"Save_Dash_Power", {record_file("/DashPower.fun"), Fires::on_contact, "Data has been saved."}, nullptr, "Dashpower", nullptr},
+    {"SavetoUnlockshop7", {record_file("/Saveunlock7.fun"), Fires::on_contact, "Level has been saved."}, nullptr, "levelname", nullptr},
+    {"Save_to_unlock12upgrades", {record_file("/Saveunlock12.fun"), Fires::on_contact, "Level has been saved."}, nullptr, "ProjectileSpeed", nullptr},
 };
 
-struct Purchase_class {
+struct PurchaseClass {
   const char* name;
   const char* routine;
   const char* item_field;
-  Purchase_kind kind;
+  PurchaseRules rules;
 };
 
-constexpr Purchase_class purchase_classes[] = {
-    {"Save_TripleJump", "SaveTripleJump", "TripleJump", {1500, &Save_System::SaveTripleJump}},
-    {"Save_movespeed", "SaveMovespeed", "movespeed", {2000, &Save_System::Savemovespeed}},
-    {"SaveMovespeed2", "Savemovespeed", "movespeed2", {4000, &Save_System::SaveMovespeed2}},
-    {"Save_ProjectileSpeed", "SaveProjectilespeed", "Projectilespeed", {4000, &Save_System::SaveProjectilespeed}},
-    {"SaveBullet", "Savebullet", "bulletupgrade", {5000, &Save_System::SaveBulletpower}},
-    {"SaveJetpackspeed", "Savejetpackspeed", "Jetpackspeed", {12000, &Save_System::SaveJetpackpower}},
-    {"SavedoubleProjectile", "SaveDoubleProjectile", "doubleprojectile", {25000, &Save_System::Savedoubleprojectile}},
+constexpr PurchaseClass kPurchaseClasses[] = {
+    {"Save_TripleJump", "SaveTripleJump", "TripleJump", {1500, record_file("/TripleJump.fun")}},
+    {"Save_movespeed", "SaveMovespeed", "movespeed", {2000, record_file("/Movespeed.fun")}},
+    {"SaveMovespeed2", "Savemovespeed", "movespeed2", {4000, record_file("/Movespeed2.fun")}},
+    {"Save_ProjectileSpeed", "SaveProjectilespeed", "Projectilespeed", {4000, record_file("/Projectilespeed.fun")}},
+    {"SaveBullet", "Savebullet", "bulletupgrade", {5000, record_file("/Bulletspeed.fun")}},
+    {"SaveJetpackspeed", "Savejetpackspeed", "Jetpackspeed", {12000, record_file("/Jetpackpower.fun")}},
+    {"SavedoubleProjectile", "SaveDoubleProjectile", "doubleprojectile", {25000, record_file("/doubleprojectile.fun")}},
 };
 
 }  // namespace
@@ -64,17 +64,17 @@ void register_storage(Registry& r) {
       .routine("Saveplayer12", &Save_Player::Saveplayer12)
       .routine("Saveplayer13", &Save_Player::Saveplayer13);
 
-  for (const Label_save_class& c : label_save_classes) {
-    const Label_save_kind* kind = &c.kind;
-    auto t = r.add<Label_save_point>(c.name, [kind] { return std::make_unique<Label_save_point>(*kind); });
+  for (const LabelSaveClass& c : kLabelSaveClasses) {
+    const LabelSaveRules* rules = &c.rules;
+    auto t = r.add<Label_save_point>(c.name, [rules] { return std::make_unique<Label_save_point>(*rules); });
     t.field(c.label_field, &Label_save_point::label);
     if (c.second_field) t.field(c.second_field, &Label_save_point::second_label);
     if (c.routine) t.routine(c.routine, &Label_save_point::fire);
   }
 
-  for (const Purchase_class& c : purchase_classes) {
-    const Purchase_kind* kind = &c.kind;
-    r.add<Purchase_save_point>(c.name, [kind] { return std::make_unique<Purchase_save_point>(*kind); })
+  for (const PurchaseClass& c : kPurchaseClasses) {
+    const PurchaseRules* rules = &c.rules;
+    r.add<Purchase_save_point>(c.name, [rules] { return std::make_unique<Purchase_save_point>(*rules); })
         .doc("a shop item: charges its price from the coin total, then saves the item")
         .field(c.item_field, &Purchase_save_point::item, "label whose text becomes the record's member")
         .field("coin", &Purchase_save_point::coin, "label with the player's coin total")

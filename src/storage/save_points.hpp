@@ -1,7 +1,8 @@
 #pragma once
 // Save points: components that decide when a record file is written. Each firing calls exactly
 // one save operation of the store and, only once it returned, writes its own log line; a failed
-// save throws through, so the failure is the last line and no success line follows.
+// save throws through, so the failure is the last line and no success line follows. Each save
+// point's row names its record file by the store's handle.
 //
 // Three implementations cover every scene class (register_storage.cpp names them):
 //  - Save_Player: fourteen button routines over one routine with a level number;
@@ -38,21 +39,23 @@ class Save_Player : public Component {
   void Saveplayer12() { save_level(13); }
   void Saveplayer13() { save_level(14); }
 
+  // The level's save and its line; `save` alone is the store's operation for that level's file.
   void save_level(int level);
+  void save(int level);
 };
 
 // What fires a label save point.
 enum class Fires { on_call, at_start, on_contact };
 
-struct Label_save_kind {
-  void (*save)(Label_save_point&);  // the store operation of its record file
+struct LabelSaveRules {
+  const Record_file& file;  // the record file it writes, from its label or labels
   Fires fires;
   std::string_view log_line;
 };
 
 class Label_save_point : public Component {
  public:
-  explicit Label_save_point(const Label_save_kind& kind) : kind_(&kind) {}
+  explicit Label_save_point(const LabelSaveRules& rules) : rules_(&rules) {}
 
   // ---- editor-set (registered under each scene class's own field names) ----
   Ref<Label> label;
@@ -60,22 +63,24 @@ class Label_save_point : public Component {
 
   // The button routine of the on_call kinds.
   void fire();
+  // The store's operation for its record file: the labels' texts at this moment.
+  void save();
   void start() override;
   // Every entering collider counts: no tag or layer test.
   void on_trigger_enter_2d(const Collider2D& other) override;
 
  private:
-  const Label_save_kind* kind_;
+  const LabelSaveRules* rules_;
 };
 
-struct Purchase_kind {
+struct PurchaseRules {
   std::int32_t price;
-  void (*save)(Purchase_save_point&);
+  const Record_file& file;  // the item's record file
 };
 
 class Purchase_save_point : public Component {
  public:
-  explicit Purchase_save_point(const Purchase_kind& kind) : kind_(&kind) {}
+  explicit Purchase_save_point(const PurchaseRules& rules) : rules_(&rules) {}
 
   // ---- editor-set ----
   Ref<Label> item;  // registered under the item's own field name (`TripleJump`, `movespeed`, ...)
@@ -90,9 +95,11 @@ class Purchase_save_point : public Component {
 
   // The button routine of every shop item.
   void buy();
+  // The store's operation for the item's record file: the item label's text at this moment.
+  void save();
 
  private:
-  const Purchase_kind* kind_;
+  const PurchaseRules* rules_;
 };
 
 }  // namespace gv

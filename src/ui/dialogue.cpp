@@ -8,7 +8,7 @@
 
 namespace gv {
 namespace {
-constexpr const char* kLevel14File = "/Level14.fun";
+constexpr const Record_file& kLevel14File = record_file("/Level14.fun");
 constexpr std::int32_t kEndingHealth = 20;  // where the ending phase ends the fight
 constexpr double kAnimatorDelaySeconds = 10;
 }  // namespace

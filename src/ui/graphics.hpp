@@ -4,10 +4,11 @@
 // the next scene start, when Load_Graphics runs again.
 #include "platform/engine/component.hpp"
 #include "platform/engine/ref.hpp"
+#include "storage/save_system.hpp"
 
 namespace gv {
 
-inline constexpr const char* kGraphicsFile = "/Graphicssettings.fun";
+inline constexpr const Record_file& kGraphicsFile = record_file("/Graphicssettings.fun");
 
 // Applies the setting once, before its first frame: effects and particles hidden and the coin
 // animations stopped for reduced graphics, all shown and running for full graphics.

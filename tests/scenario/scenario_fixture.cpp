@@ -52,7 +52,7 @@ class Probe : public Component {
   }
   void Later() { start_sequence("later", later()); }
   void LoadCoins(std::int32_t level) {
-    const auto r = Save_System::load_level_coins(game(), level);
+    const auto r = Save_System::load<Player_data>(game(), Save_System::level_file(level));
     say(r ? "coins " + r->coins : "no coins");
   }
   void Zero(std::string label) { game().find(label)->require<Label>().text = "0"; }

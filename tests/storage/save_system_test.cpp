@@ -1,15 +1,17 @@
-// The record store: every named operation over the one table, round trips, missing, foreign and
+// The record store: every save over the one table, round trips, missing, foreign and
 // broken files, and saves interrupted at every stage of the replace.
 #include "storage/save_system.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <set>
 
 #include "platform/engine/errors.hpp"
 #include "storage/format/record_format.hpp"
+#include "storage/presence.hpp"
 #include "storage/save_points.hpp"
 #include "support/test_game.hpp"
 
@@ -43,13 +45,32 @@ const char* kStore = R"({"name": "Store", "objects": [
   {"name": "Double", "components": [{"type": "SavedoubleProjectile", "fields": {"doubleprojectile": "Item"}}]}
 ]})";
 
+// A file name as a template argument, so that whether record_file takes it can be asked.
+template <std::size_t N>
+struct Literal {
+  char text[N];
+  consteval Literal(const char (&s)[N]) { std::copy_n(s, N, text); }
+  consteval std::string_view view() const { return {text, N - 1}; }
+};
+template <Literal N>
+concept names_a_record_file = requires { typename std::bool_constant<!record_file(N.view()).name.empty()>; };
+
+// A misspelt name, or one in other letter case, does not compile; nor does a bare name where a
+// record file is taken.
+static_assert(names_a_record_file<"/TripleJump.fun">);
+static_assert(!names_a_record_file<"/Triplejump.fun">);
+static_assert(!names_a_record_file<"/levelname.fun">);
+static_assert(!names_a_record_file<"/Level16.fun">);
+static_assert(!std::is_invocable_v<decltype(&record_present), Game&, const char*>);
+static_assert(!std::is_invocable_v<decltype(&record_present), Game&, std::string_view>);
+
 const Record_file& row(std::string_view name) {
   const Record_file* f = find_record_file(name);
   if (!f) throw std::logic_error("no record file " + std::string(name));
   return *f;
 }
 
-TEST(RecordStore, EveryNamedSaveWritesItsOwnFileFromItsSavePointOnly) {
+TEST(RecordStore, EverySavePointsSaveWritesItsOwnFileFromItsLabelsOnly) {
   TestGame g({kStore});
   g.start("Store");
   auto& player = g.component<Save_Player>("Player");
@@ -62,29 +83,24 @@ TEST(RecordStore, EveryNamedSaveWritesItsOwnFileFromItsSavePointOnly) {
     Record_texts texts;
   };
   std::vector<Case> cases;
-  const std::vector<void (*)(Save_Player&)> level_saves = {
-      Save_System::Saveplayer,   Save_System::Saveplayer2,  Save_System::Saveplayer3,  Save_System::Saveplayer4,
-      Save_System::Saveplayer5,  Save_System::Saveplayer6,  Save_System::Saveplayer7,  Save_System::Saveplayer8,
-      Save_System::Saveplayer9,  Save_System::Saveplayer10, Save_System::Saveplayer11, Save_System::Saveplayer12,
-      Save_System::Saveplayer13, Save_System::Saveplayer14, Save_System::Saveplayer15};
-  for (std::size_t k = 0; k < level_saves.size(); ++k)
-    cases.push_back({"/Level" + std::to_string(k + 1) + ".fun", [&, k] { level_saves[k](player); }, {"150"}});
+  for (int level = 1; level <= 15; ++level)
+    cases.push_back({"/Level" + std::to_string(level) + ".fun", [&, level] { player.save(level); }, {"150"}});
   cases.insert(cases.end(), {
-      {"/LevelName.fun", [&] { Save_System::SaveLevel(label("LevelName")); }, {"Level4", "2310"}},
-      {"/Levname.fun", [&] { Save_System::SaveLevelName(label("Levnum")); }, {"Level4"}},
-      {"/Savezone1.fun", [&] { Save_System::SaveZone1(label("Zone")); }, {"bought"}},
-      {"/introanime.fun", [&] { Save_System::SaveintroAnim(label("Intro")); }, {"bought"}},
-      {"/Graphicssettings.fun", [&] { Save_System::SaveGraphics(label("Graphics")); }, {"bought"}},
-      {"/DashPower.fun", [&] { Save_System::SaveDashPower(label("Dash")); }, {"bought"}},
-      {"/Saveunlock7.fun", [&] { Save_System::saveToUnlock7shop(label("Unlock7")); }, {"bought"}},
-      {"/Saveunlock12.fun", [&] { Save_System::saveToUnlock12shop(label("Unlock12")); }, {"bought"}},
-      {"/TripleJump.fun", [&] { Save_System::SaveTripleJump(shop("Triple")); }, {"bought"}},
-      {"/Movespeed.fun", [&] { Save_System::Savemovespeed(shop("Speed")); }, {"bought"}},
-      {"/Movespeed2.fun", [&] { Save_System::SaveMovespeed2(shop("Speed2")); }, {"bought"}},
-      {"/Jetpackpower.fun", [&] { Save_System::SaveJetpackpower(shop("Jetpack")); }, {"bought"}},
-      {"/Bulletspeed.fun", [&] { Save_System::SaveBulletpower(shop("Bullet")); }, {"bought"}},
-      {"/Projectilespeed.fun", [&] { Save_System::SaveProjectilespeed(shop("Projectile")); }, {"bought"}},
-      {"/doubleprojectile.fun", [&] { Save_System::Savedoubleprojectile(shop("Double")); }, {"bought"}},
+      {"/LevelName.fun", [&] { label("LevelName").save(); }, {"Level4", "2310"}},
+      {"/Levname.fun", [&] { label("Levnum").save(); }, {"Level4"}},
+      {"/Savezone1.fun", [&] { label("Zone").save(); }, {"bought"}},
+      {"/introanime.fun", [&] { label("Intro").save(); }, {"bought"}},
+      {"/Graphicssettings.fun", [&] { label("Graphics").save(); }, {"bought"}},
+      {"/DashPower.fun", [&] { label("Dash").save(); }, {"bought"}},
+      {"/Saveunlock7.fun", [&] { label("Unlock7").save(); }, {"bought"}},
+      {"/Saveunlock12.fun", [&] { label("Unlock12").save(); }, {"bought"}},
+      {"/TripleJump.fun", [&] { shop("Triple").save(); }, {"bought"}},
+      {"/Movespeed.fun", [&] { shop("Speed").save(); }, {"bought"}},
+      {"/Movespeed2.fun", [&] { shop("Speed2").save(); }, {"bought"}},
+      {"/Jetpackpower.fun", [&] { shop("Jetpack").save(); }, {"bought"}},
+      {"/Bulletspeed.fun", [&] { shop("Bullet").save(); }, {"bought"}},
+      {"/Projectilespeed.fun", [&] { shop("Projectile").save(); }, {"bought"}},
+      {"/doubleprojectile.fun", [&] { shop("Double").save(); }, {"bought"}},
   });
 
   std::set<std::string> covered;
@@ -114,7 +130,7 @@ TEST(RecordStore, EveryNamedSaveWritesItsOwnFileFromItsSavePointOnly) {
 TEST(RecordStore, TheWorkedExampleIsWrittenByteForByte) {
   TestGame g({kStore});
   g.start("Store");
-  Save_System::Saveplayer(g.component<Save_Player>("Player"));
+  g.component<Save_Player>("Player").save(1);
   const std::string bytes = g.file("/Level1.fun");
   ASSERT_EQ(bytes.size(), 135u);
   EXPECT_EQ(bytes, format::encode({"Player_data", {{"coins", "150"}}}));
@@ -122,63 +138,43 @@ TEST(RecordStore, TheWorkedExampleIsWrittenByteForByte) {
   EXPECT_EQ(bytes.substr(130, 4), "\x03" "150");
 }
 
-// Typed loads as texts, keyed by the table's load operation names.
-std::map<std::string, std::function<std::optional<Record_texts>(Game&)>> named_loads() {
-  std::map<std::string, std::function<std::optional<Record_texts>(Game&)>> m;
-  const std::vector<std::optional<Player_data> (*)(Game&)> levels = {
-      Save_System::loaddata1,  Save_System::loaddata2,  Save_System::loaddata3,  Save_System::loaddata4,
-      Save_System::loaddata5,  Save_System::loaddata6,  Save_System::loaddata7,  Save_System::loaddata8,
-      Save_System::loaddata9,  Save_System::loaddata10, Save_System::loaddata11, Save_System::loaddata12,
-      Save_System::loaddata13, Save_System::loaddata14, Save_System::loaddata15};
-  for (std::size_t k = 0; k < levels.size(); ++k)
-    m["loaddata" + std::to_string(k + 1)] = [f = levels[k]](Game& g) -> std::optional<Record_texts> {
-      if (auto r = f(g)) return Record_texts{r->coins};
-      return std::nullopt;
-    };
-  m["LoadLevelName"] = [](Game& g) -> std::optional<Record_texts> {
-    if (auto r = Save_System::LoadLevelName(g)) return Record_texts{r->Levelname, r->Totalcoins};
-    return std::nullopt;
+// A load as texts, through the typed record where the game reads its members back.
+std::optional<Record_texts> load_as_read(Game& g, const Record_file& f) {
+  auto texts = [](const auto& r) -> std::optional<Record_texts> {
+    if (!r) return std::nullopt;
+    if constexpr (requires { r->Totalcoins; }) return Record_texts{r->Levelname, r->Totalcoins};
+    else if constexpr (requires { r->coins; }) return Record_texts{r->coins};
+    else return Record_texts{r->Levelname};
   };
-  m["LoadLevelnumber"] = [](Game& g) -> std::optional<Record_texts> {
-    if (auto r = Save_System::LoadLevelnumber(g)) return Record_texts{r->Levelname};
-    return std::nullopt;
-  };
-  m["LoadZonedata"] = [](Game& g) -> std::optional<Record_texts> {
-    if (auto r = Save_System::LoadZonedata(g)) return Record_texts{r->zonename};
-    return std::nullopt;
-  };
-  return m;
+  if (f.type == &Player_data::type) return texts(Save_System::load<Player_data>(g, f));
+  if (f.type == &Level_Data::type) return texts(Save_System::load<Level_Data>(g, f));
+  if (f.type == &save_Level_numbers_data::type) return texts(Save_System::load<save_Level_numbers_data>(g, f));
+  return Save_System::load(g, f);
 }
 
 TEST(RecordStore, EveryRecordFileGivesBackItsTextsUnchangedAndOnlyTheLastSave) {
   TestGame g({kStore});
   g.start("Store");
-  const auto loads = named_loads();
   const std::vector<std::string> texts = {std::string(20000, 'x'), "", "Zoë 3 ✓ 北", "150"};
+  std::size_t loaded = 0;
   for (const Record_file& f : record_files()) {
     SCOPED_TRACE(std::string(f.name));
-    std::function<std::optional<Record_texts>(Game&)> load = [&f](Game& game) {
-      return Save_System::load(game.data(), game.log(), f);
-    };
-    if (!f.load_operation.empty()) {
-      ASSERT_TRUE(loads.count(std::string(f.load_operation))) << f.load_operation;
-      load = loads.at(std::string(f.load_operation));
-    }
+    loaded += !f.load_operation.empty();
     for (const std::string& text : texts) {
       Record_texts saved;
       for (std::size_t k = 0; k < f.type->count; ++k) saved.push_back(k == 0 ? text : "second " + text);
       Save_System::save(g.data(), g.log(), f, saved);
-      EXPECT_EQ(load(g.game()), saved);
+      EXPECT_EQ(load_as_read(g.game(), f), saved);
     }
   }
-  EXPECT_EQ(loads.size(), 18u);
+  EXPECT_EQ(loaded, 18u);
 }
 
 TEST(RecordStore, LoadOfAMissingFileLogsErrorAndThePathWithoutSeparator) {
   TestGame g({kStore});
   g.start("Store");
   g.new_lines();
-  EXPECT_FALSE(Save_System::loaddata3(g.game()));
+  EXPECT_FALSE(Save_System::load<Player_data>(g.game(), record_file("/Level3.fun")));
   EXPECT_EQ(g.new_lines(), std::vector<std::string>{"Error" + g.folder() + "/Level3.fun"});
 }
 
@@ -188,8 +184,8 @@ TEST(RecordStore, LevnameAndLevelNameAreSeparateFilesOfSeparateTypes) {
   Save_System::save(g.data(), g.log(), row("/LevelName.fun"), {"Level7", "900"});
   Save_System::save(g.data(), g.log(), row("/Levname.fun"), {"Level9"});
   EXPECT_EQ(testing::files_in(g.folder()), (std::set<std::string>{"/LevelName.fun", "/Levname.fun"}));
-  EXPECT_EQ(Save_System::LoadLevelName(g.game())->Totalcoins, "900");
-  EXPECT_EQ(Save_System::LoadLevelnumber(g.game())->Levelname, "Level9");
+  EXPECT_EQ(Save_System::load<Level_Data>(g.game(), record_file("/LevelName.fun"))->Totalcoins, "900");
+  EXPECT_EQ(Save_System::load<save_Level_numbers_data>(g.game(), record_file("/Levname.fun"))->Levelname, "Level9");
   EXPECT_EQ(find_record_file("/levelname.fun"), nullptr);
   EXPECT_EQ(find_record_file("/LevelName.fun")->type->name, "Level_Data");
   EXPECT_EQ(find_record_file("/Levname.fun")->type->name, "save_Level_numbers_data");
@@ -198,8 +194,8 @@ TEST(RecordStore, LevnameAndLevelNameAreSeparateFilesOfSeparateTypes) {
   g.put_file("/LevelName.fun", format::encode({"save_Level_numbers_data", {{"Levelname", "Level9"}}}));
   g.put_file("/Levname.fun", format::encode({"Level_Data", {{"Levelname", "Level7"}, {"Totalcoins", "900"}}}));
   g.new_lines();
-  EXPECT_FALSE(Save_System::LoadLevelName(g.game()));
-  EXPECT_FALSE(Save_System::LoadLevelnumber(g.game()));
+  EXPECT_FALSE(Save_System::load<Level_Data>(g.game(), record_file("/LevelName.fun")));
+  EXPECT_FALSE(Save_System::load<save_Level_numbers_data>(g.game(), record_file("/Levname.fun")));
   EXPECT_TRUE(g.new_lines().empty());
 }
 
@@ -222,7 +218,7 @@ TEST(RecordStore, ARepeatedTextReadsBackAsItsOwnStringAsAReferenceAndANullMember
   for (const Case& c : cases) {
     SCOPED_TRACE(c.form);
     g.put_file("/LevelName.fun", c.bytes);
-    const auto r = Save_System::LoadLevelName(g.game());
+    const auto r = Save_System::load<Level_Data>(g.game(), record_file("/LevelName.fun"));
     ASSERT_TRUE(r);
     EXPECT_EQ(r->Levelname, c.expected.Levelname);
     EXPECT_EQ(r->Totalcoins, c.expected.Totalcoins);
@@ -245,7 +241,7 @@ TEST(RecordStore, AFileThatDoesNotReadGivesNothingAndAnErrorNamingIt) {
     SCOPED_TRACE(what);
     g.put_file("/Level2.fun", bytes);
     g.new_lines();
-    EXPECT_FALSE(Save_System::loaddata2(g.game()));
+    EXPECT_FALSE(Save_System::load<Player_data>(g.game(), record_file("/Level2.fun")));
     const auto lines = g.new_lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("error: ", 0), 0u) << lines[0];
@@ -274,7 +270,7 @@ TEST(RecordStore, ASaveInterruptedAtAnyStageKeepsTheOldRecordAndClaimsNoSuccess)
     EXPECT_NE(lines[0].find("power lost"), std::string::npos);
 
     g.data().set_fault_hook(nullptr);
-    EXPECT_EQ(Save_System::loaddata1(g.game())->coins, "150");
+    EXPECT_EQ(Save_System::load<Player_data>(g.game(), record_file("/Level1.fun"))->coins, "150");
     EXPECT_EQ(testing::files_in(g.folder()), std::set<std::string>{"/Level1.fun"});  // no temporary left behind
   }
 }
@@ -292,7 +288,7 @@ TEST(RecordStore, ARecordNoLoadWouldReadIsAFailedSaveThatKeepsTheOldFile) {
                                "error: Save_Level_Name on 'LevelName', Savelevel: record file \"/LevelName.fun\" not saved: its "
                                "record would be 300161 bytes, more than the 262144 a load reads"}));
   EXPECT_EQ(g.file("/LevelName.fun"), before);
-  EXPECT_EQ(Save_System::LoadLevelName(g.game())->Totalcoins, "2310");
+  EXPECT_EQ(Save_System::load<Level_Data>(g.game(), record_file("/LevelName.fun"))->Totalcoins, "2310");
 }
 
 TEST(RecordStore, AWrongNumberOfTextsOrLevelIsRefusedBeforeAnythingIsWritten) {
@@ -301,10 +297,11 @@ TEST(RecordStore, AWrongNumberOfTextsOrLevelIsRefusedBeforeAnythingIsWritten) {
   EXPECT_THROW(Save_System::save(g.data(), g.log(), row("/LevelName.fun"), {"Level1"}), std::invalid_argument);
   EXPECT_THROW(Save_System::save(g.data(), g.log(), row("/Level1.fun"), {"1", "2"}), std::invalid_argument);
   EXPECT_TRUE(testing::files_in(g.folder()).empty());
-  EXPECT_EQ(Save_System::level_file(15), "/Level15.fun");
+  EXPECT_EQ(Save_System::level_file(15).name, "/Level15.fun");
   EXPECT_THROW(Save_System::level_file(0), GameError);
-  EXPECT_THROW(Save_System::load_level_coins(g.game(), 16), GameError);
-  EXPECT_THROW(Save_System::save_level_coins(g.component<Save_Player>("Player"), 16), GameError);
+  EXPECT_THROW(Save_System::level_file(16), GameError);
+  EXPECT_THROW(g.component<Save_Player>("Player").save(16), GameError);
+  EXPECT_THROW(Save_System::load<Player_data>(g.game(), record_file("/LevelName.fun")), std::logic_error);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace {
 TEST(ConcurrentSaves, TwentyWritersLeaveOneWholeRecordAndNoStrayFile) {
   constexpr int kWriters = 20;
   constexpr int kRounds = 5;
-  const Record_file& file = *find_record_file("/LevelName.fun");
+  const Record_file& file = record_file("/LevelName.fun");
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     testing::TempFolder folder;

@@ -75,7 +75,7 @@ TEST(OutsideChanges, AFileLaidReplacedAndRemovedByAnotherProcessIsSeenByTheNextF
   jump.set_number_of_jumps(1);
   g.frames(1);
   EXPECT_EQ(jump.number_of_jumps(), 1) << "removed: nothing writes the value any more";
-  EXPECT_FALSE(record_present(g.game(), "/TripleJump.fun"));
+  EXPECT_FALSE(record_present(g.game(), record_file("/TripleJump.fun")));
 }
 
 TEST(OutsideChanges, ARecordFileThatVanishedGivesTheErrorLineWithItsPath) {
@@ -83,12 +83,12 @@ TEST(OutsideChanges, ARecordFileThatVanishedGivesTheErrorLineWithItsPath) {
   g.data().remember_presence(true);
   g.start("Level");
   const std::string path = g.folder() + "/Level3.fun";
-  Save_System::save(g.data(), g.log(), *find_record_file("/Level3.fun"), {"150"});
-  ASSERT_TRUE(record_present(g.game(), "/Level3.fun"));  // remembered as there
+  Save_System::save(g.data(), g.log(), record_file("/Level3.fun"), {"150"});
+  ASSERT_TRUE(record_present(g.game(), record_file("/Level3.fun")));  // remembered as there
   g.new_lines();
   // At once, before the watch may have been told: the load must not trust what it remembers.
   from_another_process([&] { return ::unlink(path.c_str()) == 0; });
-  EXPECT_FALSE(Save_System::load(g.data(), g.log(), *find_record_file("/Level3.fun")));
+  EXPECT_FALSE(Save_System::load(g.data(), g.log(), record_file("/Level3.fun")));
   EXPECT_EQ(g.new_lines(), std::vector<std::string>{"Error" + path});
 }
 
