@@ -22,7 +22,8 @@ struct WaveScene {
   explicit WaveScene(int objects) {
     json list = json::array();
     list.push_back({{"name", "Boss"},
-                    {"components", {{{"type", "Phase_one"}, {"enabled", false}}, {{"type", "Phase_seconed"}, {"enabled", false}}}}});
+                    {"components",
+                     {{{"type", "Phase_one"}, {"enabled", false}}, {{"type", "Phase_seconed"}, {"enabled", false}}}}});
     list.push_back({{"name", "BossAnim"}, {"components", {{{"type", "Animator"}}}}});
     list.push_back({{"name", "Barrier"}, {"components", {{{"type", "Animator"}}}}});
     list.push_back({{"name", "Nap"}});
@@ -31,8 +32,12 @@ struct WaveScene {
                     {"components",
                      {{{"type", "Phase_one_Enemeis"},
                        {"fields",
-                        {{"countenemy", "Count"}, {"BossBarier", "Barrier"}, {"BossEnemy", "BossAnim"},
-                         {"Phase1script", "Boss"}, {"Phase2script", "Boss"}, {"Phase_one_Enemy", "Wave"},
+                        {{"countenemy", "Count"},
+                         {"BossBarier", "Barrier"},
+                         {"BossEnemy", "BossAnim"},
+                         {"Phase1script", "Boss"},
+                         {"Phase2script", "Boss"},
+                         {"Phase_one_Enemy", "Wave"},
                          {"BossSleep", "Nap"}}}}}}});
     for (int i = 0; i < kEnemies; ++i) list.push_back({{"name", "Enemy" + std::to_string(i)}, {"tag", "Enemy"}});
     for (int i = static_cast<int>(list.size()); i < objects; ++i)

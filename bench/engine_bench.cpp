@@ -84,8 +84,8 @@ struct FrameScene {
   FrameScene(int count, int enabled_every, int sleepers) {
     json objects = json::array();
     for (int i = 0; i < count; ++i)
-      objects.push_back({{"name", numbered("T", i)},
-                         {"components", {{{"type", "Ticker"}, {"enabled", i % enabled_every == 0}}}}});
+      objects.push_back(
+          {{"name", numbered("T", i)}, {"components", {{{"type", "Ticker"}, {"enabled", i % enabled_every == 0}}}}});
     objects.push_back({{"name", "Sleepers"}, {"components", {{{"type", "Sleeper"}}}}});
     Build build;
     build.scenes.push_back(parse_scene(bench_registry(), {{"name", "Bench"}, {"objects", objects}}, "bench scene"));
@@ -213,7 +213,8 @@ struct DueScene {
     sleeper = &game->add_component<Sleeper>(game->create_object("S"), "Sleeper");
     game->step();
     for (int i = 0; i < kDueSequences; ++i)
-      sleeper->start_sequence("due", sleeper->periodic((i % kDuePeriodFrames + 0.5) * kDueStep, kDuePeriodFrames * kDueStep));
+      sleeper->start_sequence("due",
+                              sleeper->periodic((i % kDuePeriodFrames + 0.5) * kDueStep, kDuePeriodFrames * kDueStep));
     game->run_frames(2 * kDuePeriodFrames);
   }
 };
@@ -222,7 +223,8 @@ void BM_FrameWith100000SequencesOnePercentDue(benchmark::State& state) {
   static DueScene scene;
   const std::uint64_t before = scene.sleeper->resumes;
   for (auto _ : state) scene.game->step();
-  const double per_frame = static_cast<double>(scene.sleeper->resumes - before) / static_cast<double>(state.iterations());
+  const double per_frame =
+      static_cast<double>(scene.sleeper->resumes - before) / static_cast<double>(state.iterations());
   if (per_frame < 0.9 * kDueSequences / kDuePeriodFrames || per_frame > 1.1 * kDueSequences / kDuePeriodFrames)
     state.SkipWithError("not 1% due per frame");
 }
@@ -298,7 +300,9 @@ void BM_PriorityQueueFrameWith100000OnePercentDue(benchmark::State& state) {
 // A scene change that ends 100,000 waiting sequences, against the same change with none.
 void scene_change(benchmark::State& state, int sequences) {
   Build build;
-  build.scenes.push_back(parse_scene(bench_registry(), {{"name", "A"}, {"objects", json::array({{{"name", "S"}, {"components", {{{"type", "Sleeper"}}}}}})}}, "a"));
+  build.scenes.push_back(parse_scene(
+      bench_registry(),
+      {{"name", "A"}, {"objects", json::array({{{"name", "S"}, {"components", {{{"type", "Sleeper"}}}}}})}}, "a"));
   build.scenes.push_back(parse_scene(bench_registry(), {{"name", "B"}, {"objects", json::array()}}, "b"));
   auto game = make_game(std::move(build));
   for (auto _ : state) {
@@ -384,7 +388,8 @@ const bool registered = [] {
                       "BM_PriorityQueueFrameWith100000OnePercentDue");
   // Nanoseconds per sequence ended by a scene change: (change ending 100,000 waiting sequences
   // minus the same change ending none) over 100,000; figure only.
-  bench::median_figure("scene_change_sequence_end_ns", {"BM_SceneChangeEnding100000Sequences", "BM_SceneChangeEndingNoSequence"},
+  bench::median_figure("scene_change_sequence_end_ns",
+                       {"BM_SceneChangeEnding100000Sequences", "BM_SceneChangeEndingNoSequence"},
                        [](const std::vector<double>& m) { return (m[0] - m[1]) / kDueSequences * 1e9; });
   // Heap allocations per started sequence, over none; goal 0 in steady state.
   bench::value_figure("sequence_start_allocs", sequence_start_allocs);

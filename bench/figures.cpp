@@ -11,8 +11,8 @@
 #include <iostream>
 #include <map>
 #include <new>
-#include <stdexcept>
 #include <sstream>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -205,8 +205,12 @@ void* operator new(std::size_t n) { return gv::bench::allocate(n, 0, false); }
 void* operator new[](std::size_t n) { return gv::bench::allocate(n, 0, false); }
 void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return gv::bench::allocate(n, 0, true); }
 void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return gv::bench::allocate(n, 0, true); }
-void* operator new(std::size_t n, std::align_val_t a) { return gv::bench::allocate(n, static_cast<std::size_t>(a), false); }
-void* operator new[](std::size_t n, std::align_val_t a) { return gv::bench::allocate(n, static_cast<std::size_t>(a), false); }
+void* operator new(std::size_t n, std::align_val_t a) {
+  return gv::bench::allocate(n, static_cast<std::size_t>(a), false);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+  return gv::bench::allocate(n, static_cast<std::size_t>(a), false);
+}
 void* operator new(std::size_t n, std::align_val_t a, const std::nothrow_t&) noexcept {
   return gv::bench::allocate(n, static_cast<std::size_t>(a), true);
 }
@@ -222,8 +226,12 @@ void operator delete(void* p, const std::nothrow_t&) noexcept { gv::bench::relea
 void operator delete[](void* p, const std::nothrow_t&) noexcept { gv::bench::release(p, 0); }
 void operator delete(void* p, std::align_val_t a) noexcept { gv::bench::release(p, static_cast<std::size_t>(a)); }
 void operator delete[](void* p, std::align_val_t a) noexcept { gv::bench::release(p, static_cast<std::size_t>(a)); }
-void operator delete(void* p, std::size_t, std::align_val_t a) noexcept { gv::bench::release(p, static_cast<std::size_t>(a)); }
-void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept { gv::bench::release(p, static_cast<std::size_t>(a)); }
+void operator delete(void* p, std::size_t, std::align_val_t a) noexcept {
+  gv::bench::release(p, static_cast<std::size_t>(a));
+}
+void operator delete[](void* p, std::size_t, std::align_val_t a) noexcept {
+  gv::bench::release(p, static_cast<std::size_t>(a));
+}
 void operator delete(void* p, std::align_val_t a, const std::nothrow_t&) noexcept {
   gv::bench::release(p, static_cast<std::size_t>(a));
 }
@@ -265,9 +273,8 @@ int main(int argc, char** argv) {
     std::string why;
     bool ok = false;
     std::vector<double> medians;
-    ok = std::all_of(figure.benchmarks.begin(), figure.benchmarks.end(), [&](const std::string& b) {
-      return reporter.median(b, medians.emplace_back(), why);
-    });
+    ok = std::all_of(figure.benchmarks.begin(), figure.benchmarks.end(),
+                     [&](const std::string& b) { return reporter.median(b, medians.emplace_back(), why); });
     if (ok) {
       try {
         value = figure.compute ? figure.compute() : figure.from_medians(medians);

@@ -45,8 +45,12 @@ b2Vec2 trigger_at(int i, int triggers) {
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(triggers))));
   return {kSpacing * static_cast<float>(i % side), kSpacing * static_cast<float>(i / side)};
 }
-b2Vec2 mover_at(int k) { return {20.5f + 16.0f * static_cast<float>(k % 10), 20.5f + 16.0f * static_cast<float>(k / 10)}; }
-b2Vec2 mover_velocity(int k) { return {3.0f + 0.25f * static_cast<float>(k % 7), 1.0f + 0.5f * static_cast<float>(k % 3)}; }
+b2Vec2 mover_at(int k) {
+  return {20.5f + 16.0f * static_cast<float>(k % 10), 20.5f + 16.0f * static_cast<float>(k / 10)};
+}
+b2Vec2 mover_velocity(int k) {
+  return {3.0f + 0.25f * static_cast<float>(k % 7), 1.0f + 0.5f * static_cast<float>(k % 3)};
+}
 
 struct GameField {
   std::unique_ptr<Game> game;

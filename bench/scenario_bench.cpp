@@ -32,7 +32,8 @@ const std::string kGame = GLINTVALE_GAME_DIR;
 class Scratch {
  public:
   Scratch() : path_((fs::temp_directory_path() / "glintvale-bench-XXXXXX").string()) {
-    if (!::mkdtemp(path_.data())) throw std::runtime_error("cannot make a folder under " + fs::temp_directory_path().string());
+    if (!::mkdtemp(path_.data()))
+      throw std::runtime_error("cannot make a folder under " + fs::temp_directory_path().string());
   }
   ~Scratch() {
     std::error_code ec;
@@ -48,7 +49,8 @@ class Scratch {
 // runner's loop at its plainest.
 std::string level_scenario(const Scratch& dir, std::int64_t frames) {
   const std::string file = dir.path() + "/level.json";
-  std::ofstream(file) << R"({"build": ")" << kGame << R"(/build.json", "scene": "Level1", "steps": [{"do": "frames", "count": 1})"
+  std::ofstream(file) << R"({"build": ")" << kGame
+                      << R"(/build.json", "scene": "Level1", "steps": [{"do": "frames", "count": 1})"
                       << (frames > 0 ? R"(, {"do": "frames", "count": )" + std::to_string(frames) + "}" : "") << "]}";
   return file;
 }
@@ -287,7 +289,8 @@ void BM_Level1Loaded1000Times(benchmark::State& state) {
     Scratch dir;
     std::ostringstream steps;
     steps << R"({"build": ")" << kGame << R"(/build.json", "scene": "Level1", "steps": [{"do": "frames", "count": 1})";
-    for (int i = 1; i < kSuiteScenarios; ++i) steps << R"(, {"do": "load_scene", "scene": "Level1"}, {"do": "frames", "count": 1})";
+    for (int i = 1; i < kSuiteScenarios; ++i)
+      steps << R"(, {"do": "load_scene", "scene": "Level1"}, {"do": "frames", "count": 1})";
     std::ofstream(dir.path() + "/reloads.json") << steps.str() << "]}";
     scenario::Options o;
     o.scenario = dir.path() + "/reloads.json";
@@ -305,7 +308,8 @@ void BM_Level1Loaded1000Times(benchmark::State& state) {
 
 void BM_Snapshot100000Frames(benchmark::State& state) {
   bench::guarded(state, [&] {
-    for (auto _ : state) benchmark::DoNotOptimize(report::snapshot(game_registry(), kGame + "/scenes/level1.json", kFrames));
+    for (auto _ : state)
+      benchmark::DoNotOptimize(report::snapshot(game_registry(), kGame + "/scenes/level1.json", kFrames));
   });
 }
 

@@ -26,9 +26,7 @@ std::string scene_text(int count, const std::string& scene = "Big") {
   return text + "]}";
 }
 
-void parse(const std::string& text) {
-  benchmark::DoNotOptimize(read_scene_text(game_registry(), text, "big.json"));
-}
+void parse(const std::string& text) { benchmark::DoNotOptimize(read_scene_text(game_registry(), text, "big.json")); }
 
 void BM_SceneParseOf100000Objects(benchmark::State& state) {
   static const std::string text = scene_text(100000);

@@ -25,7 +25,8 @@ struct Screen {
   std::string dir = (fs::temp_directory_path() / "glintvale-bench-XXXXXX").string();
   std::unique_ptr<Game> game;
   Screen() {
-    if (!::mkdtemp(dir.data())) throw std::runtime_error("cannot make a folder under " + fs::temp_directory_path().string());
+    if (!::mkdtemp(dir.data()))
+      throw std::runtime_error("cannot make a folder under " + fs::temp_directory_path().string());
     game = std::make_unique<Game>(game_registry(), load_build(game_registry(), GLINTVALE_GAME_DIR "/build.json"), dir);
     game->load_scene("Level1");
     game->run_frames(60);  // loaded, started and settled

@@ -27,8 +27,16 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kNames[] = {
-    "Level1.fun",     "LevelName.fun", "Levname.fun",  "Star1",         "Star1/shot.png",
-    "Star1/Level1.fun", ".glintvale-1-00000000000000ff.partial", "Star2", "Star2/deep", "x",
+    "Level1.fun",
+    "LevelName.fun",
+    "Levname.fun",
+    "Star1",
+    "Star1/shot.png",
+    "Star1/Level1.fun",
+    ".glintvale-1-00000000000000ff.partial",
+    "Star2",
+    "Star2/deep",
+    "x",
 };
 constexpr std::size_t kNameCount = sizeof kNames / sizeof *kNames;
 // What the file outside holds: random, so no input can hold it by chance.
@@ -77,14 +85,30 @@ void lay(const Place& p, std::uint8_t kind, const std::string& name, const std::
   if (fs::symlink_status(at, ec).type() != fs::file_type::not_found) return;  // the first thing laid at a name stays
   fs::create_directories(at.parent_path(), ec);
   switch (kind % 8) {
-    case 0: std::ofstream(at, std::ios::binary) << bytes; break;
-    case 1: fs::create_directories(at, ec); break;
-    case 2: fs::create_symlink(p.outside / "secret", at, ec); break;
-    case 3: fs::create_directory_symlink(p.outside / "dir", at, ec); break;
-    case 4: fs::create_symlink(kNames[bytes.size() % kNameCount], at, ec); break;
-    case 5: ::mkfifo(at.c_str(), 0644); break;
-    case 6: fs::create_symlink(p.root / "nowhere", at, ec); break;
-    case 7: fs::create_symlink(at.filename(), at, ec); break;  // a link to itself
+    case 0:
+      std::ofstream(at, std::ios::binary) << bytes;
+      break;
+    case 1:
+      fs::create_directories(at, ec);
+      break;
+    case 2:
+      fs::create_symlink(p.outside / "secret", at, ec);
+      break;
+    case 3:
+      fs::create_directory_symlink(p.outside / "dir", at, ec);
+      break;
+    case 4:
+      fs::create_symlink(kNames[bytes.size() % kNameCount], at, ec);
+      break;
+    case 5:
+      ::mkfifo(at.c_str(), 0644);
+      break;
+    case 6:
+      fs::create_symlink(p.root / "nowhere", at, ec);
+      break;
+    case 7:
+      fs::create_symlink(at.filename(), at, ec);
+      break;  // a link to itself
   }
 }
 

@@ -1,12 +1,12 @@
 // Feeds arbitrary bytes to the record reader. Besides crashes and sanitizer reports it checks:
 // a result is either a record or an error, never both or neither; an accepted record writes and
 // reads back unchanged; and references cannot inflate a record beyond twice the input.
-#include "storage/format/record_format.hpp"
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
+
+#include "storage/format/record_format.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

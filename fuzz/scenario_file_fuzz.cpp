@@ -11,11 +11,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <ostream>
 #include <streambuf>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "game/registry.hpp"
 #include "scenario/scenario.hpp"

@@ -48,7 +48,8 @@ void apply_ad_settings(const json& doc, Build& build) {
       for (ComponentData& c : object.components) {
         if (!dynamic_cast<const AdComponent*>(c.type->prototype.get())) continue;
         for (const IdSetting& s : kIdSettings)
-          if (doc.contains(s.key) && c.type->field(s.field) && !c.fields.contains(s.field)) c.fields[s.field] = doc[s.key];
+          if (doc.contains(s.key) && c.type->field(s.field) && !c.fields.contains(s.field))
+            c.fields[s.field] = doc[s.key];
       }
 }
 

@@ -12,12 +12,13 @@ namespace {
 
 constexpr HandlerRow kRewarded[] = {
     {AdEvent::loaded, "HandleRewardedAdLoaded", "HandleRewardedAdLoaded event received"},
-    {AdEvent::failed_to_load, "HandleRewardedAdFailedToLoad", "HandleRewardedAdFailedToLoad event received with message: ",
-     Line::with_message},
+    {AdEvent::failed_to_load, "HandleRewardedAdFailedToLoad",
+     "HandleRewardedAdFailedToLoad event received with message: ", Line::with_message},
     {AdEvent::opening, "HandleRewardedAdOpening", "HandleRewardedAdOpening event received"},
-    {AdEvent::failed_to_show, "HandleRewardedAdFailedToShow", "HandleRewardedAdFailedToShow event received with message: ",
-     Line::with_message},
-    {AdEvent::earned_reward, "HandleUserEarnedReward", "HandleRewardedAdRewarded event received for ", Line::with_reward},
+    {AdEvent::failed_to_show, "HandleRewardedAdFailedToShow",
+     "HandleRewardedAdFailedToShow event received with message: ", Line::with_message},
+    {AdEvent::earned_reward, "HandleUserEarnedReward", "HandleRewardedAdRewarded event received for ",
+     Line::with_reward},
     {AdEvent::closed, "HandleRewardedAdClosed", "HandleRewardedAdClosed event received"},
 };
 
@@ -61,12 +62,16 @@ std::string amount_text(double amount) {
 std::string handler_line(const HandlerRow& row, const ads::EventData& data, bool loaded_line) {
   if (row.event == AdEvent::loaded && !loaded_line) return {};
   switch (row.line) {
-    case Line::none: return {};
-    case Line::fixed: return row.text;
+    case Line::none:
+      return {};
+    case Line::fixed:
+      return row.text;
     // The network's texts are escaped, so that a message with a line break cannot pass for a
     // line of the game's own; the fixed texts stay exactly as they are.
-    case Line::with_message: return row.text + escape_controls(data.message);
-    case Line::with_reward: return row.text + amount_text(data.reward.amount) + " " + escape_controls(data.reward.type);
+    case Line::with_message:
+      return row.text + escape_controls(data.message);
+    case Line::with_reward:
+      return row.text + amount_text(data.reward.amount) + " " + escape_controls(data.reward.type);
   }
   return {};
 }
@@ -79,7 +84,8 @@ void subscribe_all(Component& owner, ads::Ad& ad, const PlacementKind& kind) {
       Component* c = game.component(h);
       if (!c) return;  // its scene has ended; the handler stays subscribed and does nothing
       game.guarded(*c, row.handler, [&] {
-        if (std::string line = handler_line(row, data, kind.loaded_line); !line.empty()) game.log().info(std::move(line));
+        if (std::string line = handler_line(row, data, kind.loaded_line); !line.empty())
+          game.log().info(std::move(line));
         if (row.event == AdEvent::closed && kind.after_close) kind.after_close(*c);
       });
     });

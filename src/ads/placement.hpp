@@ -109,7 +109,8 @@ void request_rewarded_interstitial(C& owner, AdSlot C::*slot, const std::string&
   Game& game = owner.game();
   const Handle h = owner.handle();
   ads::mobile_ads(game).load_rewarded_interstitial(
-      unit, ads::AdRequest::plain(), [&game, h, slot](std::shared_ptr<ads::Ad> ad, const std::optional<std::string>& error) {
+      unit, ads::AdRequest::plain(),
+      [&game, h, slot](std::shared_ptr<ads::Ad> ad, const std::optional<std::string>& error) {
         // adLoadCallback: an error changes nothing, not even an ad held from an earlier load.
         if (error || !ad) return;
         Component* c = game.component(h);

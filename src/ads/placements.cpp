@@ -32,7 +32,8 @@ void Reward_coins::pay(Component& self) {
 // ---- interstitials
 
 void Interstitial_ad::RequestInterstitial() {
-  static const PlacementKind kind_to_level{AdKind::interstitial, interstitial_handlers, true, &Interstitial_ad::go_to_level};
+  static const PlacementKind kind_to_level{AdKind::interstitial, interstitial_handlers, true,
+                                           &Interstitial_ad::go_to_level};
   request_ad(*this, interstitialads, Intersitial_Ads_id, to_level_ ? kind_to_level : kInterstitial);
 }
 

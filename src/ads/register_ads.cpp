@@ -19,8 +19,10 @@ struct CoinPlacement {
   const char* doc;
 };
 constexpr CoinPlacement kCoinPlacements[] = {
-    {"OnAwake_Reward_coins", When::at_start, 1000, "rewarded ad requested at scene start; its closed ad adds x coins to coin"},
-    {"Treasure_video", When::on_contact, 5000, "rewarded ad requested at every trigger contact; its closed ad adds x coins to coin"},
+    {"OnAwake_Reward_coins", When::at_start, 1000,
+     "rewarded ad requested at scene start; its closed ad adds x coins to coin"},
+    {"Treasure_video", When::on_contact, 5000,
+     "rewarded ad requested at every trigger contact; its closed ad adds x coins to coin"},
 };
 
 // The interstitial placements: when they request, and whether the closed ad leads to a level.
@@ -33,7 +35,8 @@ struct InterstitialPlacement {
 constexpr InterstitialPlacement kInterstitials[] = {
     {"OnAwake_Interitial_Ad", When::at_start, true,
      "interstitial ad requested at scene start; when it is closed the level manager goes to LevelName"},
-    {"Simple_Intersitial_ads", When::on_contact, false, "interstitial ad requested at every trigger contact; closing it changes nothing"},
+    {"Simple_Intersitial_ads", When::on_contact, false,
+     "interstitial ad requested at every trigger contact; closing it changes nothing"},
 };
 
 constexpr const char* kAdObject = "the current ad object, set by the SDK";
@@ -57,7 +60,9 @@ void register_ads(Registry& r) {
 
   for (const InterstitialPlacement& p : kInterstitials) {
     auto t = r.add<Interstitial_ad>(p.name, [p] { return std::make_unique<Interstitial_ad>(p.when, p.to_level); });
-    t.doc(p.doc).field("App_ID", &Interstitial_ad::App_ID).field("Intersitial_Ads_id", &Interstitial_ad::Intersitial_Ads_id);
+    t.doc(p.doc)
+        .field("App_ID", &Interstitial_ad::App_ID)
+        .field("Intersitial_Ads_id", &Interstitial_ad::Intersitial_Ads_id);
     if (p.to_level) t.field("LevelName", &Interstitial_ad::LevelName);
     t.field("interstitialads", &Interstitial_ad::interstitialads, kAdObject)
         .routine("RequestInterstitial", &Interstitial_ad::RequestInterstitial)
@@ -73,7 +78,8 @@ void register_ads(Registry& r) {
       .routine("ShowRewardedInterstitialAd", &Reward_INter::ShowRewardedInterstitialAd);
 
   r.add<Adsmanager>()
-      .doc("one placement of each kind, each requested by its button; the rewarded interstitial show hides GetcoinPanel")
+      .doc(
+          "one placement of each kind, each requested by its button; the rewarded interstitial show hides GetcoinPanel")
       .field("GetcoinPanel", &Adsmanager::GetcoinPanel)
       .field("App_ID", &Adsmanager::App_ID)
       .field("Intersitial_Ads_id", &Adsmanager::Intersitial_Ads_id)

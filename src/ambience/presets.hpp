@@ -15,19 +15,20 @@ enum class PresetShape {
 };
 
 struct Preset {
-  int material;                 // which of the holder's eight materials, 0 to 7
+  int material;  // which of the holder's eight materials, 0 to 7
   std::int32_t max_particles;
-  float speed_min, speed_max;   // start speed: random between the two
-  float rate_over_time;         // particles per second
+  float speed_min, speed_max;  // start speed: random between the two
+  float rate_over_time;        // particles per second
   PresetShape shape;
-  float mid_alpha;              // alpha halfway through a particle's life; 0 at birth and death
+  float mid_alpha;  // alpha halfway through a particle's life; 0 at birth and death
   bool noise;
-  float max_particle_size;      // fraction of the view
-  Vec3 position;                // world units
-  Vec3 rotation;                // Euler degrees
+  float max_particle_size;  // fraction of the view
+  Vec3 position;            // world units
+  Vec3 rotation;            // Euler degrees
 };
 
-inline constexpr Preset kStartupPreset{0, 38, 0.05f, 0.05f, 20, PresetShape::box, 0.93f, false, 0.03f, {-16.7f, 7.9f, -3.8f}, {0, 0, 0}};
+inline constexpr Preset kStartupPreset{
+    0, 38, 0.05f, 0.05f, 20, PresetShape::box, 0.93f, false, 0.03f, {-16.7f, 7.9f, -3.8f}, {0, 0, 0}};
 
 inline constexpr std::array<Preset, 8> kPresets{{
     {0, 38, 0.05f, 0.05f, 20, PresetShape::box, 0.93f, false, 0.03f, {3.2f, -7.87f, 7.52f}, {0, 0, 0}},

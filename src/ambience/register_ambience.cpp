@@ -27,8 +27,9 @@ constexpr HolderKind kHolderKinds[] = {
 void register_ambience(Registry& r) {
   // Each persistent single class's instance, as scenarios read it.
   auto instance = [&r](const std::string& class_name) {
-    r.add_class_value(class_name + ".instance",
-                      [class_name](Game& game) -> const Component* { return PersistentSingle::instance(game, class_name); });
+    r.add_class_value(class_name + ".instance", [class_name](Game& game) -> const Component* {
+      return PersistentSingle::instance(game, class_name);
+    });
   };
   instance("Particle_System_Script");
   for (const HolderKind& k : kHolderKinds) instance(k.class_name);

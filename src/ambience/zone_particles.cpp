@@ -45,7 +45,8 @@ void PresetHolder::update_Particle_System_Obj() {
   const std::int32_t i = cur_Index_For_Particles;
   if (i < 0 || i >= static_cast<std::int32_t>(kind_.preset_for_index.size())) return;
   const auto at = static_cast<std::size_t>(i);
-  if (const int preset = kind_.preset_for_index[at]; preset >= 0) apply(kPresets[static_cast<std::size_t>(preset)], kind_.size_min_for_index[at]);
+  if (const int preset = kind_.preset_for_index[at]; preset >= 0)
+    apply(kPresets[static_cast<std::size_t>(preset)], kind_.size_min_for_index[at]);
 }
 
 // The left arrow first, then the right: both in one frame step back and forth again.

@@ -25,14 +25,14 @@ class Particle_System_Script : public PersistentSingle {
 // What sets one preset holder class apart from the others.
 struct HolderKind {
   const char* class_name;
-  std::int32_t start_index;    // index (and label) while the start-up preset is in force
-  bool index_before_lookup;    // start-up sets the index before looking up the label
-  bool arrow_keys;             // the arrow keys step through presets 1 to 7
+  std::int32_t start_index;  // index (and label) while the start-up preset is in force
+  bool index_before_lookup;  // start-up sets the index before looking up the label
+  bool arrow_keys;           // the arrow keys step through presets 1 to 7
   // update_Particle_System_Obj by current index: the preset row applied, -1 for nothing at all.
   std::array<std::int8_t, 8> preset_for_index;
-  float startup_size_min;                  // start size: random from this to 1
+  float startup_size_min;  // start size: random from this to 1
   std::array<float, 8> size_min_for_index;
-  bool fixed_position;                     // every preset puts the particles at `position`
+  bool fixed_position;  // every preset puts the particles at `position`
   Vec3 position;
 };
 

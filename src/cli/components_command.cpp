@@ -17,8 +17,8 @@ Runner add_components_command(CLI::App& app) {
       return 0;
     }
     for (const TypeInfo* t : registry.types()) {
-      std::cout << t->name << (t->order ? " (order " + std::to_string(t->order) + ")" : "") << (t->doc.empty() ? "" : " — " + t->doc)
-                << "\n";
+      std::cout << t->name << (t->order ? " (order " + std::to_string(t->order) + ")" : "")
+                << (t->doc.empty() ? "" : " — " + t->doc) << "\n";
       for (const FieldDesc& f : t->fields)
         std::cout << "  " << f.name << ": " << f.kind << " = " << f.write(*t->prototype).dump() << "\n";
       for (const RoutineDesc& r : t->routines) {

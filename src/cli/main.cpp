@@ -19,7 +19,8 @@ int checked_output(int code) {
     std::fputc('\n', stdout);
     std::fflush(stdout);
     const int error = errno;
-    std::cerr << "glintvale: cannot write the standard output: " << (error ? std::strerror(error) : "write error") << "\n";
+    std::cerr << "glintvale: cannot write the standard output: " << (error ? std::strerror(error) : "write error")
+              << "\n";
     code = 2;
   }
   if (!std::cerr.flush()) code = 2;  // nowhere left to say so
@@ -32,8 +33,8 @@ int main(int argc, char** argv) {
   CLI::App app{"glintvale: play scenes headless and inspect save folders"};
   app.require_subcommand(1);
   std::vector<std::pair<CLI::App*, gv::cli::Runner>> commands;
-  for (auto add : {gv::cli::add_components_command, gv::cli::add_saves_command, gv::cli::add_run_command, gv::cli::add_snapshot_command,
-                   gv::cli::add_objects_command}) {
+  for (auto add : {gv::cli::add_components_command, gv::cli::add_saves_command, gv::cli::add_run_command,
+                   gv::cli::add_snapshot_command, gv::cli::add_objects_command}) {
     const std::size_t before = app.get_subcommands({}).size();
     gv::cli::Runner run = add(app);
     commands.emplace_back(app.get_subcommands({})[before], std::move(run));

@@ -8,9 +8,10 @@
 namespace gv::cli {
 
 Runner add_objects_command(CLI::App& app) {
-  auto* cmd = app.add_subcommand("objects",
-                                 "list a scene's objects as its file lays them out: a tree with tags, components, label texts and "
-                                 "button states, to write scenario steps against");
+  auto* cmd = app.add_subcommand(
+      "objects",
+      "list a scene's objects as its file lays them out: a tree with tags, components, label texts and "
+      "button states, to write scenario steps against");
   auto file = std::make_shared<std::string>();
   auto scene = std::make_shared<std::string>();
   auto lines = std::make_shared<bool>(false);

@@ -27,7 +27,8 @@ std::pair<unsigned, unsigned> shard(const std::string& s) {
   };
   const std::size_t slash = s.find('/');
   unsigned k = 0, n = 0;
-  if (slash == std::string::npos || !number(std::string_view(s).substr(0, slash), k) || !number(std::string_view(s).substr(slash + 1), n))
+  if (slash == std::string::npos || !number(std::string_view(s).substr(0, slash), k) ||
+      !number(std::string_view(s).substr(slash + 1), n))
     return {0, 0};
   return {k, n};
 }
@@ -97,9 +98,10 @@ bool report_folder(const std::string& dir) {
 }  // namespace
 
 Runner add_run_command(CLI::App& app) {
-  auto* cmd = app.add_subcommand("run",
-                                 "play scenarios headless: their build, first scene and steps (docs/scenarios.md); several "
-                                 "files or folders run as a suite, in parallel");
+  auto* cmd =
+      app.add_subcommand("run",
+                         "play scenarios headless: their build, first scene and steps (docs/scenarios.md); several "
+                         "files or folders run as a suite, in parallel");
   auto o = std::make_shared<scenario::Options>();
   auto inputs = std::make_shared<std::vector<std::string>>();
   auto data = std::make_shared<std::string>();
@@ -107,36 +109,45 @@ Runner add_run_command(CLI::App& app) {
   auto suite = std::make_shared<scenario::SuiteOptions>();
   auto shard_text = std::make_shared<std::string>();
   cmd->add_option("scenario", *inputs, "scenario files (JSON), or folders of them");
-  auto* data_opt =
-      cmd->add_option("--data", *data, "persistent data folder, made if missing (default: a fresh one, printed at the end)");
+  auto* data_opt = cmd->add_option(
+      "--data", *data, "persistent data folder, made if missing (default: a fresh one, printed at the end)");
   auto* state_opt = cmd->add_option("--state", *state, "write the final state of the game to this JSON file");
   cmd->add_flag("--quiet", o->quiet, "print no log lines");
   auto* frames = cmd->add_flag("--frames", o->frames, "print each log line behind its frame number");
-  cmd->add_flag("--keep-going", o->keep_going, "go on after a failed expectation and report each (the exit code is still 1)");
-  auto* summary = cmd->add_flag("--summary", o->summary,
-                                "end with a short summary on stderr: scenes visited, coins, stars per level, record files written");
+  cmd->add_flag("--keep-going", o->keep_going,
+                "go on after a failed expectation and report each (the exit code is still 1)");
+  auto* summary =
+      cmd->add_flag("--summary", o->summary,
+                    "end with a short summary on stderr: scenes visited, coins, stars per level, record files written");
   // Said plainly: the library's own check answers 0 with the range of a double, 300 digits long.
   const CLI::Validator whole_from_one(
       [](std::string& text) {
         const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-        return digits && text.find_first_not_of('0') != std::string::npos ? std::string()
-                                                                          : "a whole number of 1 or more is wanted, found \"" + escape_controls(text) + "\"";
+        return digits && text.find_first_not_of('0') != std::string::npos
+                   ? std::string()
+                   : "a whole number of 1 or more is wanted, found \"" + escape_controls(text) + "\"";
       },
       "N >= 1");
-  auto* jobs = cmd->add_option("--jobs", suite->jobs, "suite: scenarios run at once (default: the machine's cores)")->check(whole_from_one);
+  auto* jobs = cmd->add_option("--jobs", suite->jobs, "suite: scenarios run at once (default: the machine's cores)")
+                   ->check(whole_from_one);
   auto* junit = cmd->add_option("--junit", suite->junit, "suite: write a JUnit XML report to this file");
-  auto* shard_opt = cmd->add_option("--shard", *shard_text, "suite: run only the K-th of N fixed, balanced slices (K/N)");
-  auto* filter = cmd->add_option("--filter", suite->filters,
-                                 "suite: run only scenarios whose path or name a pattern matches (a glob, found anywhere; repeatable)");
+  auto* shard_opt =
+      cmd->add_option("--shard", *shard_text, "suite: run only the K-th of N fixed, balanced slices (K/N)");
+  auto* filter = cmd->add_option(
+      "--filter", suite->filters,
+      "suite: run only scenarios whose path or name a pattern matches (a glob, found anywhere; repeatable)");
   auto rerun = std::make_shared<std::string>();
-  auto* rerun_opt = cmd->add_option("--rerun-failed", *rerun,
-                                    "suite: run the scenarios that failed or erred in this earlier JUnit report (among the inputs, if given)");
-  auto* list = cmd->add_flag("--list", suite->list, "suite: print the scenarios that would run, one a line, and run none");
+  auto* rerun_opt = cmd->add_option(
+      "--rerun-failed", *rerun,
+      "suite: run the scenarios that failed or erred in this earlier JUnit report (among the inputs, if given)");
+  auto* list =
+      cmd->add_flag("--list", suite->list, "suite: print the scenarios that would run, one a line, and run none");
   auto* stable = cmd->add_flag("--junit-stable", suite->junit_stable,
                                "suite: write the JUnit report without times, the same bytes from run to run");
   auto report_dir = std::make_shared<std::string>();
-  auto* report_opt = cmd->add_option("--report", *report_dir,
-                                     "write an HTML report to this folder (index.html; for a suite, a page per scenario and an index)");
+  auto* report_opt = cmd->add_option(
+      "--report", *report_dir,
+      "write an HTML report to this folder (index.html; for a suite, a page per scenario and an index)");
   return [=] {
     // One file and no suite option: one run, its log printed as it is written.
     if (inputs->empty() && !*rerun_opt) {
@@ -144,7 +155,8 @@ Runner add_run_command(CLI::App& app) {
       return scenario::exit_malformed;
     }
     bool suite_option = false;
-    for (const CLI::Option* option : {jobs, junit, shard_opt, filter, rerun_opt, list, stable}) suite_option = suite_option || *option;
+    for (const CLI::Option* option : {jobs, junit, shard_opt, filter, rerun_opt, list, stable})
+      suite_option = suite_option || *option;
     const bool one = inputs->size() == 1 && !suite_option && !std::filesystem::is_directory(inputs->front());
     if (one) {
       o->scenario = inputs->front();
@@ -152,8 +164,8 @@ Runner add_run_command(CLI::App& app) {
       if (*state_opt) o->state = *state;
       if (!*report_opt) return scenario::run(game_registry(), *o, std::cout, std::cerr);
       if (!report_folder(*report_dir)) return scenario::exit_malformed;
-      const report::RecordedRun r =
-          report::run_with_report(game_registry(), *o, (std::filesystem::path(*report_dir) / "index.html").string(), std::cout, std::cerr);
+      const report::RecordedRun r = report::run_with_report(
+          game_registry(), *o, (std::filesystem::path(*report_dir) / "index.html").string(), std::cout, std::cerr);
       if (!r.error.empty()) {
         std::cerr << "glintvale run: " << escape_controls(r.error) << "\n";
         return scenario::exit_malformed;
@@ -163,7 +175,8 @@ Runner add_run_command(CLI::App& app) {
     }
     for (const CLI::Option* single : {data_opt, state_opt, frames, summary})
       if (*single) {
-        std::cerr << "glintvale run: " << single->get_name() << " is for one scenario; a suite gives each its own fresh data folder\n";
+        std::cerr << "glintvale run: " << single->get_name()
+                  << " is for one scenario; a suite gives each its own fresh data folder\n";
         return scenario::exit_malformed;
       }
     suite->inputs = *inputs;
@@ -172,15 +185,19 @@ Runner add_run_command(CLI::App& app) {
     if (*shard_opt) {
       std::tie(suite->shard, suite->shards) = shard(*shard_text);
       if (suite->shards == 0) {
-        std::cerr << "glintvale run: --shard is K/N, the K-th of N slices, such as 2/4; found \"" << escape_controls(*shard_text) << "\"\n";
+        std::cerr << "glintvale run: --shard is K/N, the K-th of N slices, such as 2/4; found \""
+                  << escape_controls(*shard_text) << "\"\n";
         return scenario::exit_malformed;
       }
     }
-    if (!*report_opt || suite->list) return scenario::run_suite(game_registry(), scenario::default_steps(), *suite, std::cout, std::cerr);
+    if (!*report_opt || suite->list)
+      return scenario::run_suite(game_registry(), scenario::default_steps(), *suite, std::cout, std::cerr);
     if (!report_folder(*report_dir)) return scenario::exit_malformed;
     SuiteReport pages(*report_dir);
     suite->observer_for = [&pages](std::size_t i, const std::string& file) { return pages.observer_for(i, file); };
-    suite->on_result = [&pages](std::size_t i, int code, const std::string& report) { pages.on_result(i, code, report); };
+    suite->on_result = [&pages](std::size_t i, int code, const std::string& report) {
+      pages.on_result(i, code, report);
+    };
     return pages.finish(scenario::run_suite(game_registry(), scenario::default_steps(), *suite, std::cout, std::cerr));
   };
 }

@@ -50,12 +50,14 @@ Runner add_saves_command(CLI::App& app) {
       return usage;
     };
     for (std::size_t n : o.nulls) {
-      if (n > o.texts.size()) return refuse("--null " + std::to_string(n) + ": there is no member " + std::to_string(n));
+      if (n > o.texts.size())
+        return refuse("--null " + std::to_string(n) + ": there is no member " + std::to_string(n));
       form(n).kind = format::MemberForm::Kind::null;
     }
     for (const std::string& r : o.refs) {
       const auto nm = reference(r);
-      if (!nm || nm->first > o.texts.size()) return refuse("--ref " + r + ": give N:M, member N (from 1) referring to an earlier member M");
+      if (!nm || nm->first > o.texts.size())
+        return refuse("--ref " + r + ": give N:M, member N (from 1) referring to an earlier member M");
       form(nm->first) = {format::MemberForm::Kind::reference, nm->second - 1};
     }
     return saves::put(o.folder, o.name, o.texts, forms);
@@ -69,7 +71,8 @@ Runner add_saves_command(CLI::App& app) {
   put->add_option("--data", o->folder, "the save folder (default: the current folder)");
   put->add_option("NAME", o->name, "record file name, such as /Level1.fun or /LevelName.fun")->required();
   put->add_option("TEXT", o->texts, "the member texts, in member order (one, or two for /LevelName.fun)")->required();
-  put->add_option("--null", o->nulls, "write member N (from 1) as a null member; its TEXT is \"\"")->check(CLI::PositiveNumber);
+  put->add_option("--null", o->nulls, "write member N (from 1) as a null member; its TEXT is \"\"")
+      ->check(CLI::PositiveNumber);
   put->add_option("--ref", o->refs, "N:M: write member N as a reference to member M's text; its TEXT is that text");
 
   return [o, list, dump, put, put_with_forms] {

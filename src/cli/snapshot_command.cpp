@@ -8,9 +8,10 @@
 namespace gv::cli {
 
 Runner add_snapshot_command(CLI::App& app) {
-  auto* cmd = app.add_subcommand("snapshot",
-                                 "what the player sees of a scene (after its first frame, or frame N) or of a scenario's run (at "
-                                 "frame N, or where it ends), as PNG or SVG");
+  auto* cmd = app.add_subcommand(
+      "snapshot",
+      "what the player sees of a scene (after its first frame, or frame N) or of a scenario's run (at "
+      "frame N, or where it ends), as PNG or SVG");
   auto input = std::make_shared<std::string>();
   auto output = std::make_shared<std::string>();
   auto build = std::make_shared<std::string>();
@@ -22,10 +23,13 @@ Runner add_snapshot_command(CLI::App& app) {
   cmd->add_option("file", *input, "a scene file or a scenario file (JSON)")->required();
   cmd->add_option("-o,--output", *output, "the picture: FILE.png or FILE.svg")->required();
   auto* frame_opt = cmd->add_option("--frame", *frame, "the frame to show")->check(CLI::Range(0, 1'000'000));
-  auto* build_opt = cmd->add_option("--build", *build, "a scene's build file (default: build.json beside the scene or above it)");
+  auto* build_opt =
+      cmd->add_option("--build", *build, "a scene's build file (default: build.json beside the scene or above it)");
   cmd->add_option("--size", *size, "the screen's size in pixels, WxH (default 1280x720)");
-  cmd->add_option("--overlay", *overlay, "drawn over the screen: colliders (their outlines)")->check(CLI::IsMember({"colliders"}));
-  cmd->add_flag("--diagram", *diagram, "instead of the screen, a diagram of every active object: colliders, buttons, labels");
+  cmd->add_option("--overlay", *overlay, "drawn over the screen: colliders (their outlines)")
+      ->check(CLI::IsMember({"colliders"}));
+  cmd->add_flag("--diagram", *diagram,
+                "instead of the screen, a diagram of every active object: colliders, buttons, labels");
   cmd->add_flag("--inactive", *inactive, "the diagram with inactive objects too, faded");
   return [=] {
     try {

@@ -1,7 +1,7 @@
 #include "collectibles/coins.hpp"
 
-#include "shared/counter_text.hpp"
 #include "platform/engine/game.hpp"
+#include "shared/counter_text.hpp"
 #include "shared/tags.hpp"
 
 namespace gv {

@@ -1,7 +1,7 @@
 #include "collectibles/level_result.hpp"
 
-#include "shared/counter_text.hpp"
 #include "platform/engine/object.hpp"
+#include "shared/counter_text.hpp"
 
 namespace gv {
 

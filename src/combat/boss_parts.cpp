@@ -26,10 +26,14 @@ void write_all(Animator& a, const Write (&writes)[N]) {
 
 void set_boss_state(Animator& boss, BossState state) {
   switch (state) {
-    case BossState::patrol: return write_all(boss, kPatrol);
-    case BossState::asleep: return write_all(boss, kAsleep);
-    case BossState::awake: return write_all(boss, kAwake);
-    case BossState::dead: return write_all(boss, kDead);
+    case BossState::patrol:
+      return write_all(boss, kPatrol);
+    case BossState::asleep:
+      return write_all(boss, kAsleep);
+    case BossState::awake:
+      return write_all(boss, kAwake);
+    case BossState::dead:
+      return write_all(boss, kDead);
   }
 }
 

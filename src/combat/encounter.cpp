@@ -50,9 +50,7 @@ void Boss_dead_state::on_trigger_enter_2d(const Collider2D&) {
   Bossendingspot->set_active(true);
 }
 
-void Boss_power::update() {
-  BossPower->text = std::to_string(BossEnemy->require<HealthAbility>().current_health());
-}
+void Boss_power::update() { BossPower->text = std::to_string(BossEnemy->require<HealthAbility>().current_health()); }
 
 void Boss_Movements::arrived(bool lap_end) {
   if (!lap_end) return;

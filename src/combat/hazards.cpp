@@ -41,9 +41,7 @@ void player_collison_constraints::on_trigger_enter_2d(const Collider2D& other) {
   if (other.compare_tag(kPlayerTag)) player->require<BoxCollider2D>().set_enabled(false);
 }
 
-void OnColide::on_trigger_enter_2d(const Collider2D&) {
-  anime->object().require<Animator>().set_enabled(true);
-}
+void OnColide::on_trigger_enter_2d(const Collider2D&) { anime->object().require<Animator>().set_enabled(true); }
 
 void Blocks_level12::on_trigger_enter_2d(const Collider2D& other) {
   if (!other.compare_tag(kPlayerTag)) return;

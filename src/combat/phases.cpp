@@ -43,29 +43,49 @@ const PhaseRules kPhases[] = {
     {"Phase_one", "FirstphaseEnemies", {{S::aim_first}}, AtMark::sleep_and_wave, true, Check::none, {}},
     {"Phase_seconed", "SecondphaseEnemies", {{S::aim_first}}, AtMark::sleep_and_wave, true, Check::none, {}},
     {"Phase_Third", "ThirdphaseEnemies", {{S::aim_first}}, AtMark::sleep_and_wave, true, Check::none, {}},
-    {"Phase_Fourth", "FourthphaseEnemies",
+    {"Phase_Fourth",
+     "FourthphaseEnemies",
      {{S::show, &PhaseMover::wave}, {S::enable_platform}, {S::aim_first}},
-     AtMark::sleep_only, true, Check::none, {}},
-    {"Phase_Fivth", "FivthphaseEnemies",
+     AtMark::sleep_only,
+     true,
+     Check::none,
+     {}},
+    {"Phase_Fivth",
+     "FivthphaseEnemies",
      {{S::hide, &PhaseMover::BossPlateforms},
       {S::hide, &PhaseMover::Barrierposition1},
       {S::show, &PhaseMover::Barrierposition2},
       {S::show, &PhaseMover::Battleplateform},
       {S::aim_first}},
-     AtMark::sleep_and_wave, true, Check::none,
+     AtMark::sleep_and_wave,
+     true,
+     Check::none,
      {{"BossPlateforms", &PhaseMover::BossPlateforms},
       {"Barrierposition1", &PhaseMover::Barrierposition1},
       {"Barrierposition2", &PhaseMover::Barrierposition2},
       {"Battleplateform", &PhaseMover::Battleplateform}}},
-    {"Phase_Sixth", "SixthphaseEnemies", {{S::show, &PhaseMover::wave}, {S::aim_first}}, AtMark::sleep_only, true,
-     Check::none, {}},
-    {"Phase_Seventh", nullptr,
+    {"Phase_Sixth",
+     "SixthphaseEnemies",
+     {{S::show, &PhaseMover::wave}, {S::aim_first}},
+     AtMark::sleep_only,
+     true,
+     Check::none,
+     {}},
+    {"Phase_Seventh",
+     nullptr,
      {{S::aim_first}, {S::hide, &PhaseMover::BossBarrier}, {S::show, &PhaseMover::Finalplateforms}},
-     AtMark::nothing, true, Check::leave_at_50,
+     AtMark::nothing,
+     true,
+     Check::leave_at_50,
      {{"CycloneEnemy", &PhaseMover::CycloneEnemy},
       {"BossBarrier", &PhaseMover::BossBarrier},
       {"Finalplateforms", &PhaseMover::Finalplateforms}}},
-    {"Ending_Phase", nullptr, {{S::aim_first}}, AtMark::nothing, false, Check::die_at_20,
+    {"Ending_Phase",
+     nullptr,
+     {{S::aim_first}},
+     AtMark::nothing,
+     false,
+     Check::die_at_20,
      {{"CycloneEnemy", &PhaseMover::CycloneEnemy}, {"Boss_Ending_spot", &PhaseMover::Boss_Ending_spot}}},
 };
 const PhaseRules& kEnding = kPhases[std::size(kPhases) - 1];
@@ -80,10 +100,18 @@ struct EndingInstance {
 void PhaseMover::start() {
   for (const StartStep& s : rules_.start) {
     switch (s.kind) {
-      case StartStep::aim_first: aim_first(); break;
-      case StartStep::show: (this->*s.object)->set_active(true); break;
-      case StartStep::hide: (this->*s.object)->set_active(false); break;
-      case StartStep::enable_platform: Bossplateform->set_enabled(true); break;
+      case StartStep::aim_first:
+        aim_first();
+        break;
+      case StartStep::show:
+        (this->*s.object)->set_active(true);
+        break;
+      case StartStep::hide:
+        (this->*s.object)->set_active(false);
+        break;
+      case StartStep::enable_platform:
+        Bossplateform->set_enabled(true);
+        break;
     }
   }
 }
@@ -103,7 +131,8 @@ void PhaseMover::arrived(bool lap_end) {
 
 void PhaseMover::health_check() {
   switch (rules_.check) {
-    case Check::none: return;
+    case Check::none:
+      return;
     case Check::leave_at_50:
       if (health_of(*CycloneEnemy) > kLeaveAtHealth) return;
       require_named(*CycloneEnemy, rules_.name).set_enabled(false);
@@ -198,7 +227,8 @@ void mover_fields(TypeBuilder<T>& b, const PhaseRules& p) {
   if (p.at_mark != AtMark::nothing) b.field("BossSleep", &PhaseMover::BossSleep, "the phase's sleep spot");
   if (p.wave_field) b.field(p.wave_field, &PhaseMover::wave, "the phase's wave of enemies");
   for (const auto& [name, member] : p.objects) b.field(name, member);
-  if (std::any_of(p.start.begin(), p.start.end(), [](const StartStep& s) { return s.kind == StartStep::enable_platform; }))
+  if (std::any_of(p.start.begin(), p.start.end(),
+                  [](const StartStep& s) { return s.kind == StartStep::enable_platform; }))
     b.field("Bossplateform", &PhaseMover::Bossplateform, "enabled at start-up");
   if (p.check == Check::leave_at_50) b.field("LevelName", &PhaseMover::LevelName, "the level gone to at health 50");
   if (p.check == Check::die_at_20) b.field("BossAnime", &PhaseMover::BossAnime, "the boss animator");

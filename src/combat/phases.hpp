@@ -14,7 +14,7 @@ class Registry;
 
 // The phases that a sleep spot stops, in the order it stops them (not the seventh).
 inline constexpr const char* kSleepingPhases[] = {"Phase_one",    "Phase_seconed", "Phase_Third",
-                                                   "Phase_Fourth", "Phase_Fivth",   "Phase_Sixth"};
+                                                  "Phase_Fourth", "Phase_Fivth",   "Phase_Sixth"};
 
 struct PhaseRules;
 

@@ -90,7 +90,8 @@ void register_combat(Registry& r) {
   register_hazards(r);
   register_encounter(r);
   register_phases(r);
-  r.add_class_value("Ending_Phase.instence", [](Game& game) -> const Component* { return Ending_Phase::instence(game); });
+  r.add_class_value("Ending_Phase.instence",
+                    [](Game& game) -> const Component* { return Ending_Phase::instence(game); });
 }
 
 }  // namespace gv

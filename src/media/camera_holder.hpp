@@ -10,16 +10,16 @@ namespace gv {
 class CameraHolder : public Component {
  public:
   // Editor-set.
-  Ref<Transform> Holder;     // what the camera circles around
-  float currDistance = 5;    // world units from the holder
-  float xRotate = 250;       // yaw degrees per unit of "Mouse X", times 0.02
-  float yRotate = 120;       // pitch degrees per unit of "Mouse Y", times 0.02
-  float yMinLimit = -20;     // lowest pitch, degrees
-  float yMaxLimit = 80;      // highest pitch, degrees
+  Ref<Transform> Holder;   // what the camera circles around
+  float currDistance = 5;  // world units from the holder
+  float xRotate = 250;     // yaw degrees per unit of "Mouse X", times 0.02
+  float yRotate = 120;     // pitch degrees per unit of "Mouse Y", times 0.02
+  float yMinLimit = -20;   // lowest pitch, degrees
+  float yMaxLimit = 80;    // highest pitch, degrees
   // Run-time state.
-  float prevDistance = 0;    // the distance of the last placement
-  float x = 0;               // yaw, degrees
-  float y = 0;               // pitch, degrees
+  float prevDistance = 0;  // the distance of the last placement
+  float x = 0;             // yaw, degrees
+  float y = 0;             // pitch, degrees
 
   void start() override;
   void late_update() override;

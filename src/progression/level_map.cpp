@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "shared/counter_text.hpp"
 #include "platform/engine/errors.hpp"
 #include "platform/engine/game.hpp"
+#include "shared/counter_text.hpp"
 #include "storage/presence.hpp"
 #include "storage/save_system.hpp"
 
@@ -17,9 +17,7 @@ constexpr StarThresholds kThresholds[map_levels] = {
     kUsualStars,    kUsualStars,     kUsualStars, kUsualStars, kUsualStars, kUsualStars, kUsualStars,
 };
 
-bool level_saved(Game& game, int level) {
-  return record_present(game, Save_System::level_file(level));
-}
+bool level_saved(Game& game, int level) { return record_present(game, Save_System::level_file(level)); }
 }  // namespace
 
 StarThresholds map_thresholds(int level) {

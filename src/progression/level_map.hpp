@@ -58,7 +58,7 @@ class MapEntry : public Component {
 
   // ---- editor-set (j is the entry's own scratch value, kept among them as scenes list it) ----
   Ref<GameObject> star1, star2, star3;
-  Ref<Label> score;  // the level's saved coin count, as a counter text
+  Ref<Label> score;    // the level's saved coin count, as a counter text
   std::int32_t j = 0;  // the count last parsed from `score`
   Ref<Button> Unlock_Level;
   Ref<GameObject> Unlock_text;

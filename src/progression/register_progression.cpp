@@ -63,9 +63,7 @@ void register_scene_flow(Registry& r) {
       .field("Levelname", &Continue::Levelname, "name of the scene to resume")
       .field("Levelname1", &Continue::Levelname1, "the name last loaded")
       .routine("LoadLevel", &Continue::LoadLevel);
-  r.add<Nextlevel>()
-      .doc("loads a scene by build index in the background")
-      .routine("LoadLevel", &Nextlevel::LoadLevel);
+  r.add<Nextlevel>().doc("loads a scene by build index in the background").routine("LoadLevel", &Nextlevel::LoadLevel);
   r.add<Load_Level_Name>()
       .doc("puts the saved level name and coin total into labels")
       .field("Levelname", &Load_Level_Name::Levelname)

@@ -24,9 +24,9 @@ std::string Filmstrip::html() const {
   if (shots_.empty()) return {};
   std::string out = "<div class=\"filmstrip\">\n";
   for (const Shot& s : shots_)
-    out += "<figure><img alt=\"frame " + std::to_string(s.frame) + "\" width=\"" + std::to_string(width) + "\" height=\"" +
-           std::to_string(height) + "\" src=\"data:image/png;base64," + base64(s.png) + "\"><figcaption>" + std::to_string(s.frame) +
-           "</figcaption></figure>\n";
+    out += "<figure><img alt=\"frame " + std::to_string(s.frame) + "\" width=\"" + std::to_string(width) +
+           "\" height=\"" + std::to_string(height) + "\" src=\"data:image/png;base64," + base64(s.png) +
+           "\"><figcaption>" + std::to_string(s.frame) + "</figcaption></figure>\n";
   return out + "</div>\n";
 }
 

@@ -28,7 +28,7 @@ struct Shape {
   Mark mark;
   std::vector<Vec3> corners;  // polygon corners, or the square a sprite fills
   Vec3 centre;
-  float radius = 0;           // circle, in world units
+  float radius = 0;  // circle, in world units
 };
 
 struct Drawn {

@@ -1,7 +1,7 @@
 #pragma once
 // A picture of a running scene: every active object at its world position and rotation, in the view
-// of the first live `Camera`, or fitted to the extent of what is drawn when there is none. One list of marks in pixel space is made from the game; the SVG and
-// the PNG are both drawn from it, so the two show the same picture.
+// of the first live `Camera`, or fitted to the extent of what is drawn when there is none. One list of marks in pixel
+// space is made from the game; the SVG and the PNG are both drawn from it, so the two show the same picture.
 //
 //   const Picture p = draw_scene(game);
 //   write_named_file("level.svg", to_svg(p));
@@ -20,7 +20,7 @@ namespace gv {
 class Game;
 struct Sprite;
 class AssetTable;
-}
+}  // namespace gv
 
 namespace gv::report {
 
@@ -53,11 +53,11 @@ using Rgba = std::uint32_t;
 struct Mark {
   enum class Shape { polygon, circle, sprite, text };
   Shape shape = Shape::polygon;
-  std::vector<Point> points;  // polygon: corners
-  Point at;                   // circle: centre; text: middle of the baseline; sprite: centre
-  double radius = 0;          // circle
+  std::vector<Point> points;                // polygon: corners
+  Point at;                                 // circle: centre; text: middle of the baseline; sprite: centre
+  double radius = 0;                        // circle
   double width = 0, height = 0, angle = 0;  // sprite: size in pixels, clockwise degrees on screen
-  std::string text;           // text: what it says (valid UTF-8); sprite: the sprite's name
+  std::string text;                         // text: what it says (valid UTF-8); sprite: the sprite's name
   Rgba stroke = 0, fill = 0;
   bool dashed = false;
   double opacity = 1;
@@ -82,7 +82,7 @@ struct Picture {
   View view;
   std::string scene;
   std::uint64_t frame = 0;
-  std::vector<ObjectMarks> objects;           // in creation order, so later ones lie on top
+  std::vector<ObjectMarks> objects;            // in creation order, so later ones lie on top
   std::map<std::string, SpriteImage> sprites;  // by name, those the marks show
   std::size_t left_out = 0;                    // objects past PictureOptions::most_objects
 };

@@ -53,7 +53,8 @@ Surface sprite_surface(const SpriteImage& img) {
       const std::uint8_t* p = &img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4];
       const std::uint32_t a = p[3];
       auto pre = [a](std::uint32_t v) { return (v * a + 127) / 255; };
-      *reinterpret_cast<std::uint32_t*>(data + y * stride + x * 4) = (a << 24) | (pre(p[0]) << 16) | (pre(p[1]) << 8) | pre(p[2]);
+      *reinterpret_cast<std::uint32_t*>(data + y * stride + x * 4) =
+          (a << 24) | (pre(p[0]) << 16) | (pre(p[1]) << 8) | pre(p[2]);
     }
   cairo_surface_mark_dirty(s.get());
   return s;
@@ -121,7 +122,8 @@ std::string to_png(const Picture& p) {
   if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
     throw std::runtime_error(std::string("cannot draw the picture: ") + cairo_status_to_string(cairo_status(cr.get())));
   std::string png;
-  if (const cairo_status_t s = cairo_surface_write_to_png_stream(surface.get(), append, &png); s != CAIRO_STATUS_SUCCESS)
+  if (const cairo_status_t s = cairo_surface_write_to_png_stream(surface.get(), append, &png);
+      s != CAIRO_STATUS_SUCCESS)
     throw std::runtime_error(std::string("cannot encode the picture as PNG: ") + cairo_status_to_string(s));
   return png;
 }

@@ -10,10 +10,9 @@
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/parts.hpp"
 #include "platform/engine/registry.hpp"
+#include "platform/engine/screen.hpp"
 #include "report/picture.hpp"
 #include "report/screen_picture.hpp"
-#include "platform/engine/screen.hpp"
-#include "scenario/steps.hpp"
 #include "scenario/steps.hpp"
 
 namespace gv::report {
@@ -119,8 +118,8 @@ std::string tap_reached(const Game& game, const json& step) {
     hit = hit_at_centre(game, *o, at);
   }
   if (!hit) return {};
-  return "the tap at [" + scenario::number_text(at.x) + ", " + scenario::number_text(at.y) + "] reached " + received(*hit) +
-         (hit->pressed ? " and pressed \"" + hit->handler->name() + "\"" : "");
+  return "the tap at [" + scenario::number_text(at.x) + ", " + scenario::number_text(at.y) + "] reached " +
+         received(*hit) + (hit->pressed ? " and pressed \"" + hit->handler->name() + "\"" : "");
 }
 
 // Keeps at most `most` objects' marks of a picture, the outline of `outlined` (drawn last) among
@@ -186,8 +185,8 @@ void RunRecorder::end(Game& game, int code) {
   scenes_.clear();
 }
 
-RecordedRun run_with_report(const Registry& registry, scenario::Options options, const std::string& page, std::ostream& out,
-                            std::ostream& err) {
+RecordedRun run_with_report(const Registry& registry, scenario::Options options, const std::string& page,
+                            std::ostream& out, std::ostream& err) {
   RunRecorder recorder(page);
   options.observer = &recorder;
   RecordedRun r;

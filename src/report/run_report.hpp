@@ -43,8 +43,8 @@ struct LogRecord {
 // A watched value's changes: each frame where it took a new value, and that value as shown.
 struct SeriesPoint {
   std::uint64_t frame = 0;
-  std::string text;               // as the game holds it ("220", "abc", "null" when absent)
-  std::optional<double> number;   // when it reads as one
+  std::string text;              // as the game holds it ("220", "abc", "null" when absent)
+  std::optional<double> number;  // when it reads as one
 };
 
 struct Series {
@@ -57,11 +57,11 @@ struct Series {
 // whatever the scene's size or the run's length; the page says how much more there was.
 struct ReportLimits {
   std::size_t log_lines = 10'000;
-  std::size_t log_line_bytes = 1'000;   // a longer line is cut
-  std::size_t series = 20;              // the running coin sum and the first 19 watched values
-  std::size_t points = 2'000;           // changes of each value
-  std::size_t pictures = 200;           // of passing expectations; as many again of failing ones
-  std::size_t objects_drawn = 500;      // per picture
+  std::size_t log_line_bytes = 1'000;  // a longer line is cut
+  std::size_t series = 20;             // the running coin sum and the first 19 watched values
+  std::size_t points = 2'000;          // changes of each value
+  std::size_t pictures = 200;          // of passing expectations; as many again of failing ones
+  std::size_t objects_drawn = 500;     // per picture
 };
 
 struct SceneChange {
@@ -81,7 +81,9 @@ struct RunSummary {
 
 class RunRecorder : public scenario::Observer {
  public:
-  explicit RunRecorder(std::string page, ReportLimits limits = {}) : limits_(limits) { summary_.page = std::move(page); }
+  explicit RunRecorder(std::string page, ReportLimits limits = {}) : limits_(limits) {
+    summary_.page = std::move(page);
+  }
 
   void begin(Game& game, const std::string& scenario, const std::vector<scenario::StepInfo>& steps,
              const std::vector<scenario::Watch>& watch) override;
@@ -127,8 +129,8 @@ struct RecordedRun {
   std::string error;   // why the page could not be written, or empty
   bool written = false;
 };
-RecordedRun run_with_report(const Registry& registry, scenario::Options options, const std::string& page, std::ostream& out,
-                            std::ostream& err);
+RecordedRun run_with_report(const Registry& registry, scenario::Options options, const std::string& page,
+                            std::ostream& out, std::ostream& err);
 
 // A failure's report on one line: its lines joined by "; ", cut to a length an index row holds.
 std::string one_line(const std::string& report);

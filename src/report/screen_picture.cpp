@@ -28,7 +28,8 @@ Mark box_mark(const ScreenBox& b, Rgba fill) {
   Mark m;
   m.shape = Mark::Shape::polygon;
   m.fill = fill;
-  for (const auto& [x, y] : {std::pair{b.x, b.y}, {b.x + b.width, b.y}, {b.x + b.width, b.y + b.height}, {b.x, b.y + b.height}})
+  for (const auto& [x, y] :
+       {std::pair{b.x, b.y}, {b.x + b.width, b.y}, {b.x + b.width, b.y + b.height}, {b.x, b.y + b.height}})
     m.points.push_back({two_places(x), two_places(y)});
   return m;
 }
@@ -39,7 +40,8 @@ std::string sprite_variant(const DrawItem& d, const Game& game, Picture& p) {
   if (!sprite) return {};
   const Rgba tint = rgba(d.colour);
   char suffix[32];
-  std::snprintf(suffix, sizeof suffix, "#%08x%s%s", static_cast<unsigned>(tint), d.flip_x ? "x" : "", d.flip_y ? "y" : "");
+  std::snprintf(suffix, sizeof suffix, "#%08x%s%s", static_cast<unsigned>(tint), d.flip_x ? "x" : "",
+                d.flip_y ? "y" : "");
   const std::string key = d.sprite + suffix;
   if (p.sprites.count(key)) return key;
   const SpriteImage plain = sprite_image(*sprite, game.assets());
@@ -49,8 +51,8 @@ std::string sprite_variant(const DrawItem& d, const Game& game, Picture& p) {
     for (int x = 0; x < img.width; ++x) {
       const int sx = d.flip_x ? img.width - 1 - x : x, sy = d.flip_y ? img.height - 1 - y : y;
       for (int c = 0; c < 4; ++c)
-        img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4 + c] = static_cast<std::uint8_t>(
-            std::lround(plain.rgba[(static_cast<std::size_t>(sy) * img.width + sx) * 4 + c] * std::clamp(k[c], 0.0f, 1.0f)));
+        img.rgba[(static_cast<std::size_t>(y) * img.width + x) * 4 + c] = static_cast<std::uint8_t>(std::lround(
+            plain.rgba[(static_cast<std::size_t>(sy) * img.width + sx) * 4 + c] * std::clamp(k[c], 0.0f, 1.0f)));
     }
   // The PNG of the variant: bottom row first, as textures hold their pixels.
   Texture t{key, img.width, img.height, std::vector<std::uint8_t>(img.rgba.size()), true};
@@ -154,7 +156,10 @@ Picture picture_of(const DrawList& list, const Game& game, const ScreenOptions& 
   p.view.min_x = list.min_x;
   p.view.max_y = list.max_y;
   p.view.pixels_per_unit = list.pixels_per_unit;
-  p.objects.push_back({"", true, {box_mark({0, 0, static_cast<float>(list.width), static_cast<float>(list.height)}, rgba(list.background))}});
+  p.objects.push_back(
+      {"",
+       true,
+       {box_mark({0, 0, static_cast<float>(list.width), static_cast<float>(list.height)}, rgba(list.background))}});
   Measure measure;
   for (const DrawItem& d : list.items) {
     if (p.objects.size() == 1 || p.objects.back().name != d.object) p.objects.push_back({d.object, true, {}});
@@ -208,7 +213,8 @@ Picture outlined_picture(const Game& game, const std::string& object, const Scre
   } else {  // a unit around its place in the world
     const Point at = p.view.to_pixel(o->transform().position().x, o->transform().position().y);
     const double unit = p.view.pixels_per_unit;
-    box = {static_cast<float>(at.x - unit / 2), static_cast<float>(at.y - unit / 2), static_cast<float>(unit), static_cast<float>(unit)};
+    box = {static_cast<float>(at.x - unit / 2), static_cast<float>(at.y - unit / 2), static_cast<float>(unit),
+           static_cast<float>(unit)};
   }
   constexpr Rgba outline = 0xE8590CFF;
   Mark frame = box_mark({box.x - 2, box.y - 2, box.width + 4, box.height + 4}, 0);
@@ -218,7 +224,8 @@ Picture outlined_picture(const Game& game, const std::string& object, const Scre
   name.text = printable(object, 40);
   name.fill = outline;
   name.font_size = 14;
-  name.at = {two_places(std::clamp<double>(box.centre_x(), 40, p.width - 40)), two_places(std::max<double>(box.y - 6, 14))};
+  name.at = {two_places(std::clamp<double>(box.centre_x(), 40, p.width - 40)),
+             two_places(std::max<double>(box.y - 6, 14))};
   p.objects.push_back({object, true, {std::move(frame), std::move(name)}});
   return p;
 }

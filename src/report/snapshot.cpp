@@ -22,7 +22,8 @@ class TempData {
  public:
   TempData() {
     path_ = (fs::temp_directory_path() / "glintvale-snapshot-XXXXXX").string();
-    if (!::mkdtemp(path_.data())) throw SnapshotError("cannot make a data folder in " + fs::temp_directory_path().string());
+    if (!::mkdtemp(path_.data()))
+      throw SnapshotError("cannot make a data folder in " + fs::temp_directory_path().string());
   }
   ~TempData() {
     std::error_code ec;
@@ -73,7 +74,8 @@ Picture scene_picture(const Registry& registry, const std::string& file, std::ui
     return draw(game);
   }
   throw SnapshotError("no build lists the scene \"" + file + "\"" +
-                      (build_file ? " (looked in \"" + *build_file + "\")" : " (looked for build.json beside it and above it; name one with --build)"));
+                      (build_file ? " (looked in \"" + *build_file + "\")"
+                                  : " (looked for build.json beside it and above it; name one with --build)"));
 }
 
 // Takes the picture at the frame asked for, or where the run ends.
@@ -98,7 +100,8 @@ class Camera : public scenario::Observer {
   Draw draw_;
 };
 
-Picture scenario_picture(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame, const Draw& draw) {
+Picture scenario_picture(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame,
+                         const Draw& draw) {
   TempData data;
   Camera camera(frame, draw);
   scenario::Options o;
@@ -110,8 +113,8 @@ Picture scenario_picture(const Registry& registry, const std::string& file, std:
   const int code = scenario::run(registry, o, out, err);
   if (code == scenario::exit_malformed) throw SnapshotError(err.str().substr(0, err.str().find_last_not_of('\n') + 1));
   if (!camera.picture)
-    throw SnapshotError("the run of \"" + file + "\" ended at frame " + std::to_string(camera.last_frame) + ", before frame " +
-                        std::to_string(*frame));
+    throw SnapshotError("the run of \"" + file + "\" ended at frame " + std::to_string(camera.last_frame) +
+                        ", before frame " + std::to_string(*frame));
   return *camera.picture;
 }
 
@@ -154,7 +157,8 @@ Picture screen_snapshot(const Registry& registry, const std::string& file, std::
 
 void write_picture(const Picture& picture, const std::string& path) {
   const std::string ext = fs::path(path).extension().string();
-  if (ext != ".png" && ext != ".svg") throw SnapshotError("the picture's file name ends in .png or .svg, found \"" + path + "\"");
+  if (ext != ".png" && ext != ".svg")
+    throw SnapshotError("the picture's file name ends in .png or .svg, found \"" + path + "\"");
   try {
     write_named_file(path, ext == ".png" ? to_png(picture) : to_svg(picture));
   } catch (const JsonFileError& e) {

@@ -4,11 +4,10 @@
 //   Picture p = snapshot(game_registry(), "game/scenes/level1.json", std::nullopt);  // after its first frame
 //   Picture q = snapshot(game_registry(), "game/scenarios/first_run.json", 120);     // at frame 120 of the run
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
-
-#include <functional>
 
 #include "report/picture.hpp"
 #include "report/screen_picture.hpp"

@@ -30,7 +30,8 @@ std::string paint(const Mark& m) {
   std::string s = m.fill ? " fill=\"" + colour(m.fill) + "\" fill-opacity=\"" + num(alpha(m.fill, m.opacity)) + "\""
                          : std::string(" fill=\"none\"");
   if (m.stroke) {
-    s += " stroke=\"" + colour(m.stroke) + "\" stroke-opacity=\"" + num(alpha(m.stroke, m.opacity)) + "\" stroke-width=\"1.5\"";
+    s += " stroke=\"" + colour(m.stroke) + "\" stroke-opacity=\"" + num(alpha(m.stroke, m.opacity)) +
+         "\" stroke-width=\"1.5\"";
     if (m.dashed) s += " stroke-dasharray=\"5 3\"";
   }
   return s;
@@ -40,26 +41,28 @@ void mark(std::string& out, const Mark& m, const Picture& p) {
   switch (m.shape) {
     case Mark::Shape::polygon: {
       out += "<polygon points=\"";
-      for (std::size_t i = 0; i < m.points.size(); ++i) out += (i ? " " : "") + num(m.points[i].x) + "," + num(m.points[i].y);
+      for (std::size_t i = 0; i < m.points.size(); ++i)
+        out += (i ? " " : "") + num(m.points[i].x) + "," + num(m.points[i].y);
       out += "\"" + paint(m) + "/>";
       break;
     }
     case Mark::Shape::circle:
-      out += "<circle cx=\"" + num(m.at.x) + "\" cy=\"" + num(m.at.y) + "\" r=\"" + num(m.radius) + "\"" + paint(m) + "/>";
+      out +=
+          "<circle cx=\"" + num(m.at.x) + "\" cy=\"" + num(m.at.y) + "\" r=\"" + num(m.radius) + "\"" + paint(m) + "/>";
       break;
     case Mark::Shape::sprite: {
       const auto it = p.sprites.find(m.text);
       if (it == p.sprites.end()) break;
-      out += "<image transform=\"translate(" + num(m.at.x) + " " + num(m.at.y) + ") rotate(" + num(m.angle) + ")\" x=\"" +
-             num(-m.width / 2) + "\" y=\"" + num(-m.height / 2) + "\" width=\"" + num(m.width) + "\" height=\"" +
-             num(m.height) + "\" opacity=\"" + num(m.opacity) +
+      out += "<image transform=\"translate(" + num(m.at.x) + " " + num(m.at.y) + ") rotate(" + num(m.angle) +
+             ")\" x=\"" + num(-m.width / 2) + "\" y=\"" + num(-m.height / 2) + "\" width=\"" + num(m.width) +
+             "\" height=\"" + num(m.height) + "\" opacity=\"" + num(m.opacity) +
              "\" preserveAspectRatio=\"none\" style=\"image-rendering:pixelated\" href=\"data:image/png;base64," +
              base64(it->second.png) + "\"/>";
       break;
     }
     case Mark::Shape::text:
-      out += "<text x=\"" + num(m.at.x) + "\" y=\"" + num(m.at.y) + "\" text-anchor=\"middle\" font-size=\"" + num(m.font_size) +
-             "\"" + paint(m) + ">" + xml_text(m.text) + "</text>";
+      out += "<text x=\"" + num(m.at.x) + "\" y=\"" + num(m.at.y) + "\" text-anchor=\"middle\" font-size=\"" +
+             num(m.font_size) + "\"" + paint(m) + ">" + xml_text(m.text) + "</text>";
       break;
   }
 }
@@ -68,14 +71,15 @@ void mark(std::string& out, const Mark& m, const Picture& p) {
 
 std::string to_svg(const Picture& p) {
   const std::string w = std::to_string(p.width), h = std::to_string(p.height);
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"scene-picture\" width=\"" + w + "\" height=\"" + h +
-                    "\" viewBox=\"0 0 " + w + " " + h + "\" data-scene=\"" + xml_text(printable(p.scene)) + "\" data-frame=\"" +
-                    std::to_string(p.frame) + "\" font-family=\"" + std::string(picture_font) + ", sans-serif\">\n";
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"scene-picture\" width=\"" + w + "\" height=\"" +
+                    h + "\" viewBox=\"0 0 " + w + " " + h + "\" data-scene=\"" + xml_text(printable(p.scene)) +
+                    "\" data-frame=\"" + std::to_string(p.frame) + "\" font-family=\"" + std::string(picture_font) +
+                    ", sans-serif\">\n";
   out += "<rect width=\"" + w + "\" height=\"" + h + "\" fill=\"" + colour(picture_background) + "\"/>\n";
   for (const ObjectMarks& o : p.objects) {
     const std::string name = xml_text(printable(o.name));
-    out += "<g class=\"object" + std::string(o.active ? "" : " inactive") + "\" data-name=\"" + name + "\"><title>" + name +
-           "</title>";
+    out += "<g class=\"object" + std::string(o.active ? "" : " inactive") + "\" data-name=\"" + name + "\"><title>" +
+           name + "</title>";
     for (const Mark& m : o.marks) mark(out, m, p);
     out += "</g>\n";
   }

@@ -46,12 +46,17 @@ Action ad_player(StepArgs& a) {
   const std::string action = a.text("action");
   const std::optional<std::string> unit = a.optional_text("unit");
   ads::PlayerAction act = ads::PlayerAction::close;
-  if (action == "watch") act = ads::PlayerAction::watch;
-  else if (action == "leave") act = ads::PlayerAction::leave;
-  else if (action == "pay") act = ads::PlayerAction::pay;
+  if (action == "watch")
+    act = ads::PlayerAction::watch;
+  else if (action == "leave")
+    act = ads::PlayerAction::leave;
+  else if (action == "pay")
+    act = ads::PlayerAction::pay;
   else if (action != "close")
-    a.fail_at("action", "\"action\" is \"close\", \"watch\" (until the reward is earned), \"leave\" or \"pay\" (the paid event now), found " +
-                            quoted_text(action));
+    a.fail_at("action",
+              "\"action\" is \"close\", \"watch\" (until the reward is earned), \"leave\" or \"pay\" (the paid event "
+              "now), found " +
+                  quoted_text(action));
   return [act, unit](Run& run) {
     try {
       ads::host_ads(run.game()).act(act, unit);
@@ -69,7 +74,8 @@ Action expect_ad(StepArgs& a) {
   if (std::find(std::begin(kStates), std::end(kStates), state) == std::end(kStates))
     a.fail("\"state\" is one of empty, loading, loaded, failed, showing, spent; found \"" + state + "\"");
   const TypeInfo* type = a.registry().find(component);
-  if (!type) a.fail_at("component", "no component type named \"" + component + "\"" + type_hint(a.registry(), component));
+  if (!type)
+    a.fail_at("component", "no component type named \"" + component + "\"" + type_hint(a.registry(), component));
   const std::vector<std::string> fields = ad_fields(*type);
   if (fields.empty()) a.fail(component + " holds no ad");
   if (!field && fields.size() > 1) a.fail(component + " holds several ads; name one as \"field\": " + joined(fields));
@@ -87,11 +93,13 @@ Action expect_ad(StepArgs& a) {
 Action expect_ad_sdk(StepArgs& a) {
   const std::vector<std::string> ids = a.texts("initialized", true);
   return [ids](Run& run) {
-    expect_value("app identifiers the ad SDK was initialised with, in order", ids, ads::host_ads(run.game()).initialized());
+    expect_value("app identifiers the ad SDK was initialised with, in order", ids,
+                 ads::host_ads(run.game()).initialized());
   };
 }
 
-const char* const kRequestStates[] = {"loading", "loaded", "failed", "shown", "show_failed", "earned", "paid", "left", "closed"};
+const char* const kRequestStates[] = {"loading", "loaded", "failed", "shown", "show_failed",
+                                      "earned",  "paid",   "left",   "closed"};
 
 // What the SDK was asked for one unit: loads and showings, and what became of one load request.
 Action expect_ad_network(StepArgs& a) {
@@ -101,17 +109,21 @@ Action expect_ad_network(StepArgs& a) {
   const auto request = a.optional_integer("request", 1, INT64_MAX);
   const auto state = a.optional_text("state");
   const auto history = a.optional_texts("history");
-  if (!requests && !shows && !request) a.fail("give \"requests\", \"shows\", or \"request\" with its \"state\" or \"history\"");
-  if (request.has_value() != (state || history)) a.fail("\"request\" (from 1) goes with its \"state\" or its \"history\"");
+  if (!requests && !shows && !request)
+    a.fail("give \"requests\", \"shows\", or \"request\" with its \"state\" or \"history\"");
+  if (request.has_value() != (state || history))
+    a.fail("\"request\" (from 1) goes with its \"state\" or its \"history\"");
   for (const std::string& s : history.value_or(std::vector<std::string>{}))
     if (std::find(std::begin(kRequestStates), std::end(kRequestStates), s) == std::end(kRequestStates))
-      a.fail_at("history", "\"history\" holds states of a request (" + joined({std::begin(kRequestStates), std::end(kRequestStates)}) +
-                               "), found " + quoted_text(s));
+      a.fail_at("history", "\"history\" holds states of a request (" +
+                               joined({std::begin(kRequestStates), std::end(kRequestStates)}) + "), found " +
+                               quoted_text(s));
   if (state && std::find(std::begin(kRequestStates), std::end(kRequestStates), *state) == std::end(kRequestStates))
-    a.fail_at("state", "\"state\" is one of " + joined({std::begin(kRequestStates), std::end(kRequestStates)}) + "; found " +
-                           quoted_text(*state));
+    a.fail_at("state", "\"state\" is one of " + joined({std::begin(kRequestStates), std::end(kRequestStates)}) +
+                           "; found " + quoted_text(*state));
   return [=](Run& run) {
-    const json asked = ad_network_json(run.game()).value(unit, json{{"requests", 0}, {"shows", 0}, {"request_states", json::array()}});
+    const json asked =
+        ad_network_json(run.game()).value(unit, json{{"requests", 0}, {"shows", 0}, {"request_states", json::array()}});
     const std::string of = "ad unit " + quoted_text(unit);
     if (requests) expect_value("load requests of " + of, *requests, asked["requests"]);
     if (shows) expect_value("showings of " + of, *shows, asked["shows"]);

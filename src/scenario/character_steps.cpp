@@ -38,7 +38,9 @@ const CharacterValue kValues[] = {
      HeroController::kMaxSpeedFactor},
     {"number_of_jumps", ValueKind::integer,
      [](Run& r, const std::string& o) { return json(r.part<JumpAbility>(o).number_of_jumps()); },
-     [](Run& r, const std::string& o, const json& v) { r.part<JumpAbility>(o).set_number_of_jumps(v.get<std::int32_t>()); }},
+     [](Run& r, const std::string& o, const json& v) {
+       r.part<JumpAbility>(o).set_number_of_jumps(v.get<std::int32_t>());
+     }},
     {"refuel_speed", ValueKind::number,
      [](Run& r, const std::string& o) { return float_json(r.part<JetpackAbility>(o).refuel_speed()); },
      [](Run& r, const std::string& o, const json& v) { r.part<JetpackAbility>(o).set_refuel_speed(v.get<float>()); }},
@@ -50,10 +52,14 @@ const CharacterValue kValues[] = {
      [](Run& r, const std::string& o, const json& v) { r.part<ProjectileWeapon>(o).set_reload_time(v.get<float>()); }},
     {"ammo_per_shot", ValueKind::integer,
      [](Run& r, const std::string& o) { return json(r.part<ProjectileWeapon>(o).ammo_per_shot()); },
-     [](Run& r, const std::string& o, const json& v) { r.part<ProjectileWeapon>(o).set_ammo_per_shot(v.get<std::int32_t>()); }},
+     [](Run& r, const std::string& o, const json& v) {
+       r.part<ProjectileWeapon>(o).set_ammo_per_shot(v.get<std::int32_t>());
+     }},
     {"current_health", ValueKind::integer,
      [](Run& r, const std::string& o) { return json(r.part<HealthAbility>(o).current_health()); },
-     [](Run& r, const std::string& o, const json& v) { r.part<HealthAbility>(o).set_current_health(v.get<std::int32_t>()); }},
+     [](Run& r, const std::string& o, const json& v) {
+       r.part<HealthAbility>(o).set_current_health(v.get<std::int32_t>());
+     }},
     {"shoot_on_sight_enabled", ValueKind::flag,
      [](Run& r, const std::string& o) { return json(r.part<ShootOnSightBehaviour>(o).enabled()); },
      [](Run& r, const std::string& o, const json& v) { r.part<ShootOnSightBehaviour>(o).set_enabled(v.get<bool>()); }},
@@ -74,10 +80,11 @@ json values_of(StepArgs& a) {
       case ValueKind::number:
         if (auto j = a.optional_value(v.key)) {
           const double d = j->is_number() ? j->get<double>() : NAN;
-          if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) a.fail("\"" + std::string(v.key) + "\" must be a number, found " + brief(*j));
+          if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
+            a.fail("\"" + std::string(v.key) + "\" must be a number, found " + brief(*j));
           if (std::fabs(d) > v.max)
-            a.fail("\"" + std::string(v.key) + "\" must be from " + detail::number_text(-v.max) + " to " + detail::number_text(v.max) +
-                   ", found " + brief(*j));
+            a.fail("\"" + std::string(v.key) + "\" must be from " + detail::number_text(-v.max) + " to " +
+                   detail::number_text(v.max) + ", found " + brief(*j));
           out[v.key] = float_json(static_cast<float>(d));
         }
         break;
@@ -113,7 +120,8 @@ Action expect_character(StepArgs& a) {
   return [object, expected](Run& run) {
     json found = json::object();
     for (const auto& [key, value] : expected.items()) found[key] = value_named(key).get(run, object);
-    if (found != expected) throw ExpectationFailed("character values of \"" + object + "\"", show(expected), show(found));
+    if (found != expected)
+      throw ExpectationFailed("character values of \"" + object + "\"", show(expected), show(found));
   };
 }
 

@@ -69,7 +69,8 @@ Action call(StepArgs& a) {
   const std::string routine = a.text("routine");
   const json args = a.optional_value("args").value_or(json::array());
   const TypeInfo* type = a.registry().find(component);
-  if (!type) a.fail_at("component", "no component type named \"" + component + "\"" + type_hint(a.registry(), component));
+  if (!type)
+    a.fail_at("component", "no component type named \"" + component + "\"" + type_hint(a.registry(), component));
   const RoutineDesc* r = type->routine(routine);
   if (!r) a.fail(component + " has no public routine \"" + routine + "\" (" + routine_list(*type) + ")");
   if (!args.is_array()) a.fail("\"args\" must be a list, found " + brief(args));
@@ -127,7 +128,8 @@ Action pointer(StepArgs& a) {
   std::optional<std::array<bool, 2>> buttons;
   std::optional<std::array<float, 2>> position;
   if (auto j = a.optional_value("axes")) {
-    if (!j->is_object() || j->empty()) a.fail("\"axes\" must be an object of axis names and numbers, found " + brief(*j));
+    if (!j->is_object() || j->empty())
+      a.fail("\"axes\" must be an object of axis names and numbers, found " + brief(*j));
     for (const auto& [name, v] : j->items()) {
       if (std::find(std::begin(known_axes), std::end(known_axes), name) == std::end(known_axes))
         a.fail("unknown axis \"" + name + "\" (axes: \"Mouse X\", \"Mouse Y\", \"Mouse ScrollWheel\")");

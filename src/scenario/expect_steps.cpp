@@ -2,8 +2,8 @@
 // with what the step says. The data folder's are in file_steps.cpp, the log's in log_steps.cpp.
 
 #include "platform/engine/parts.hpp"
-#include "scenario/steps.hpp"
 #include "scenario/state.hpp"
+#include "scenario/steps.hpp"
 
 namespace gv::scenario {
 
@@ -14,14 +14,16 @@ std::string quoted(const std::string& s) { return show(json(s)); }
 Action expect_label(StepArgs& a) {
   const std::string object = a.text("object");
   const std::string text = a.text("text");
-  return [object, text](Run& run) { expect_value("text of label " + quoted(object), text, run.part<Label>(object).text); };
+  return
+      [object, text](Run& run) { expect_value("text of label " + quoted(object), text, run.part<Label>(object).text); };
 }
 
 Action expect_active(StepArgs& a) {
   const std::string object = a.text("object");
   const auto in_hierarchy = a.optional_boolean("active");
   const auto self = a.optional_boolean("active_self");
-  if (in_hierarchy.has_value() == self.has_value()) a.fail("give one of \"active\" (in the hierarchy) or \"active_self\"");
+  if (in_hierarchy.has_value() == self.has_value())
+    a.fail("give one of \"active\" (in the hierarchy) or \"active_self\"");
   return [object, in_hierarchy, self](Run& run) {
     const GameObject& o = run.object(object);
     if (in_hierarchy)
@@ -46,7 +48,8 @@ Action expect_enabled(StepArgs& a) {
   if (!a.registry().find(component))
     a.fail_at("component", "no component type named \"" + component + "\"" + type_hint(a.registry(), component));
   return [object, component, enabled](Run& run) {
-    expect_value(component + " on " + quoted(object) + " enabled", enabled, run.component(run.object(object), component).enabled());
+    expect_value(component + " on " + quoted(object) + " enabled", enabled,
+                 run.component(run.object(object), component).enabled());
   };
 }
 
@@ -65,7 +68,8 @@ Action expect_animator(StepArgs& a) {
     };
   if (writes) {
     bool ok = writes->is_array();
-    for (const json& w : ok ? *writes : json::array()) ok = ok && w.is_array() && w.size() == 2 && w[0].is_string() && w[1].is_boolean();
+    for (const json& w : ok ? *writes : json::array())
+      ok = ok && w.is_array() && w.size() == 2 && w[0].is_string() && w[1].is_boolean();
     if (!ok) a.fail("\"writes\" is a list of [parameter, true or false] pairs, found " + writes->dump());
     return [object, expected = *writes](Run& run) {
       const Animator& anim = run.part<Animator>(object);
@@ -79,7 +83,7 @@ Action expect_animator(StepArgs& a) {
   if (!parameter || !value) a.fail("give \"parameter\" and \"value\" together");
   return [object, parameter = *parameter, value = *value](Run& run) {
     expect_value("animator parameter " + quoted(parameter) + " of " + quoted(object), value,
-           run.part<Animator>(object).get_bool(parameter));
+                 run.part<Animator>(object).get_bool(parameter));
   };
 }
 
@@ -134,7 +138,8 @@ Action expect_field(StepArgs& a) {
   const std::string component = a.text("component");
   const std::string field = a.text("field");
   json value = expected_value(a);
-  return expect_answer(object, component, component + "." + field, std::move(value), registered_field(a, component, field).write);
+  return expect_answer(object, component, component + "." + field, std::move(value),
+                       registered_field(a, component, field).write);
 }
 
 // A routine that answers with a value (`glintvale components` lists them as "name() -> kind"),
@@ -144,7 +149,8 @@ Action expect_query(StepArgs& a) {
   const std::string component = a.text("component");
   const std::string query = a.text("query");
   json value = expected_value(a);
-  return expect_answer(object, component, component + "." + query + "()", std::move(value), registered_query(a, component, query).ask);
+  return expect_answer(object, component, component + "." + query + "()", std::move(value),
+                       registered_query(a, component, query).ask);
 }
 
 Action expect_scene(StepArgs& a) {

@@ -38,7 +38,8 @@ void check_file(const DataFolder& data, const std::string& file, const Wanted& w
   const std::string path = data.file(file);
   if (!data.exists(path)) throw ExpectationFailed(subject, show(w.shown()), "no such file");
   const std::string bytes = data.read(path);
-  if (w.bytes && *w.bytes != bytes) throw ExpectationFailed(subject, "bytes " + hex_of(*w.bytes), "bytes " + hex_of(bytes));
+  if (w.bytes && *w.bytes != bytes)
+    throw ExpectationFailed(subject, "bytes " + hex_of(*w.bytes), "bytes " + hex_of(bytes));
   if (!w.type && !w.names && !w.texts) return;
   const Save_System::Reading r = saves::read(file, bytes);
   if (!r.texts) throw ExpectationFailed(subject, show(w.shown()), "unreadable: " + r.reason);
@@ -67,7 +68,8 @@ Action expect_file(StepArgs& a) {
     // folder itself, so that a link is not followed out of it, as for every read.
     const std::string path = data.file(file);
     const bool exists = data.exists(path) || data.folder_exists(path);
-    expect_value("path " + quoted(file) + " in the data folder", *present ? "present" : "absent", exists ? "present" : "absent");
+    expect_value("path " + quoted(file) + " in the data folder", *present ? "present" : "absent",
+                 exists ? "present" : "absent");
   };
 }
 

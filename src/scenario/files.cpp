@@ -16,7 +16,9 @@ std::string data_file_name(StepArgs& a, const char* key) {
     at = end + 1;
   }
   if (!ok)
-    a.fail(std::string("\"") + key + "\" is a name in the data folder: \"/\" and a path without \"..\" or control characters, such as \"/Level1.fun\"; found " +
+    a.fail(std::string("\"") + key +
+           "\" is a name in the data folder: \"/\" and a path without \"..\" or control characters, such as "
+           "\"/Level1.fun\"; found " +
            brief(json(name)));
   return name;
 }
@@ -49,8 +51,8 @@ std::string bytes_of_hex(StepArgs& a, const char* key) {
     }
     const int hi = digit(text[i]), lo = i + 1 < text.size() ? digit(text[i + 1]) : -1;
     if (hi < 0 || lo < 0)
-      a.fail(std::string("\"") + key + "\" must be bytes as hex pairs such as \"00 01 ff\"; found " + brief(json(text.substr(i, 8))) +
-             " at character " + std::to_string(i + 1));
+      a.fail(std::string("\"") + key + "\" must be bytes as hex pairs such as \"00 01 ff\"; found " +
+             brief(json(text.substr(i, 8))) + " at character " + std::to_string(i + 1));
     out += static_cast<char>(hi * 16 + lo);
     i += 2;
   }
@@ -60,7 +62,8 @@ std::string bytes_of_hex(StepArgs& a, const char* key) {
 LaidFile read_laid_file(StepArgs& a) {
   LaidFile laid{data_file_name(a, "file"), {}};
   if (a.has("bytes")) {
-    if (a.has("texts") || a.has("type") || a.has("names")) a.fail("\"bytes\" gives the whole file; it does not go with \"texts\", \"type\" or \"names\"");
+    if (a.has("texts") || a.has("type") || a.has("names"))
+      a.fail("\"bytes\" gives the whole file; it does not go with \"texts\", \"type\" or \"names\"");
     laid.bytes = bytes_of_hex(a, "bytes");
     return laid;
   }
@@ -69,7 +72,8 @@ LaidFile read_laid_file(StepArgs& a) {
   const Record_file* row = find_record_file(laid.name);
   const auto type_name = a.optional_text("type");
   const Record_type* type = type_name ? find_record_type(*type_name) : row ? row->type : nullptr;
-  if (!type_name && !row) a.fail(brief(json(laid.name)) + " is not a record file of the game: give its \"type\" and \"names\"");
+  if (!type_name && !row)
+    a.fail(brief(json(laid.name)) + " is not a record file of the game: give its \"type\" and \"names\"");
   std::vector<std::string> names;
   if (auto given = a.optional_texts("names"))
     names = *given;
@@ -79,8 +83,8 @@ LaidFile read_laid_file(StepArgs& a) {
     a.fail(brief(json(*type_name)) + " is no record type of the game: give its member \"names\"");
 
   if (!texts->is_array() || texts->size() != names.size())
-    a.fail("\"texts\" must be a list of " + std::to_string(names.size()) + " (one per member: " + show(json(names)) + "), found " +
-           brief(*texts));
+    a.fail("\"texts\" must be a list of " + std::to_string(names.size()) + " (one per member: " + show(json(names)) +
+           "), found " + brief(*texts));
   format::Record record{type_name ? *type_name : std::string(type->name), {}};
   std::vector<format::MemberForm> forms;
   for (std::size_t k = 0; k < names.size(); ++k) {
@@ -97,7 +101,8 @@ LaidFile read_laid_file(StepArgs& a) {
       form.kind = format::MemberForm::Kind::reference;
       form.target = t["ref"].get<std::size_t>() - 1;
     } else {
-      a.fail("member " + std::to_string(k + 1) + " of \"texts\" must be a text, null, or {\"ref\": N} for an earlier member N given as text; found " +
+      a.fail("member " + std::to_string(k + 1) +
+             " of \"texts\" must be a text, null, or {\"ref\": N} for an earlier member N given as text; found " +
              brief(t));
     }
     record.members.emplace_back(names[k], std::move(text));
@@ -126,9 +131,11 @@ void copy_saved_game(DataFolder& data, const std::string& folder) {
   std::size_t entries = 0, regular = 0;
   std::uintmax_t bytes = 0;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
     if (++entries > kMaxSavedGameEntries)
-      throw ScenarioError("the saved game holds more than " + std::to_string(kMaxSavedGameEntries) + " files and folders");
+      throw ScenarioError("the saved game holds more than " + std::to_string(kMaxSavedGameEntries) +
+                          " files and folders");
     if (!it->is_regular_file(ec)) continue;
     bytes += it->file_size(ec);
     if (++regular > kMaxSavedGameFiles || bytes > kMaxSavedGameBytes)

@@ -24,7 +24,8 @@ class LineMatch {
     }
     const bool one_key = j.is_object() && j.size() == 1 && j.begin().value().is_string();
     if (!one_key || (!j.contains("prefix") && !j.contains("pattern")))
-      a.fail(std::string("\"") + key + "\" holds lines: texts, {\"prefix\": text} or {\"pattern\": regex}; found " + brief(j));
+      a.fail(std::string("\"") + key + "\" holds lines: texts, {\"prefix\": text} or {\"pattern\": regex}; found " +
+             brief(j));
     if (j.contains("prefix")) {
       m.prefix_ = true;
       m.text_ = j["prefix"].get<std::string>();
@@ -33,7 +34,8 @@ class LineMatch {
     try {
       m.pattern_ = std::make_shared<const std::regex>(j["pattern"].get<std::string>(), std::regex::ECMAScript);
     } catch (const std::regex_error& e) {
-      a.fail(std::string("\"") + key + "\": the pattern " + brief(j["pattern"]) + " is not a regular expression: " + e.what());
+      a.fail(std::string("\"") + key + "\": the pattern " + brief(j["pattern"]) +
+             " is not a regular expression: " + e.what());
     }
     return m;
   }
@@ -57,7 +59,8 @@ std::optional<Matches> matches(StepArgs& a, const char* key, bool allow_empty) {
   if (!a.has(key)) return std::nullopt;
   const auto list = a.optional_value(key);
   if (!list->is_array() || (list->empty() && !allow_empty))
-    a.fail(std::string("\"") + key + "\" must be a " + (allow_empty ? "" : "non-empty ") + "list of lines, found " + brief(*list));
+    a.fail(std::string("\"") + key + "\" must be a " + (allow_empty ? "" : "non-empty ") + "list of lines, found " +
+           brief(*list));
   Matches out;
   for (const json& j : *list) out.push_back(LineMatch::parse(a, key, j));
   return out;
@@ -81,8 +84,9 @@ void check_contains(const std::string& subject, const Matches& want, const std::
   for (std::size_t k = 0; k < want.size(); ++k) {
     while (at < lines.size() && !want[k](lines[at])) ++at;
     if (at == lines.size())
-      throw ExpectationFailed(subject, "the lines " + show(shown(want)) + " in this order",
-                              show(lines) + ", without " + show(want[k].shown()) + (k == 0 ? "" : " after the lines before it"));
+      throw ExpectationFailed(
+          subject, "the lines " + show(shown(want)) + " in this order",
+          show(lines) + ", without " + show(want[k].shown()) + (k == 0 ? "" : " after the lines before it"));
     ++at;
   }
 }
@@ -100,9 +104,11 @@ Action expect_log(StepArgs& a) {
   const auto errors = a.optional_boolean("errors");
   const bool info_only = a.optional_boolean("info_only").value_or(false);
   const bool keep_mark = a.optional_boolean("keep_mark").value_or(false);
-  if (exact && (contains || lacks)) a.fail("\"lines\" lists every line; it does not go with \"contains\" or \"not_contains\"");
+  if (exact && (contains || lacks))
+    a.fail("\"lines\" lists every line; it does not go with \"contains\" or \"not_contains\"");
   if (!exact && !contains && !lacks && !errors) a.fail("give \"lines\", \"contains\", \"not_contains\" or \"errors\"");
-  if (info_only && !exact && !contains && !lacks) a.fail("\"info_only\" goes with \"lines\", \"contains\" or \"not_contains\"");
+  if (info_only && !exact && !contains && !lacks)
+    a.fail("\"info_only\" goes with \"lines\", \"contains\" or \"not_contains\"");
   return [=](Run& run) {
     const std::string since = run.log_mark_description();
     const std::vector<LogEntry> entries = run.log_since_mark();

@@ -68,7 +68,8 @@ Action expect_particles(StepArgs& a) {
   return [object, system, renderer](Run& run) {
     if (system) {
       const json found = fields_of(run.part<ParticleSystem>(object));
-      if (!holds(*system, found)) throw ExpectationFailed("particle system of " + show(json(object)), show(*system), show(found));
+      if (!holds(*system, found))
+        throw ExpectationFailed("particle system of " + show(json(object)), show(*system), show(found));
     }
     if (renderer) {
       const json found = fields_of(run.part<ParticleSystemRenderer>(object));
@@ -137,7 +138,8 @@ Action expect_cursor(StepArgs& a) {
     a.fail("\"lock\" must be \"none\", \"locked\" or \"confined\", found " + brief(json(*lock)));
   return [visible, lock](Run& run) {
     const Cursor& c = run.game().cursor();
-    if (visible && *visible != c.visible) throw ExpectationFailed("cursor visible", show(json(*visible)), show(json(c.visible)));
+    if (visible && *visible != c.visible)
+      throw ExpectationFailed("cursor visible", show(json(*visible)), show(json(c.visible)));
     const char* now = c.lock == CursorLock::locked ? "locked" : c.lock == CursorLock::confined ? "confined" : "none";
     if (lock && *lock != now) throw ExpectationFailed("cursor lock", show(json(*lock)), show(json(now)));
   };
@@ -161,7 +163,8 @@ std::string difference(const Texture& expected, const Texture& found) {
 // decodes to exactly the pixels of that texture of the build.
 Action expect_pictures(StepArgs& a) {
   const std::string folder = a.text("folder");
-  if (folder.empty() || folder[0] != '/') a.fail("\"folder\" must begin with \"/\", as the game names folders, found " + brief(json(folder)));
+  if (folder.empty() || folder[0] != '/')
+    a.fail("\"folder\" must begin with \"/\", as the game names folders, found " + brief(json(folder)));
   const std::vector<std::string> names = a.texts("names", /*allow_empty=*/true);
   const auto texture = a.optional_text("texture");
   return [folder, names, texture](Run& run) {
@@ -172,7 +175,8 @@ Action expect_pictures(StepArgs& a) {
       found = json::array();
       for (const DataFolder::Entry& e : data.list(path)) found.push_back(e.name);
     }
-    if (found != json(names)) throw ExpectationFailed("pictures in " + show(json(folder)), show(json(names)), show(found));
+    if (found != json(names))
+      throw ExpectationFailed("pictures in " + show(json(folder)), show(json(names)), show(found));
     if (!texture) return;
     const Texture* expected_texture = run.game().assets().find<Texture>(*texture);
     if (!expected_texture) throw ScenarioError("the build has no texture named " + show(json(*texture)));
@@ -187,8 +191,10 @@ Action expect_pictures(StepArgs& a) {
         throw ExpectationFailed(subject, "a PNG image of texture " + show(json(*texture)), e.what());
       }
       if (const std::string d = difference(expected, image); !d.empty())
-        throw ExpectationFailed(subject, "the pixels of texture " + show(json(*texture)) + " (" + std::to_string(expected.width) +
-                                             " by " + std::to_string(expected.height) + ")", d);
+        throw ExpectationFailed(subject,
+                                "the pixels of texture " + show(json(*texture)) + " (" +
+                                    std::to_string(expected.width) + " by " + std::to_string(expected.height) + ")",
+                                d);
     }
   };
 }

@@ -65,10 +65,13 @@ std::string objects_text(const SceneData& scene) {
     if (!o["active"].get<bool>()) line += "  [inactive]";
     std::string parts;
     for (const json& c : o["components"])
-      parts += (parts.empty() ? "" : ", ") + c["type"].get<std::string>() + (c["enabled"].get<bool>() ? "" : " (disabled)");
+      parts +=
+          (parts.empty() ? "" : ", ") + c["type"].get<std::string>() + (c["enabled"].get<bool>() ? "" : " (disabled)");
     if (!parts.empty()) line += "  : " + parts;
-    if (o.contains("text")) line += "  text " + (o["text"].is_string() ? quoted_text(o["text"].get<std::string>()) : o["text"].dump());
-    if (o.contains("interactable")) line += std::string("  ") + (o["interactable"] == true ? "interactable" : "not interactable");
+    if (o.contains("text"))
+      line += "  text " + (o["text"].is_string() ? quoted_text(o["text"].get<std::string>()) : o["text"].dump());
+    if (o.contains("interactable"))
+      line += std::string("  ") + (o["interactable"] == true ? "interactable" : "not interactable");
     out += line + "\n";
     stack.insert(stack.end(), children[i].rbegin(), children[i].rend());
   }
@@ -91,15 +94,18 @@ SceneData scene_of(const Registry& registry, const std::string& file, const std:
       if (index < 0) {
         std::string names;
         for (const SceneData& s : build.scenes) names += (names.empty() ? "" : ", ") + s.name;
-        throw std::runtime_error(quoted_text(file) + ": no scene named " + quoted_text(scene) + " in the build (its scenes: " + names + ")");
+        throw std::runtime_error(quoted_text(file) + ": no scene named " + quoted_text(scene) +
+                                 " in the build (its scenes: " + names + ")");
       }
       return std::move(build.scenes[static_cast<std::size_t>(index)]);
     }
     if (!doc.is_object() || !doc.contains("objects"))
-      throw std::runtime_error(quoted_text(file) + " is neither a scene file (with \"objects\") nor a build (with \"scenes\")");
+      throw std::runtime_error(quoted_text(file) +
+                               " is neither a scene file (with \"objects\") nor a build (with \"scenes\")");
     SceneData s = parse_scene(registry, doc, file);
     if (!scene.empty() && s.name != scene)
-      throw std::runtime_error(quoted_text(file) + " is the scene " + quoted_text(s.name) + ", not " + quoted_text(scene));
+      throw std::runtime_error(quoted_text(file) + " is the scene " + quoted_text(s.name) + ", not " +
+                               quoted_text(scene));
     return s;
   } catch (const JsonFileError& e) {
     throw std::runtime_error(e.what());

@@ -20,9 +20,9 @@ struct Watch {
 struct StepInfo {
   std::string kind;
   std::string note;
-  json source;             // the step as written
-  bool expects = false;    // an expectation: it looks at the game
-  std::string place;       // "FILE:LINE:COL" where it is written
+  json source;           // the step as written
+  bool expects = false;  // an expectation: it looks at the game
+  std::string place;     // "FILE:LINE:COL" where it is written
 };
 
 enum class Outcome { passed, failed, error };

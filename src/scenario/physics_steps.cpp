@@ -22,7 +22,9 @@ struct Point {
 
 Point point(StepArgs& a, const char* key) {
   const json j = a.optional_value(key).value_or(json());
-  auto fits = [](const json& n) { return n.is_number() && std::isfinite(n.get<double>()) && std::fabs(n.get<double>()) <= FLT_MAX; };
+  auto fits = [](const json& n) {
+    return n.is_number() && std::isfinite(n.get<double>()) && std::fabs(n.get<double>()) <= FLT_MAX;
+  };
   if (!j.is_array() || j.size() < 2 || j.size() > 3 || !std::all_of(j.begin(), j.end(), fits))
     a.fail("\"" + std::string(key) + "\" must be [x, y] or [x, y, z], found " + brief(j));
   Point p{j[0].get<float>(), j[1].get<float>(), {}};
@@ -62,7 +64,8 @@ Action move_to(StepArgs& a) {
       if (left < 1e-4f || before - left < 1e-5f) break;
       before = left;
       if (game.time_scale() <= 0)
-        throw ScenarioError("game time stands still (time scale " + number_text(game.time_scale()) + "), so nothing moves");
+        throw ScenarioError("game time stands still (time scale " + number_text(game.time_scale()) +
+                            "), so nothing moves");
       const float step = static_cast<float>(speed * game.delta_time());
       if (Rigidbody2D* rb = body()) {
         // As fast as asked, but no further than the point in one frame.
@@ -105,7 +108,9 @@ Action expect_contacts(StepArgs& a) {
     return kind == "trigger_enter" || kind == "trigger_exit" || kind == "collision_enter";
   };
   if (!expected.is_array() || !std::all_of(expected.begin(), expected.end(), item_ok))
-    a.fail("\"contacts\" must be a list of {\"kind\": trigger_enter, trigger_exit or collision_enter, \"object\", \"other\"}");
+    a.fail(
+        "\"contacts\" must be a list of {\"kind\": trigger_enter, trigger_exit or collision_enter, \"object\", "
+        "\"other\"}");
   return [expected](Run& run) {
     const json found = contacts_json(run.game().physics().last_contacts());
     if (found != expected) throw ExpectationFailed("contacts told in the latest frame", show(expected), show(found));

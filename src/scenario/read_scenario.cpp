@@ -40,13 +40,16 @@ class Pending {
         return {};
       case Timing::enters:
         if (entered_) return "the first scene has been entered already; \"start\" comes before the first frame";
-        if (!queued_.empty()) return "step " + std::to_string(queued_.front().number) + " queued events for the first frame, which \"start\" does not run";
+        if (!queued_.empty())
+          return "step " + std::to_string(queued_.front().number) +
+                 " queued events for the first frame, which \"start\" does not run";
         entered_ = true;
         return {};
       case Timing::expects:
         if (!entered_) return not_entered;
         if (!queued_.empty())
-          return "step " + std::to_string(queued_.front().number) + " queued events for the next frame and no frame has run since" + add_frame;
+          return "step " + std::to_string(queued_.front().number) +
+                 " queued events for the next frame and no frame has run since" + add_frame;
         return {};
       case Timing::queued:
         break;
@@ -61,12 +64,16 @@ class Pending {
     }
     for (const Queued& q : queued_) {
       if (phase == Phase::handoff && (is_event(q.phase) || q.phase == Phase::scene_change))
-        return "the next frame hands the ad network's events over before its scene change, contacts and calls, so this step "
-               "would come before " + name(q) + ", against the order written; add a frame between them";
+        return "the next frame hands the ad network's events over before its scene change, contacts and calls, so this "
+               "step "
+               "would come before " +
+               name(q) + ", against the order written; add a frame between them";
       if (phase == Phase::scene_change && is_event(q.phase))
-        return "the scene change comes first in the next frame and drops what " + name(q) + " queued; add a frame before this step";
+        return "the scene change comes first in the next frame and drops what " + name(q) +
+               " queued; add a frame before this step";
       if (q.phase == Phase::scene_change && is_event(phase))
-        return name(q) + " changes the scene first in the next frame, which drops this step's event; add a frame after step " +
+        return name(q) +
+               " changes the scene first in the next frame, which drops this step's event; add a frame after step " +
                std::to_string(q.number);
       if (is_event(phase) && is_event(q.phase) && q.phase > phase)
         return "the next frame delivers contacts before calls and presses, so this step would come before " + name(q) +
@@ -80,7 +87,8 @@ class Pending {
   std::string at_end() const {
     if (!entered_) return "no step runs a frame, so the first scene is never entered";
     if (!queued_.empty())
-      return "step " + std::to_string(queued_.front().number) + " queues events for the next frame, but no step after it runs a frame";
+      return "step " + std::to_string(queued_.front().number) +
+             " queues events for the next frame, but no step after it runs a frame";
     return {};
   }
 
@@ -104,7 +112,10 @@ enum class Delivery { frame, now };
 Delivery delivery(const json& j, const std::function<void(const std::string&)>& fail) {
   if (j == "frame") return Delivery::frame;
   if (j == "now") return Delivery::now;
-  fail("\"delivery\" is \"frame\" (the next frame, by the engine's phases) or \"now\" (at once, in the order written), found " + brief(j));
+  fail(
+      "\"delivery\" is \"frame\" (the next frame, by the engine's phases) or \"now\" (at once, in the order written), "
+      "found " +
+      brief(j));
   return Delivery::frame;
 }
 
@@ -126,13 +137,14 @@ Head read_head(const std::string& file, const json& doc, const JsonPlaces& place
   };
   if (!doc.is_object()) fail("a scenario is one JSON object: {\"build\": ..., \"scene\": ..., \"steps\": [...]}");
   for (const auto& [key, value] : doc.items())
-    if (key != "build" && key != "scene" && key != "steps" && key != "description" && key != "files" && key != "delivery" &&
-        key != "watch" && key != "saved_game" && key != "name" && key != "local_time") {
+    if (key != "build" && key != "scene" && key != "steps" && key != "description" && key != "files" &&
+        key != "delivery" && key != "watch" && key != "saved_game" && key != "name" && key != "local_time") {
       at = pointer_part(key);
       fail("unknown key \"" + key + "\"");
     }
   at = "/build";
-  if (!doc.contains("build") || !doc["build"].is_string()) fail("\"build\" must name the build file (relative to the scenario)");
+  if (!doc.contains("build") || !doc["build"].is_string())
+    fail("\"build\" must name the build file (relative to the scenario)");
   at = "/scene";
   if (!doc.contains("scene") || !(doc["scene"].is_string() || doc["scene"].is_number_integer()))
     fail("\"scene\" must name the first scene, or give its build index");
@@ -143,7 +155,8 @@ Head read_head(const std::string& file, const json& doc, const JsonPlaces& place
     if (doc.contains(text) && !doc[text].is_string()) fail("\"" + std::string(text) + "\" must be a text");
   }
   at = "/files";
-  if (doc.contains("files") && !doc["files"].is_array()) fail("\"files\" must be a list of files to lay in the data folder");
+  if (doc.contains("files") && !doc["files"].is_array())
+    fail("\"files\" must be a list of files to lay in the data folder");
   Head h;
   h.build_file = (fs::path(file).parent_path() / doc["build"].get<std::string>()).string();
   h.first_scene = doc["scene"];
@@ -181,14 +194,15 @@ int first_scene_index(const std::string& file, const json& scene, const Build& b
   return static_cast<int>(scene.get<std::uint64_t>());
 }
 
-std::vector<LaidFile> read_files(const std::string& file, const json& list, const Registry& registry, const Build& build,
-                                 const JsonPlaces& places) {
+std::vector<LaidFile> read_files(const std::string& file, const json& list, const Registry& registry,
+                                 const Build& build, const JsonPlaces& places) {
   std::vector<LaidFile> out;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const std::string pointer = "/files/" + std::to_string(i);
     const std::string entry = "files entry " + std::to_string(i + 1) + ": ";
     const std::string where = place_text(file, places.at(pointer)) + ": " + entry;
-    if (!list[i].is_object()) throw Malformed(where + "an entry is an object such as {\"file\": \"/Level1.fun\", \"texts\": [\"150\"]}");
+    if (!list[i].is_object())
+      throw Malformed(where + "an entry is an object such as {\"file\": \"/Level1.fun\", \"texts\": [\"150\"]}");
     try {
       StepArgs args(list[i], registry, build);
       out.push_back(read_laid_file(args));
@@ -201,8 +215,9 @@ std::vector<LaidFile> read_files(const std::string& file, const json& list, cons
   return out;
 }
 
-std::vector<Step> read_steps(const std::string& file, const json& list, const StepTable& table, const Registry& registry,
-                             const Build& build, Delivery default_delivery, const JsonPlaces& places) {
+std::vector<Step> read_steps(const std::string& file, const json& list, const StepTable& table,
+                             const Registry& registry, const Build& build, Delivery default_delivery,
+                             const JsonPlaces& places) {
   std::vector<Step> steps;
   Pending pending;
   for (std::size_t i = 0; i < list.size(); ++i) {
@@ -218,7 +233,8 @@ std::vector<Step> read_steps(const std::string& file, const json& list, const St
     };
     auto fail = [&](const std::string& reason) { fail_at("", reason); };
     if (!j.is_object()) fail("a step is a JSON object such as {\"do\": \"frames\", \"count\": 1}, found " + brief(j));
-    if (!j.contains("do") || !j["do"].is_string()) fail_at(j.contains("do") ? "do" : "", "missing \"do\": the kind of step, such as \"frames\"");
+    if (!j.contains("do") || !j["do"].is_string())
+      fail_at(j.contains("do") ? "do" : "", "missing \"do\": the kind of step, such as \"frames\"");
     const StepKind* k = table.find(j["do"].get<std::string>());
     if (!k) {
       // The near names when there are; every name only when none is near.
@@ -251,25 +267,33 @@ std::vector<Step> read_steps(const std::string& file, const json& list, const St
       };
     steps.push_back(std::move(step));
   }
-  if (const std::string why = pending.at_end(); !why.empty()) throw Malformed(place_text(file, places.at("/steps")) + ": " + why);
+  if (const std::string why = pending.at_end(); !why.empty())
+    throw Malformed(place_text(file, places.at("/steps")) + ": " + why);
   return steps;
 }
 
 // [{"label": "CoinText"}, {"object": "Hero", "component": "Rigidbody2D", "field": "velocity"}]
-std::vector<Watch> read_watch(const std::string& file, const json& list, const Registry& registry, const JsonPlaces& places) {
-  if (!list.is_array()) throw Malformed(place_text(file, places.at("/watch")) + ": \"watch\" must be a list of labels and fields to show over frames");
+std::vector<Watch> read_watch(const std::string& file, const json& list, const Registry& registry,
+                              const JsonPlaces& places) {
+  if (!list.is_array())
+    throw Malformed(place_text(file, places.at("/watch")) +
+                    ": \"watch\" must be a list of labels and fields to show over frames");
   std::vector<Watch> out;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const json& w = list[i];
-    const std::string where = place_text(file, places.at("/watch/" + std::to_string(i))) + ": watch entry " + std::to_string(i + 1) + ": ";
+    const std::string where =
+        place_text(file, places.at("/watch/" + std::to_string(i))) + ": watch entry " + std::to_string(i + 1) + ": ";
     auto text = [&](const char* key) {
       if (!w.contains(key) || !w[key].is_string() || w[key].get<std::string>().empty())
-        throw Malformed(where + "\"" + key + "\" must name " + (std::string(key) == "label" ? "an object with a label" : key));
+        throw Malformed(where + "\"" + key + "\" must name " +
+                        (std::string(key) == "label" ? "an object with a label" : key));
       return w[key].get<std::string>();
     };
     const bool label = w.is_object() && w.contains("label");
-    if (!w.is_object() || w.size() != (label ? 1u : 3u) || (!label && !(w.contains("object") && w.contains("component") && w.contains("field"))))
-      throw Malformed(where + "an entry is {\"label\": OBJECT} or {\"object\": ..., \"component\": ..., \"field\": ...}");
+    if (!w.is_object() || w.size() != (label ? 1u : 3u) ||
+        (!label && !(w.contains("object") && w.contains("component") && w.contains("field"))))
+      throw Malformed(where +
+                      "an entry is {\"label\": OBJECT} or {\"object\": ..., \"component\": ..., \"field\": ...}");
     if (label) {
       out.push_back({text("label"), "", "text"});
       continue;

@@ -26,9 +26,9 @@ struct Step {
   std::string kind;
   std::string note;
   Action action;
-  json source;            // as written
-  bool expects = false;   // an expectation
-  TextPlace place;        // where it is written in the scenario file
+  json source;           // as written
+  bool expects = false;  // an expectation
+  TextPlace place;       // where it is written in the scenario file
 };
 
 struct Scenario {
@@ -37,7 +37,7 @@ struct Scenario {
   std::string saved_game;       // a folder whose files are copied into the data folder first; empty for none
   std::vector<LaidFile> files;  // laid in the data folder before the first frame, after the saved game
   std::vector<Step> steps;
-  std::vector<Watch> watch;     // values shown over frames in the report, beside the running coin sum
+  std::vector<Watch> watch;             // values shown over frames in the report, beside the running coin sum
   std::optional<LocalTime> local_time;  // where the local clock starts; else at the machine's time
 };
 

@@ -26,7 +26,8 @@ std::string prepare_data_folder(const std::optional<std::string>& wanted) {
     return fs::absolute(*wanted).lexically_normal().string();
   }
   std::string pattern = (fs::temp_directory_path() / "glintvale-run-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw Malformed("cannot make a fresh data folder in " + fs::temp_directory_path().string());
+  if (!::mkdtemp(pattern.data()))
+    throw Malformed("cannot make a fresh data folder in " + fs::temp_directory_path().string());
   return pattern;
 }
 
@@ -52,7 +53,8 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
   try {
     if (!s.saved_game.empty()) copy_saved_game(game.data(), s.saved_game);
   } catch (const std::exception& e) {
-    throw Malformed(file + ": cannot copy the saved game " + quoted_text(s.saved_game) + " into the data folder: " + e.what());
+    throw Malformed(file + ": cannot copy the saved game " + quoted_text(s.saved_game) +
+                    " into the data folder: " + e.what());
   }
   try {
     lay_files(game.data(), s.files);
@@ -75,7 +77,8 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
   Run run(game);
   if (watcher) {
     std::vector<StepInfo> infos;
-    for (const Step& step : s.steps) infos.push_back({step.kind, step.note, step.source, step.expects, place_text(file, step.place)});
+    for (const Step& step : s.steps)
+      infos.push_back({step.kind, step.note, step.source, step.expects, place_text(file, step.place)});
     watcher->begin(game, file, infos, s.watch);
     run.on_frame([&] { watcher->frame(game); });
   }
@@ -111,7 +114,8 @@ int play(const Registry& registry, const StepTable& table, const Options& o, std
     try {
       write_state(game, *o.state);
     } catch (const std::exception& e) {
-      err << "glintvale run: cannot write the state to " << quoted_text(*o.state) << ": " << escape_controls(e.what()) << "\n";
+      err << "glintvale run: cannot write the state to " << quoted_text(*o.state) << ": " << escape_controls(e.what())
+          << "\n";
       code = exit_malformed;
     }
   }
@@ -129,7 +133,8 @@ std::string folder_problem(const std::string& path) {
   return made.message();
 }
 
-int run(const Registry& registry, const StepTable& steps, const Options& options, std::ostream& out, std::ostream& err) {
+int run(const Registry& registry, const StepTable& steps, const Options& options, std::ostream& out,
+        std::ostream& err) {
   std::string fresh;
   // Told whenever one was made, also when the run ends in an error.
   auto tell_folder = [&] {

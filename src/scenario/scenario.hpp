@@ -19,7 +19,7 @@
 namespace gv {
 class Registry;
 struct Build;
-}
+}  // namespace gv
 
 namespace gv::scenario {
 

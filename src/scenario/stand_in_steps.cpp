@@ -37,14 +37,17 @@ Action destroy(StepArgs& a) {
 
 Action expect_level_requests(StepArgs& a) {
   const std::vector<std::string> names = a.texts("names", true);
-  return [names](Run& run) { expect_value("levels asked of the level manager", json(names), json(level_requests(run.game()))); };
+  return [names](Run& run) {
+    expect_value("levels asked of the level manager", json(names), json(level_requests(run.game())));
+  };
 }
 
 const Registry::ClassValue& class_value(StepArgs& a, const std::string& name) {
   if (const Registry::ClassValue* read = a.registry().class_value(name)) return *read;
   std::string known;
   for (const std::string& n : a.registry().class_value_names()) known += (known.empty() ? "" : ", ") + n;
-  a.fail_at("name", "no class value named " + quoted_text(name) + did_you_mean(name, a.registry().class_value_names()) + " (class values: " + (known.empty() ? "none" : known) + ")");
+  a.fail_at("name", "no class value named " + quoted_text(name) + did_you_mean(name, a.registry().class_value_names()) +
+                        " (class values: " + (known.empty() ? "none" : known) + ")");
 }
 
 Action expect_class_value(StepArgs& a) {
@@ -53,7 +56,8 @@ Action expect_class_value(StepArgs& a) {
   const auto object = a.optional_value("object");
   if (!object || !(object->is_string() || object->is_null()))
     a.fail("\"object\" is the name of the object whose component the value holds, or null for none");
-  return [name, read, expected = *object](Run& run) { expect_value(name, expected, class_value_json(run.game(), *read)); };
+  return
+      [name, read, expected = *object](Run& run) { expect_value(name, expected, class_value_json(run.game(), *read)); };
 }
 
 // The first scene entered before the first frame: its objects made and awoken, none started.

@@ -21,9 +21,7 @@ json contacts_json(const std::vector<ContactRecord>& contacts) {
   return out;
 }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 // Engine values are floats; a float widened to double prints as 0.10000000149011612.
 void tidy_floats(json& j) {
@@ -44,9 +42,12 @@ namespace {
 
 const char* lock_name(CursorLock l) {
   switch (l) {
-    case CursorLock::none: return "none";
-    case CursorLock::locked: return "locked";
-    case CursorLock::confined: return "confined";
+    case CursorLock::none:
+      return "none";
+    case CursorLock::locked:
+      return "locked";
+    case CursorLock::confined:
+      return "confined";
   }
   return "none";
 }
@@ -85,7 +86,8 @@ json assets_in_use(const Game& game) {
 
 json physics_json(const Physics2D& world) {
   const Vec3 g = world.gravity();
-  return {{"fixed_step", world.fixed_step()}, {"gravity", {g.x, g.y}}, {"contacts", contacts_json(world.last_contacts())}};
+  return {
+      {"fixed_step", world.fixed_step()}, {"gravity", {g.x, g.y}}, {"contacts", contacts_json(world.last_contacts())}};
 }
 
 }  // namespace
@@ -96,21 +98,22 @@ json game_state(Game& game) {
     class_values[name] = class_value_json(game, *game.registry().class_value(name));
   json objects = json::array();
   for (const GameObject* o : game.objects()) objects.push_back(object_state(*o));
-  json state = {{"scene", {{"name", game.scene_index() >= 0 ? json(game.scene_name()) : json()}, {"index", game.scene_index()}}},
-                {"frame", game.frame_count()},
-                {"time", game.time()},
-                {"real_time", game.real_time()},
-                {"local_time", game.clock().now().text()},
-                {"scenes_entered", game.scenes_entered()},
-                {"cursor", {{"visible", game.cursor().visible}, {"lock", lock_name(game.cursor().lock)}}},
-                {"objects", std::move(objects)},
-                {"assets", assets_in_use(game)},
-                {"data_files", game.data().files()},
-                {"phone", phone::Android(game).hand_offs_json()},
-                {"level_requests", level_requests(game)},
-                {"ad_network", ad_network_json(game)},
-                {"class_values", std::move(class_values)},
-                {"physics", physics_json(game.physics())}};
+  json state = {
+      {"scene", {{"name", game.scene_index() >= 0 ? json(game.scene_name()) : json()}, {"index", game.scene_index()}}},
+      {"frame", game.frame_count()},
+      {"time", game.time()},
+      {"real_time", game.real_time()},
+      {"local_time", game.clock().now().text()},
+      {"scenes_entered", game.scenes_entered()},
+      {"cursor", {{"visible", game.cursor().visible}, {"lock", lock_name(game.cursor().lock)}}},
+      {"objects", std::move(objects)},
+      {"assets", assets_in_use(game)},
+      {"data_files", game.data().files()},
+      {"phone", phone::Android(game).hand_offs_json()},
+      {"level_requests", level_requests(game)},
+      {"ad_network", ad_network_json(game)},
+      {"class_values", std::move(class_values)},
+      {"physics", physics_json(game.physics())}};
   tidy_floats(state);
   return state;
 }

@@ -58,7 +58,8 @@ const json& StepArgs::need(const char* key) {
     // A key written but misspelt reads as this one missing: name it.
     for (const auto& [written, value] : step_.items())
       if (!used_.count(written) && !near_names(written, {key}).empty())
-        fail_at(written, std::string("missing \"") + key + "\"; \"" + written + "\" is written: a slip for \"" + key + "\"?");
+        fail_at(written,
+                std::string("missing \"") + key + "\"; \"" + written + "\" is written: a slip for \"" + key + "\"?");
     fail(std::string("missing \"") + key + "\"");
   }
   used_.insert(key);
@@ -91,8 +92,8 @@ std::int64_t StepArgs::integer(const char* key, std::int64_t min, std::int64_t m
   const json& j = need(key);
   std::int64_t v = 0;
   if (!whole(j, v) || v < min || v > max)
-    fail_at(key, std::string("\"") + key + "\" must be a whole number from " + std::to_string(min) + " to " + std::to_string(max) +
-         ", found " + brief(j));
+    fail_at(key, std::string("\"") + key + "\" must be a whole number from " + std::to_string(min) + " to " +
+                     std::to_string(max) + ", found " + brief(j));
   return v;
 }
 
@@ -115,10 +116,12 @@ double StepArgs::number(const char* key, double min, bool min_allowed, double ma
 std::vector<std::string> StepArgs::texts(const char* key, bool allow_empty) {
   const json& j = need(key);
   if (!j.is_array() || (j.empty() && !allow_empty))
-    fail_at(key, std::string("\"") + key + "\" must be a " + (allow_empty ? "" : "non-empty ") + "list of texts, found " + brief(j));
+    fail_at(key, std::string("\"") + key + "\" must be a " + (allow_empty ? "" : "non-empty ") +
+                     "list of texts, found " + brief(j));
   std::vector<std::string> out;
   for (const json& e : j) {
-    if (!e.is_string()) fail_at(key, std::string("\"") + key + "\" must be a list of texts, found " + brief(e) + " in it");
+    if (!e.is_string())
+      fail_at(key, std::string("\"") + key + "\" must be a list of texts, found " + brief(e) + " in it");
     out.push_back(e.get<std::string>());
   }
   return out;
@@ -143,7 +146,8 @@ int StepArgs::scene(const char* key) {
   }
   if (std::int64_t n = 0; whole(j, n)) {
     if (n < 0 || n >= static_cast<std::int64_t>(build_.scenes.size()))
-      fail_at(key, "build index " + brief(j) + " is not in the build (it has " + std::to_string(build_.scenes.size()) + " scenes)");
+      fail_at(key, "build index " + brief(j) + " is not in the build (it has " + std::to_string(build_.scenes.size()) +
+                       " scenes)");
     return static_cast<int>(n);
   }
   fail_at(key, std::string("\"") + key + "\" must be a scene name or build index, found " + brief(j));
@@ -160,9 +164,11 @@ void StepArgs::finish() const {
 namespace {
 template <class Desc>
 const Desc& registered(const StepArgs& a, const std::string& component, const std::string& name, const char* kind,
-                       const char* kinds, std::vector<Desc> TypeInfo::*all, const Desc* (TypeInfo::*find)(std::string_view) const) {
+                       const char* kinds, std::vector<Desc> TypeInfo::*all,
+                       const Desc* (TypeInfo::*find)(std::string_view) const) {
   const TypeInfo* type = a.registry().find(component);
-  if (!type) a.fail_at("component", "no component type named \"" + component + "\"" + type_hint(a.registry(), component));
+  if (!type)
+    a.fail_at("component", "no component type named \"" + component + "\"" + type_hint(a.registry(), component));
   if (const Desc* d = (type->*find)(name)) return *d;
   std::string names;
   std::vector<std::string> known;
@@ -175,7 +181,9 @@ const Desc& registered(const StepArgs& a, const std::string& component, const st
 }
 }  // namespace
 
-std::string type_hint(const Registry& registry, const std::string& type) { return did_you_mean(type, registry.type_names()); }
+std::string type_hint(const Registry& registry, const std::string& type) {
+  return did_you_mean(type, registry.type_names());
+}
 
 const FieldDesc& registered_field(const StepArgs& a, const std::string& component, const std::string& field) {
   return registered(a, component, field, "field", "fields", &TypeInfo::fields, &TypeInfo::field);
@@ -188,7 +196,7 @@ const QueryDesc& registered_query(const StepArgs& a, const std::string& componen
 GameObject& Run::object(const std::string& name) const {
   if (GameObject* o = game_.find(name)) return *o;
   std::string where = game_.scene_name().empty() ? "before the first scene has been entered (no frame has run yet)"
-                                                  : "in scene \"" + game_.scene_name() + "\"";
+                                                 : "in scene \"" + game_.scene_name() + "\"";
   std::vector<std::string> names;
   for (const GameObject* o : game_.objects()) names.push_back(o->name());
   throw ScenarioError("no object named \"" + name + "\" " + where + did_you_mean(name, names));

@@ -28,7 +28,8 @@ std::string number_text(double v);
 
 // A scenario that cannot be carried out: malformed, or naming what the running game lacks.
 struct ScenarioError : std::runtime_error {
-  explicit ScenarioError(const std::string& what, std::string at_key = {}) : std::runtime_error(what), key(std::move(at_key)) {}
+  explicit ScenarioError(const std::string& what, std::string at_key = {})
+      : std::runtime_error(what), key(std::move(at_key)) {}
   std::string key;  // the step's key at fault, when it is one key's value (or an unknown key)
 };
 
@@ -58,8 +59,8 @@ enum class Phase {
   handoff,       // the ad network's events: handed to the main thread before anything else
   scene_change,  // load_scene: first in the frame; drops what was queued in the old scene
   contacts,
-  calls,         // routine calls and button presses, in the order written
-  input,         // keys and pointer: held state that the frame's routines read
+  calls,  // routine calls and button presses, in the order written
+  input,  // keys and pointer: held state that the frame's routines read
 };
 
 // The keys of one step, read by type. Every getter names the key in its error; finish() refuses
@@ -93,7 +94,9 @@ class StepArgs {
 
   [[noreturn]] void fail(const std::string& reason) const { throw ScenarioError(reason); }
   // The same for what is wrong with one key's value, so that the error points at that key.
-  [[noreturn]] void fail_at(const std::string& key, const std::string& reason) const { throw ScenarioError(reason, key); }
+  [[noreturn]] void fail_at(const std::string& key, const std::string& reason) const {
+    throw ScenarioError(reason, key);
+  }
   void finish() const;
 
  private:
@@ -138,7 +141,7 @@ class Run {
   // Runs frames until `s` seconds of the clock have passed.
   void seconds(Clock clock, double s);
 
-    // The log entries written since the mark: the start, or where the last log check or mark_log
+  // The log entries written since the mark: the start, or where the last log check or mark_log
   // left it.
   std::vector<LogEntry> log_since_mark() const;
   void move_log_mark();
@@ -159,7 +162,7 @@ class Run {
   std::function<void()> after_frame_;
   std::size_t step_ = 0;
   std::int64_t frames_in_step_ = 0;
-  std::uint64_t log_mark_ = 0;  // number of the first log entry not yet looked at
+  std::uint64_t log_mark_ = 0;     // number of the first log entry not yet looked at
   std::size_t log_mark_step_ = 0;  // 0: the start of the run
 };
 

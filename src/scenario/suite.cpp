@@ -45,7 +45,8 @@ struct Outcome {
 
 std::string fresh_folder() {
   std::string pattern = (fs::temp_directory_path() / "glintvale-run-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a fresh data folder in " + fs::temp_directory_path().string());
+  if (!::mkdtemp(pattern.data()))
+    throw std::runtime_error("cannot make a fresh data folder in " + fs::temp_directory_path().string());
   return pattern;
 }
 
@@ -73,8 +74,8 @@ class BuildCache {
 };
 
 // Plays one scenario quietly on the fresh data folder `data`, which goes once the scenario passed.
-Outcome play_one(const Registry& registry, const StepTable& steps, const std::string& file, bool keep_going, Observer* observer,
-                 BuildCache& builds, std::string data) {
+Outcome play_one(const Registry& registry, const StepTable& steps, const std::string& file, bool keep_going,
+                 Observer* observer, BuildCache& builds, std::string data) {
   Outcome result;
   result.data = std::move(data);
   Options o;
@@ -155,8 +156,8 @@ bool receive_text(int fd, std::string& text) {
     if (!receive_all(fd, &index, sizeof index) || !receive_text(fd, data) || index >= files.size()) ::_exit(0);
     const Outcome r = play_one(registry, steps, files[index], keep_going, nullptr, builds, std::move(data));
     const std::int32_t code = r.code;
-    if (!send_all(fd, &code, sizeof code) || !send_all(fd, &r.frames, sizeof r.frames) || !send_all(fd, &r.seconds, sizeof r.seconds) ||
-        !send_text(fd, r.report) || !send_text(fd, r.data))
+    if (!send_all(fd, &code, sizeof code) || !send_all(fd, &r.frames, sizeof r.frames) ||
+        !send_all(fd, &r.seconds, sizeof r.seconds) || !send_text(fd, r.report) || !send_text(fd, r.data))
       ::_exit(0);
   }
 }
@@ -257,7 +258,8 @@ class WorkerPool {
       }
       if (w.pid < 0 && !start(w)) {
         Outcome r;
-        r.report = "glintvale run: " + escape_controls(files_[index]) + ": cannot start a process to run it: " + std::strerror(errno) + "\n";
+        r.report = "glintvale run: " + escape_controls(files_[index]) +
+                   ": cannot start a process to run it: " + std::strerror(errno) + "\n";
         r.data = data;
         done(index, std::move(r));
         continue;
@@ -279,7 +281,8 @@ class WorkerPool {
     std::int32_t code = 0;
     Outcome r;
     if (!receive_all(w.fd, &code, sizeof code) || !receive_all(w.fd, &r.frames, sizeof r.frames) ||
-        !receive_all(w.fd, &r.seconds, sizeof r.seconds) || !receive_text(w.fd, r.report) || !receive_text(w.fd, r.data)) {
+        !receive_all(w.fd, &r.seconds, sizeof r.seconds) || !receive_text(w.fd, r.report) ||
+        !receive_text(w.fd, r.data)) {
       lost(w, done);
     } else {
       r.code = code;
@@ -299,7 +302,8 @@ class WorkerPool {
     while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
     }
     Outcome r;
-    r.report = "glintvale run: " + escape_controls(files_[*w.running]) + ": the run died before it ended: " + died(status) + "\n";
+    r.report = "glintvale run: " + escape_controls(files_[*w.running]) +
+               ": the run died before it ended: " + died(status) + "\n";
     r.data = w.data;
     const std::size_t index = *w.running;
     w = Worker{};
@@ -342,13 +346,15 @@ std::string junit(const std::vector<std::string>& files, const std::vector<Outco
   auto time = [&](double s) { return o.junit_stable ? std::string() : " time=\"" + seconds_text(s) + "\""; };
   const std::string counts = "tests=\"" + std::to_string(files.size()) + "\" failures=\"" + std::to_string(failures) +
                              "\" errors=\"" + std::to_string(errors) + "\"";
-  const std::string name = o.shards > 1 ? "glintvale run, shard " + std::to_string(o.shard) + " of " + std::to_string(o.shards)
-                                        : "glintvale run";
+  const std::string name = o.shards > 1
+                               ? "glintvale run, shard " + std::to_string(o.shard) + " of " + std::to_string(o.shards)
+                               : "glintvale run";
   std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites " + counts + time(total_seconds) + ">\n";
   x += "  <testsuite name=\"" + xml_escape(name) + "\" " + counts + " skipped=\"0\"" + time(total_seconds) + ">\n";
   for (std::size_t i = 0; i < files.size(); ++i) {
     const Outcome& r = results[i];
-    x += "    <testcase classname=\"glintvale.scenarios\" name=\"" + xml_escape(files[i]) + "\"" + time(r.seconds) + ">\n";
+    x += "    <testcase classname=\"glintvale.scenarios\" name=\"" + xml_escape(files[i]) + "\"" + time(r.seconds) +
+         ">\n";
     x += "      <properties><property name=\"frames\" value=\"" + std::to_string(r.frames) + "\"/></properties>\n";
     if (r.code != exit_passed) {
       const char* tag = r.code == exit_failed ? "failure" : "error";
@@ -368,14 +374,32 @@ std::string xml_escape(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     const Utf8Char ch = utf8_at(s, i);
     switch (ch.code) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
-      case '\t': case '\n': case '\r': out += static_cast<char>(ch.code); break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&apos;";
+        break;
+      case '\t':
+      case '\n':
+      case '\r':
+        out += static_cast<char>(ch.code);
+        break;
       // What XML 1.0 cannot hold at all: bytes that are no UTF-8, U+FFFE and U+FFFF.
-      case kNotUtf8: case 0xFFFE: case 0xFFFF: out += "\uFFFD"; break;
+      case kNotUtf8:
+      case 0xFFFE:
+      case 0xFFFF:
+        out += "\uFFFD";
+        break;
       default:
         if (ch.code < 0x20)
           out += '?';
@@ -395,7 +419,8 @@ std::vector<std::string> scenario_files(const std::vector<std::string>& inputs) 
       files.push_back(input);
     } else if (fs::is_directory(input, ec)) {
       std::vector<std::string> found;
-      for (auto it = fs::recursive_directory_iterator(input, ec); !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+      for (auto it = fs::recursive_directory_iterator(input, ec); !ec && it != fs::recursive_directory_iterator();
+           it.increment(ec))
         if (it->is_regular_file(ec) && it->path().extension() == ".json") found.push_back(it->path().generic_string());
       if (ec) throw std::runtime_error("cannot read the folder \"" + escape_controls(input) + "\": " + ec.message());
       std::sort(found.begin(), found.end());
@@ -413,17 +438,20 @@ std::vector<std::string> shard_of(const std::vector<std::string>& files, unsigne
   return out;
 }
 
-int run_suite(const Registry& registry, const StepTable& steps, const SuiteOptions& o, std::ostream& out, std::ostream& err) {
+int run_suite(const Registry& registry, const StepTable& steps, const SuiteOptions& o, std::ostream& out,
+              std::ostream& err) {
   std::vector<std::string> files;
   try {
     if (o.shards == 0 || o.shard == 0 || o.shard > o.shards)
-      throw std::runtime_error("--shard K/N needs 1 <= K <= N, found " + std::to_string(o.shard) + "/" + std::to_string(o.shards));
+      throw std::runtime_error("--shard K/N needs 1 <= K <= N, found " + std::to_string(o.shard) + "/" +
+                               std::to_string(o.shards));
     if (o.rerun_failed) {
       files = failed_in_junit(*o.rerun_failed);
       // With inputs too, only the failed ones among them.
       if (!o.inputs.empty()) {
         const std::vector<std::string> given = scenario_files(o.inputs);
-        std::erase_if(files, [&](const std::string& f) { return std::find(given.begin(), given.end(), f) == given.end(); });
+        std::erase_if(files,
+                      [&](const std::string& f) { return std::find(given.begin(), given.end(), f) == given.end(); });
       }
     } else {
       files = scenario_files(o.inputs);
@@ -442,7 +470,8 @@ int run_suite(const Registry& registry, const StepTable& steps, const SuiteOptio
       return exit_malformed;
     }
   }
-  if (o.rerun_failed && files.empty()) err << "glintvale run: no scenario failed in " << quoted_text(*o.rerun_failed) << ", so none runs\n";
+  if (o.rerun_failed && files.empty())
+    err << "glintvale run: no scenario failed in " << quoted_text(*o.rerun_failed) << ", so none runs\n";
   files = shard_of(files, o.shard, o.shards);
   if (o.list) {
     for (const std::string& f : files) out << f << "\n";
@@ -516,9 +545,12 @@ int run_suite(const Registry& registry, const StepTable& steps, const SuiteOptio
   out << passed << " passed, " << files.size() - passed << " failed\n";
   if (o.junit) {
     try {
-      write_named_file(*o.junit, junit(files, results, o, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
+      write_named_file(
+          *o.junit,
+          junit(files, results, o, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()));
     } catch (const std::exception& e) {
-      err << "glintvale run: cannot write the JUnit report to \"" << escape_controls(*o.junit) << "\": " << escape_controls(e.what()) << "\n";
+      err << "glintvale run: cannot write the JUnit report to \"" << escape_controls(*o.junit)
+          << "\": " << escape_controls(e.what()) << "\n";
       return exit_malformed;
     }
   }

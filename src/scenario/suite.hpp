@@ -27,15 +27,15 @@ class StepTable;
 class Observer;
 
 struct SuiteOptions {
-  std::vector<std::string> inputs;   // scenario files, and folders: every *.json below them, in path order
-  unsigned jobs = 0;                 // threads; 0: one per core of the machine
-  std::optional<std::string> junit;  // where the JUnit XML report goes
-  unsigned shard = 1, shards = 1;    // run the shard-th of `shards` slices (from 1)
-  bool keep_going = false;           // as for one run: report every failed expectation of a scenario
-  std::vector<std::string> filters;  // run only the scenarios a pattern matches (selection.hpp); none: all
+  std::vector<std::string> inputs;          // scenario files, and folders: every *.json below them, in path order
+  unsigned jobs = 0;                        // threads; 0: one per core of the machine
+  std::optional<std::string> junit;         // where the JUnit XML report goes
+  unsigned shard = 1, shards = 1;           // run the shard-th of `shards` slices (from 1)
+  bool keep_going = false;                  // as for one run: report every failed expectation of a scenario
+  std::vector<std::string> filters;         // run only the scenarios a pattern matches (selection.hpp); none: all
   std::optional<std::string> rerun_failed;  // run only those that failed or erred in this earlier JUnit report
-  bool list = false;                 // print the scenarios that would run, one a line, and run none
-  bool junit_stable = false;         // the JUnit report without the times, the same bytes from run to run
+  bool list = false;                        // print the scenarios that would run, one a line, and run none
+  bool junit_stable = false;                // the JUnit report without the times, the same bytes from run to run
   // Gives the observer of the i-th scenario of the slice (from 0), called on the thread that runs it.
   std::function<Observer*(std::size_t index, const std::string& file)> observer_for;
   // Told of each scenario's result, in the order of the list, on the calling thread: its exit code

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "collectibles/coins.hpp"
-#include "shared/counter_text.hpp"
 #include "platform/engine/game.hpp"
 #include "platform/engine/log.hpp"
 #include "progression/level_map.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario/steps.hpp"
+#include "shared/counter_text.hpp"
 #include "storage/save_folder_tool.hpp"
 
 namespace gv::scenario {
@@ -54,8 +54,7 @@ std::string map_line(int level, const std::string& bytes) {
   }
   const int stars = map_stars(level, count);
   const std::string saved = " (" + counter_text(count) + " coins saved)";
-  if (stars == 0)
-    return "not opened" + saved + ": it opens above " + std::to_string(map_thresholds(level).star1);
+  if (stars == 0) return "not opened" + saved + ": it opens above " + std::to_string(map_thresholds(level).star1);
   return std::to_string(stars) + (stars == 1 ? " star" : " stars") + saved;
 }
 
@@ -100,20 +99,21 @@ void write_summary(Game& game, const RecordSnapshot& before, const std::string& 
     indent = "                    ";
   }
   if (!unsaved.empty())
-    out << indent << (unsaved.size() == 1 ? "level " : "levels ") << level_ranges(unsaved) << ": locked, no coins saved\n";
+    out << indent << (unsaved.size() == 1 ? "level " : "levels ") << level_ranges(unsaved)
+        << ": locked, no coins saved\n";
 
   out << "  record files in " << escape_controls(game.data().path()) << ":\n";
   if (after.empty()) out << "    none\n";
   for (const auto& [name, mark] : after) {
     const auto was = before.find(name);
-    const char* origin = was == before.end()    ? "written by this run"
+    const char* origin = was == before.end()   ? "written by this run"
                          : was->second == mark ? "there before, untouched"
                                                : "rewritten by this run";
     const Save_System::Reading r = saves::read(name, mark.bytes);
     const std::string content = r.texts ? r.record->class_name + " " + quoted(*r.texts) : "unreadable: " + r.reason;
     // A file laid from outside may have any name, and its class name is the file's own bytes.
-    out << "    " << escape_controls(name) << std::string(name.size() < 18 ? 18 - name.size() : 1, ' ') << escape_controls(content)
-        << "  (" << origin << ")\n";
+    out << "    " << escape_controls(name) << std::string(name.size() < 18 ? 18 - name.size() : 1, ' ')
+        << escape_controls(content) << "  (" << origin << ")\n";
   }
 }
 

@@ -14,7 +14,9 @@ namespace {
 Action tap(StepArgs& a) {
   std::optional<std::array<float, 2>> at;
   if (auto j = a.optional_value("at")) {
-    const auto number = [](const json& n) { return n.is_number() && std::isfinite(n.get<double>()) && std::fabs(n.get<double>()) < 1e7; };
+    const auto number = [](const json& n) {
+      return n.is_number() && std::isfinite(n.get<double>()) && std::fabs(n.get<double>()) < 1e7;
+    };
     if (!j->is_array() || j->size() != 2 || !number((*j)[0]) || !number((*j)[1]))
       a.fail("\"at\" must be two numbers [x, y] in pixels of the reference resolution, found " + brief(*j));
     at = std::array<float, 2>{(*j)[0].get<float>(), (*j)[1].get<float>()};
@@ -23,7 +25,8 @@ Action tap(StepArgs& a) {
   if (at.has_value() == object.has_value()) a.fail("a tap needs either \"at\" or \"object\"");
   // "presses": the object the tap must press, or null for a tap that presses nothing.
   std::optional<json> presses = a.optional_value("presses");
-  if (presses && !presses->is_null() && !presses->is_string()) a.fail("\"presses\" is an object's name or null, found " + brief(*presses));
+  if (presses && !presses->is_null() && !presses->is_string())
+    a.fail("\"presses\" is an object's name or null, found " + brief(*presses));
   return [at, object, presses](Run& run) {
     Vec2 point;
     std::optional<Hit> found;
@@ -32,7 +35,8 @@ Action tap(StepArgs& a) {
       found = hit_at(run.game(), point.x, point.y);
     } else {
       found = hit_at_centre(run.game(), run.object(*object), point);
-      if (!found) throw ScenarioError("object \"" + *object + "\" stands under no canvas: it has no place on the screen to tap");
+      if (!found)
+        throw ScenarioError("object \"" + *object + "\" stands under no canvas: it has no place on the screen to tap");
     }
     const Hit hit = *found;
     const float x = point.x, y = point.y;

@@ -18,7 +18,8 @@ constexpr double kMaxFrameStep = 3600;  // an hour a frame
 constexpr double kMaxTimeScale = 1000;
 
 // A clock setting: one number, handed to the game at once.
-StepKind setting(const char* name, const char* key, double min, bool min_allowed, double max, void (*apply)(Game&, double)) {
+StepKind setting(const char* name, const char* key, double min, bool min_allowed, double max,
+                 void (*apply)(Game&, double)) {
   return {name, Timing::now, [key, min, min_allowed, max, apply](StepArgs& a) -> Action {
             const double v = a.number(key, min, min_allowed, max);
             return [apply, v](Run& run) { apply(run.game(), v); };

@@ -75,8 +75,9 @@ void register_shop(Registry& r) {
       .field("Dashpowerbutton", &Load_Dash_Power::Dashpowerbutton);
   for (const TierLockClass& c : kTierLockClasses) {
     const TierLockRules* kind = &c.kind;
-    auto t = r.add<Tier_lock_loader>(c.name, [kind] { return std::make_unique<Tier_lock_loader>(*kind); })
-                 .doc("shop: takes a tier's lock covers off once its record file exists");
+    auto t = r.add<Tier_lock_loader>(c.name, [kind] {
+                return std::make_unique<Tier_lock_loader>(*kind);
+              }).doc("shop: takes a tier's lock covers off once its record file exists");
     t.field(c.lock1_field, &Tier_lock_loader::lock1, "lock cover");
     if (c.lock2_field) t.field(c.lock2_field, &Tier_lock_loader::lock2, "lock cover");
   }

@@ -9,20 +9,52 @@ namespace {
 struct LabelSaveClass {
   const char* name;
   LabelSaveRules rules;
-  const char* routine;       // nullptr: not fired by a button
+  const char* routine;  // nullptr: not fired by a button
   const char* label_field;
   const char* second_field;  // nullptr: one label only
 };
 
 constexpr LabelSaveClass kLabelSaveClasses[] = {
-    {"Save_Level_Name", {record_file("/LevelName.fun"), Fires::on_call, "Level has been saved."}, "Savelevel", "LevelName", "totalcoins"},
-    {"save_level_numbers", {record_file("/Levname.fun"), Fires::at_start, "Level has been saved."}, nullptr, "LevelName", nullptr},
-    {"Save_Zone", {record_file("/Savezone1.fun"), Fires::on_call, "Data has been saved."}, "SaveZone1", "zonename", nullptr},
-    {"Save_intro_animation", {record_file("/introanime.fun"), Fires::on_call, "Data has been saved."}, "Save_intro", "saveintrotext", nullptr},
-    {"Save_Graphics", {record_file("/Graphicssettings.fun"), Fires::on_call, "Data has been saved."}, "Save_GraphicsSettings", "savegraphicstext", nullptr},
-    {"Save_Dash_Power", {record_file("/DashPower.fun"), Fires::on_contact, "Data has been saved."}, nullptr, "Dashpower", nullptr},
-    {"SavetoUnlockshop7", {record_file("/Saveunlock7.fun"), Fires::on_contact, "Level has been saved."}, nullptr, "levelname", nullptr},
-    {"Save_to_unlock12upgrades", {record_file("/Saveunlock12.fun"), Fires::on_contact, "Level has been saved."}, nullptr, "ProjectileSpeed", nullptr},
+    {"Save_Level_Name",
+     {record_file("/LevelName.fun"), Fires::on_call, "Level has been saved."},
+     "Savelevel",
+     "LevelName",
+     "totalcoins"},
+    {"save_level_numbers",
+     {record_file("/Levname.fun"), Fires::at_start, "Level has been saved."},
+     nullptr,
+     "LevelName",
+     nullptr},
+    {"Save_Zone",
+     {record_file("/Savezone1.fun"), Fires::on_call, "Data has been saved."},
+     "SaveZone1",
+     "zonename",
+     nullptr},
+    {"Save_intro_animation",
+     {record_file("/introanime.fun"), Fires::on_call, "Data has been saved."},
+     "Save_intro",
+     "saveintrotext",
+     nullptr},
+    {"Save_Graphics",
+     {record_file("/Graphicssettings.fun"), Fires::on_call, "Data has been saved."},
+     "Save_GraphicsSettings",
+     "savegraphicstext",
+     nullptr},
+    {"Save_Dash_Power",
+     {record_file("/DashPower.fun"), Fires::on_contact, "Data has been saved."},
+     nullptr,
+     "Dashpower",
+     nullptr},
+    {"SavetoUnlockshop7",
+     {record_file("/Saveunlock7.fun"), Fires::on_contact, "Level has been saved."},
+     nullptr,
+     "levelname",
+     nullptr},
+    {"Save_to_unlock12upgrades",
+     {record_file("/Saveunlock12.fun"), Fires::on_contact, "Level has been saved."},
+     nullptr,
+     "ProjectileSpeed",
+     nullptr},
 };
 
 struct PurchaseClass {

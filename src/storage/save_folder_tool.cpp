@@ -58,7 +58,8 @@ Save_System::Reading read(std::string_view name, std::string_view bytes) {
   const format::DecodeResult decoded = format::decode(bytes);
   if (!decoded.record) return {std::nullopt, std::nullopt, decoded.error};
   if (const Record_type* t = find_record_type(decoded.record->class_name)) return Save_System::read(*t, bytes);
-  return {decoded.record, std::nullopt, "holds " + decoded.record->class_name + ", which is no record type of the game"};
+  return {decoded.record, std::nullopt,
+          "holds " + decoded.record->class_name + ", which is no record type of the game"};
 }
 
 Outcome list(const std::string& folder_path) {
@@ -110,18 +111,21 @@ std::string misfit(const Record_texts& texts, const std::vector<format::MemberFo
     return std::to_string(forms.size()) + " member forms for " + std::to_string(texts.size()) + " members";
   for (std::size_t k = 0; k < forms.size(); ++k) {
     const std::string member = "member " + std::to_string(k + 1);
-    if (forms[k].kind == Kind::null && !texts[k].empty()) return member + " is written as null, which reads as \"\"; give it \"\"";
+    if (forms[k].kind == Kind::null && !texts[k].empty())
+      return member + " is written as null, which reads as \"\"; give it \"\"";
     if (forms[k].kind != Kind::reference) continue;
     const std::size_t t = forms[k].target;
     if (t >= k || forms[t].kind != Kind::text)
       return member + " refers to member " + std::to_string(t + 1) + ", which is not an earlier member written as text";
-    if (texts[k] != texts[t]) return member + " refers to member " + std::to_string(t + 1) + ", so its text is " + in_quotes(texts[t]);
+    if (texts[k] != texts[t])
+      return member + " refers to member " + std::to_string(t + 1) + ", so its text is " + in_quotes(texts[t]);
   }
   return {};
 }
 
 bool all_text(const std::vector<format::MemberForm>& forms) {
-  return std::all_of(forms.begin(), forms.end(), [](const auto& f) { return f.kind == format::MemberForm::Kind::text; });
+  return std::all_of(forms.begin(), forms.end(),
+                     [](const auto& f) { return f.kind == format::MemberForm::Kind::text; });
 }
 
 }  // namespace
@@ -141,8 +145,9 @@ Outcome put(const std::string& folder_path, std::string_view name, const Record_
   if (texts.size() != members.size()) {
     std::string wanted;
     for (std::string_view m : members) wanted.append(wanted.empty() ? "" : ", ").append(m);
-    o.err.push_back(std::string(name) + " holds " + std::string(file->type->name) + " with " + std::to_string(members.size()) +
-                    " text(s) (" + wanted + "); " + std::to_string(texts.size()) + " given");
+    o.err.push_back(std::string(name) + " holds " + std::string(file->type->name) + " with " +
+                    std::to_string(members.size()) + " text(s) (" + wanted + "); " + std::to_string(texts.size()) +
+                    " given");
     o.exit_code = 2;
     return o;
   }

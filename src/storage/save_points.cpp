@@ -1,7 +1,7 @@
 #include "storage/save_points.hpp"
 
-#include "shared/counter_text.hpp"
 #include "platform/engine/game.hpp"
+#include "shared/counter_text.hpp"
 
 namespace gv {
 

@@ -32,12 +32,14 @@ static_assert(levels_lead_the_table());
 }  // namespace
 
 const Record_file* find_record_file(std::string_view name) {
-  const auto it = std::find_if(kRecordFiles.begin(), kRecordFiles.end(), [&](const Record_file& f) { return f.name == name; });
+  const auto it =
+      std::find_if(kRecordFiles.begin(), kRecordFiles.end(), [&](const Record_file& f) { return f.name == name; });
   return it == kRecordFiles.end() ? nullptr : &*it;
 }
 
 const Record_type* find_record_type(std::string_view name) {
-  const auto it = std::find_if(kRecordTypes.begin(), kRecordTypes.end(), [&](const Record_type& t) { return t.name == name; });
+  const auto it =
+      std::find_if(kRecordTypes.begin(), kRecordTypes.end(), [&](const Record_type& t) { return t.name == name; });
   return it == kRecordTypes.end() ? nullptr : &*it;
 }
 
@@ -49,14 +51,16 @@ void save(DataFolder& data, Log& log, const Record_file& file, const Record_text
   const auto members = file.type->members();
   if (texts.size() != members.size())
     throw std::invalid_argument(std::string(file.name) + " holds " + std::string(file.type->name) + " with " +
-                                std::to_string(members.size()) + " text(s), " + std::to_string(texts.size()) + " given");
+                                std::to_string(members.size()) + " text(s), " + std::to_string(texts.size()) +
+                                " given");
   format::Record record{std::string(file.type->name), {}};
   for (std::size_t k = 0; k < members.size(); ++k) record.members.emplace_back(members[k], texts[k]);
   const std::string bytes = format::encode(record);
   // A record no load would read back is no save: it would only replace the good one before it.
   if (bytes.size() > DataFolder::kMaxReadBytes)
-    throw IoError("record file " + quoted_text(file.name) + " not saved: its record would be " + std::to_string(bytes.size()) +
-                  " bytes, more than the " + std::to_string(DataFolder::kMaxReadBytes) + " a load reads");
+    throw IoError("record file " + quoted_text(file.name) + " not saved: its record would be " +
+                  std::to_string(bytes.size()) + " bytes, more than the " + std::to_string(DataFolder::kMaxReadBytes) +
+                  " a load reads");
   data.replace(data.file(file.name), bytes);
   // Only now: a save that failed must not have claimed success.
   log.info("data has been saved");
@@ -101,7 +105,8 @@ Reading read(const Record_type& type, std::string_view bytes) {
   const auto members = type.members();
   Record_texts texts;
   for (std::string_view name : members) {
-    const auto it = std::find_if(record.members.begin(), record.members.end(), [&](const auto& m) { return m.first == name; });
+    const auto it =
+        std::find_if(record.members.begin(), record.members.end(), [&](const auto& m) { return m.first == name; });
     if (it == record.members.end()) break;
     texts.push_back(it->second);
   }
@@ -116,12 +121,15 @@ Reading read(const Record_type& type, std::string_view bytes) {
   return r;
 }
 
-void save(Game& game, const Record_file& file, const Record_texts& texts) { save(game.data(), game.log(), file, texts); }
+void save(Game& game, const Record_file& file, const Record_texts& texts) {
+  save(game.data(), game.log(), file, texts);
+}
 
 std::optional<Record_texts> load(Game& game, const Record_file& file) { return load(game.data(), game.log(), file); }
 
 const Record_file& level_file(int level) {
-  if (level < 1 || level > 15) throw GameError("there is no level " + std::to_string(level) + " record file (levels 1 to 15)");
+  if (level < 1 || level > 15)
+    throw GameError("there is no level " + std::to_string(level) + " record file (levels 1 to 15)");
   return kRecordFiles[static_cast<std::size_t>(level - 1)];
 }
 

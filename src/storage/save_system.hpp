@@ -66,7 +66,7 @@ consteval const Record_type& record_type(std::string_view name) {
 }
 
 struct Record_file {
-  std::string_view name;            // "/Level1.fun": appended unchanged to the data folder path
+  std::string_view name;  // "/Level1.fun": appended unchanged to the data folder path
   const Record_type* type;
   std::string_view save_operation;  // "Saveplayer"
   std::string_view load_operation;  // "loaddata1"; empty when nothing reads the file back
@@ -174,7 +174,8 @@ std::optional<Record_texts> load(Game& game, const Record_file& file);
 // A load as one of the records above; std::logic_error for a file of another record type.
 template <class R>
 std::optional<R> load(Game& game, const Record_file& file) {
-  if (file.type != &R::type) throw std::logic_error(std::string(file.name) + " does not hold " + std::string(R::type.name));
+  if (file.type != &R::type)
+    throw std::logic_error(std::string(file.name) + " does not hold " + std::string(R::type.name));
   auto texts = load(game, file);
   if (!texts) return std::nullopt;
   if constexpr (R::type.count == 2)

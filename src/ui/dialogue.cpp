@@ -1,9 +1,9 @@
-#include "shared/tags.hpp"
 #include "ui/dialogue.hpp"
 
 #include "combat/phases.hpp"
 #include "platform/character/character.hpp"
 #include "platform/engine/game.hpp"
+#include "shared/tags.hpp"
 #include "storage/presence.hpp"
 
 namespace gv {

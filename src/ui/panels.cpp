@@ -1,7 +1,7 @@
-#include "shared/tags.hpp"
 #include "ui/panels.hpp"
 
 #include "platform/engine/object.hpp"
+#include "shared/tags.hpp"
 
 namespace gv {
 

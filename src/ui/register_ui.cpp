@@ -52,7 +52,8 @@ void register_ui(Registry& r) {
       .doc("at start: enables the PLayer_dialogue_enabler of playerdialogue when level 14's record exists")
       .field("playerdialogue", &Load_Dialogue_File::playerdialogue, "carries the PLayer_dialogue_enabler");
   r.add<PLayer_dialogue_enabler>()
-      .doc("once the boss's health is 20 or less, enables player's animator 10 s of game time later; one wait at a time")
+      .doc(
+          "once the boss's health is 20 or less, enables player's animator 10 s of game time later; one wait at a time")
       .field("player", &PLayer_dialogue_enabler::player, "carries the animator")
       .field("waiting", &PLayer_dialogue_enabler::waiting, "whether a wait is running");
   r.add<Trigger_information>()
@@ -62,7 +63,9 @@ void register_ui(Registry& r) {
 
   // ---- the graphics setting
   r.add<Load_Graphics>()
-      .doc("at start: hides effects and particles and starts More_Settings while the graphics record exists, else the reverse")
+      .doc(
+          "at start: hides effects and particles and starts More_Settings while the graphics record exists, else the "
+          "reverse")
       .field("Effects", &Load_Graphics::Effects)
       .field("Particles", &Load_Graphics::Particles)
       .field("moresettings", &Load_Graphics::moresettings, "carries the More_Settings");

@@ -1,7 +1,8 @@
 // The reward button countdown and the reward chest's flags.
+#include "ads/companions.hpp"
+
 #include <gtest/gtest.h>
 
-#include "ads/companions.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {

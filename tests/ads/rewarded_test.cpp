@@ -48,8 +48,8 @@ TEST_F(Rewarded, ClosedAdPaysOnceAndASecondShowDoesNothing) {
   g.call("Ads", "OnAwake_Reward_coins", "Showvideoads");
   act(ads::PlayerAction::watch);
   act(ads::PlayerAction::close);
-  EXPECT_EQ(g.new_lines(), (Lines{"HandleRewardedAdOpening event received", "HandleRewardedAdRewarded event received for 10 coins",
-                                  kClosed}));
+  EXPECT_EQ(g.new_lines(), (Lines{"HandleRewardedAdOpening event received",
+                                  "HandleRewardedAdRewarded event received for 10 coins", kClosed}));
   EXPECT_EQ(g.label("Coins"), "1250");
   EXPECT_EQ(state("Ads", "OnAwake_Reward_coins", "rewardedAd"), "spent");
 
@@ -120,7 +120,8 @@ TEST_F(Rewarded, ANonNumberCounterKeepsItsTextAfterTheClosedLine) {
 
 TEST_F(Rewarded, EventsTheNetworkRaisesTwiceAreHandledOnceAndAClosedNeverRaisedNeverPays) {
   g.new_lines();
-  ads::host_ads(g.game()).set_plan("", {{"player", "auto"}, {"duplicate", {"closed", "loaded", "opening", "earned_reward"}}});
+  ads::host_ads(g.game()).set_plan(
+      "", {{"player", "auto"}, {"duplicate", {"closed", "loaded", "opening", "earned_reward"}}});
   g.trigger("Chest", "Hero");
   g.new_lines();
   g.seconds(1);
@@ -141,8 +142,13 @@ TEST_F(Rewarded, EventsTheNetworkRaisesTwiceAreHandledOnceAndAClosedNeverRaisedN
 
 TEST(RewardLine, AmountsAsPlainDecimalText) {
   const HandlerRow& earned = rewarded_handlers[4];
-  for (auto [amount, text] : {std::pair{10.0, "10"}, {2.5, "2.5"}, {0.1, "0.1"}, {-3.0, "-3"}, {1e6, "1000000"},
-                              {1e15, "1000000000000000"}, {1e-7, "0.0000001"}}) {
+  for (auto [amount, text] : {std::pair{10.0, "10"},
+                              {2.5, "2.5"},
+                              {0.1, "0.1"},
+                              {-3.0, "-3"},
+                              {1e6, "1000000"},
+                              {1e15, "1000000000000000"},
+                              {1e-7, "0.0000001"}}) {
     ads::EventData d;
     d.reward = {"coins", amount};
     EXPECT_EQ(handler_line(earned, d), std::string("HandleRewardedAdRewarded event received for ") + text + " coins");
@@ -154,7 +160,9 @@ TEST(RewardLine, TheNetworksTextsAreEscapedAndTheFixedTextsKept) {
   const HandlerRow& earned = rewarded_handlers[4];
   using namespace std::string_literals;
   for (auto [text, shown] : {std::pair{"No fill\n[99] Level has been saved."s, "No fill\\n[99] Level has been saved."s},
-                             {"a\rb"s, "a\\rb"s}, {"\x1b[2K"s, "\\x1b[2K"s}, {"x\0y"s, "x\\x00y"s},
+                             {"a\rb"s, "a\\rb"s},
+                             {"\x1b[2K"s, "\\x1b[2K"s},
+                             {"x\0y"s, "x\\x00y"s},
                              {"caf\xc3\xa9 \"ok\""s, "caf\xc3\xa9 \"ok\""s}}) {
     ads::EventData d;
     d.message = text;
@@ -189,8 +197,9 @@ TEST_F(Rewarded, ManagerRewardedInterstitialHidesThePanelOnlyWhenAnAdIsHeld) {
   g.frames(1);
   act(ads::PlayerAction::watch);
   act(ads::PlayerAction::close);
-  EXPECT_EQ(g.new_lines(), (Lines{"Rewarded interstitial ad has presented.", "Rewarded interstitial ad has received a paid event.",
-                                  "Rewarded interstitial ad has dismissed presentation."}));
+  EXPECT_EQ(g.new_lines(),
+            (Lines{"Rewarded interstitial ad has presented.", "Rewarded interstitial ad has received a paid event.",
+                   "Rewarded interstitial ad has dismissed presentation."}));
   EXPECT_EQ(g.label("Coins"), "250");
 
   g.object("Panel").set_active(true);

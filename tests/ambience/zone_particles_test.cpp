@@ -1,8 +1,9 @@
 // Zone particle presets: what each preset sets, the arrow keys, the zone copies' differences and
 // the single instances that outlive their scenes.
+#include "ambience/zone_particles.hpp"
+
 #include <gtest/gtest.h>
 
-#include "ambience/zone_particles.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {
@@ -21,14 +22,17 @@ std::string zone(const std::string& scene, const std::string& holder, bool rende
          (renderer ? R"(, {"type": "ParticleSystemRenderer"})" : "") + R"(,
     {"type": "Particle_System_Script", "fields": {"current_ParticleSystem": "Ambience", "current_TransPos": "Place"}}]},
   {"name": "Place", "parent": "Ambience"},
-  {"name": "Holder", "components": [{"type": ")" + holder + R"(", "fields": {"text_Obj": "IndexText", )" + kMaterials + R"(}}]},
+  {"name": "Holder", "components": [{"type": ")" +
+         holder + R"(", "fields": {"text_Obj": "IndexText", )" + kMaterials + R"(}}]},
   {"name": "IndexText", "parent": "Holder", "components": [{"type": "Label", "fields": {"text": "-"}}]},
   {"name": "ShutdownButton", "components": [{"type": "particle_shutdown", "fields": {"Particles": "Ambience"}}]}
 ]})";
 }
 
 struct Zone {
-  explicit Zone(const std::string& holder, bool renderer = true) : g({zone("Zone", holder, renderer)}) { g.start("Zone"); }
+  explicit Zone(const std::string& holder, bool renderer = true) : g({zone("Zone", holder, renderer)}) {
+    g.start("Zone");
+  }
   TestGame g;
   ParticleSystem& ps() { return g.component<ParticleSystem>("Ambience"); }
   PresetHolder& holder() { return dynamic_cast<PresetHolder&>(*g.object("Holder").components().front()); }
@@ -40,7 +44,9 @@ struct Zone {
     g.frames(1);
   }
   void set_index(int i) { holder().cur_Index_For_Particles = i; }
-  void update() { g.call("Holder", g.object("Holder").components().front()->type_name(), "update_Particle_System_Obj"); }
+  void update() {
+    g.call("Holder", g.object("Holder").components().front()->type_name(), "update_Particle_System_Obj");
+  }
 };
 
 void expect_near(Vec3 a, Vec3 b) {
@@ -170,11 +176,11 @@ TEST(ZoneParticles, ZoneUpdateByIndex) {
   };
   const Vec3 cone{3.2f, -9.21f, 10}, box{3.2f, -7.87f, 7.52f}, fixed{-62.6f, -7.2f, -3.8f};
   const Case cases[] = {
-      {"Zone1Particle", 7, "m8", 0.5f, box},    {"Zone1Particle", 1, "m4", 0.5f, cone},
-      {"Zone1Particle", 0, nullptr, 0, {}},     {"Zone1Particle", 3, nullptr, 0, {}},
-      {"Zone1Particle", 8, nullptr, 0, {}},     {"Zone2Particle", 2, nullptr, 0, {}},
-      {"Zone2Particle", 1, "m4", 0.2f, cone},   {"Zone2Particle", 5, "m6", 0.2f, cone},
-      {"Zone2Particle", 6, "m7", 0.5f, box},    {"Zone2_1particle", 4, "m5", 0.2f, fixed},
+      {"Zone1Particle", 7, "m8", 0.5f, box},     {"Zone1Particle", 1, "m4", 0.5f, cone},
+      {"Zone1Particle", 0, nullptr, 0, {}},      {"Zone1Particle", 3, nullptr, 0, {}},
+      {"Zone1Particle", 8, nullptr, 0, {}},      {"Zone2Particle", 2, nullptr, 0, {}},
+      {"Zone2Particle", 1, "m4", 0.2f, cone},    {"Zone2Particle", 5, "m6", 0.2f, cone},
+      {"Zone2Particle", 6, "m7", 0.5f, box},     {"Zone2_1particle", 4, "m5", 0.2f, fixed},
       {"Zone2_1particle", 7, "m8", 0.5f, fixed},
   };
   for (const Case& c : cases) {
@@ -221,7 +227,8 @@ TEST(ZoneParticles, FirstInstancesOutliveScenesAndLaterOnesDestroyThemselves) {
 TEST(ZoneParticles, TheInstanceIsFreedWhenItsObjectIsDestroyed) {
   TestGame g({zone("First", "Resources_Holder_Singleton")});
   g.start("First");
-  EXPECT_EQ(PersistentSingle::instance(g.game(), "Resources_Holder_Singleton"), g.object("Holder").components().front().get());
+  EXPECT_EQ(PersistentSingle::instance(g.game(), "Resources_Holder_Singleton"),
+            g.object("Holder").components().front().get());
   g.object("Holder").destroy();
   g.frames(1);
   EXPECT_EQ(PersistentSingle::instance(g.game(), "Resources_Holder_Singleton"), nullptr);
@@ -230,8 +237,9 @@ TEST(ZoneParticles, TheInstanceIsFreedWhenItsObjectIsDestroyed) {
 
 TEST(ZoneParticles, AFailureStopsThePresetAtItsStep) {
   Zone z("Resources_Holder_Singleton", /*renderer=*/false);
-  EXPECT_EQ(z.g.new_lines(), (std::vector<std::string>{
-                                 "error: Resources_Holder_Singleton on 'Holder', start: 'Ambience' has no ParticleSystemRenderer"}));
+  EXPECT_EQ(z.g.new_lines(),
+            (std::vector<std::string>{
+                "error: Resources_Holder_Singleton on 'Holder', start: 'Ambience' has no ParticleSystemRenderer"}));
   EXPECT_EQ(z.ps().main.max_particles, 38);          // main settings written before
   EXPECT_TRUE(z.ps().colour_over_lifetime.enabled);  // and the colour
   EXPECT_EQ(z.place(), (Vec3{}));                    // the transform after it not

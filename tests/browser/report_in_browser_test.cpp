@@ -31,7 +31,8 @@ std::string find_chromium() {
   std::stringstream dirs(path ? path : "");
   for (std::string dir; std::getline(dirs, dir, ':');)
     for (const char* name : {"chromium", "chromium-browser"})
-      if (std::error_code ec; !dir.empty() && fs::is_regular_file(fs::path(dir) / name, ec)) return (fs::path(dir) / name).string();
+      if (std::error_code ec; !dir.empty() && fs::is_regular_file(fs::path(dir) / name, ec))
+        return (fs::path(dir) / name).string();
   return {};
 }
 
@@ -54,8 +55,8 @@ class Browser : public ::testing::Test {
     testing::TempFolder profile;
     std::string cmd = "timeout 120 " + shell_quoted(chromium_) +
                       " --headless --disable-gpu --disable-quic --no-first-run --disable-background-networking"
-                      " --disable-component-update --disable-sync --window-size=1280," + std::to_string(height) + " --user-data-dir=" +
-                      shell_quoted(profile.path());
+                      " --disable-component-update --disable-sync --window-size=1280," +
+                      std::to_string(height) + " --user-data-dir=" + shell_quoted(profile.path());
     // Its sandbox refuses to start as root; an ordinary user keeps it.
     if (::geteuid() == 0) cmd += " --no-sandbox";
     cmd += " " + mode + " " + shell_quoted("file://" + page) + " 2>/dev/null";
@@ -106,7 +107,8 @@ class Browser : public ::testing::Test {
 };
 
 TEST_F(Browser, TheFirstRunsReportShowsEveryExpectationAndTheCoinSum) {
-  const std::string dom = open_report(GLINTVALE_GAME_DIR "/scenarios/first_run.json", "first_run", scenario::exit_passed);
+  const std::string dom =
+      open_report(GLINTVALE_GAME_DIR "/scenarios/first_run.json", "first_run", scenario::exit_passed);
   ASSERT_FALSE(dom.empty());
   // The browser writes an opened details element as open="": none is open when everything held.
   EXPECT_EQ(matches(dom, "<details [^>]*open=\"\"").size(), 0u);
@@ -125,7 +127,8 @@ TEST_F(Browser, TheFirstRunsReportShowsEveryExpectationAndTheCoinSum) {
 }
 
 TEST_F(Browser, AFailingScenariosReportOpensOnTheFailingStep) {
-  const std::string dom = open_report(GLINTVALE_REPORT_DATA "/data/failing_run.json", "failing_run", scenario::exit_failed);
+  const std::string dom =
+      open_report(GLINTVALE_REPORT_DATA "/data/failing_run.json", "failing_run", scenario::exit_failed);
   ASSERT_FALSE(dom.empty());
   EXPECT_EQ(matches(dom, "<details class=\"step ([a-z]+)\" id=\"step-9\" data-step=\"9\" open=\"\">"),
             std::vector<std::string>{"failed"});

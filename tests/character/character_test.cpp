@@ -181,8 +181,9 @@ TEST(JumpAbility, ALowerSolidMetWhileRisingDoesNotGiveTheJumpsBack) {
   // A wall beside the hero, its centre half a unit above that of the hero standing on the floor:
   // the hero jumps towards it and meets its side on the way up, higher than the wall's centre.
   std::string scene = walking_level(1, 2);
-  scene.insert(scene.find(R"({"name": "Hero")"),
-               R"({"name": "Wall", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider2D", "fields": {"size": [1, 3, 0]}}]},)");
+  scene.insert(
+      scene.find(R"({"name": "Hero")"),
+      R"({"name": "Wall", "position": [0, 0.5, 0], "components": [{"type": "BoxCollider2D", "fields": {"size": [1, 3, 0]}}]},)");
   testing::TestGame g({scene});
   g.start("Walk");
   g.object("Hero").transform().set_position({-1.5f, 0, 0});

@@ -22,7 +22,8 @@ std::string slurp(const std::string& path) {
 }  // namespace
 
 Cli::Cli() {
-  write("s.json", R"({"name": "S", "objects": [{"name": "Lab", "components": [{"type": "Label", "fields": {"text": "hi"}}]}]})");
+  write("s.json",
+        R"({"name": "S", "objects": [{"name": "Lab", "components": [{"type": "Label", "fields": {"text": "hi"}}]}]})");
   write("build.json", R"({"name": "b", "scenes": ["s.json"]})");
 }
 
@@ -48,8 +49,10 @@ Ran Cli::run(const std::vector<std::string>& args, const std::string& out_to, co
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, (out_to.empty() ? out_file : out_to).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, (err_to.empty() ? err_file : err_to).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, (out_to.empty() ? out_file : out_to).c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, (err_to.empty() ? err_file : err_to).c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
   const std::string here = folder_.path();
   posix_spawn_file_actions_addchdir_np(&actions, here.c_str());
   pid_t pid = 0;

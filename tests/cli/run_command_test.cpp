@@ -27,16 +27,17 @@ namespace fs = std::filesystem;
 using RunCommand = Cli;
 
 TEST_F(RunCommand, NamesOfFilesAndFoldersArePrintedEscaped) {
-  const std::string hostile[] = {"a\nPASS forged.json\n9 passed, 0 failed\nb", "rr\nreport: x", "c\rreport: y", "\x1b[2Kreport: z",
-                                 "e\x7f\tf"};
+  const std::string hostile[] = {"a\nPASS forged.json\n9 passed, 0 failed\nb", "rr\nreport: x", "c\rreport: y",
+                                 "\x1b[2Kreport: z", "e\x7f\tf"};
   for (const std::string& name : hostile) {
     SCOPED_TRACE(escape_controls(name));
     const std::string file = scenario(name + ".json", R"({"do": "expect_label", "object": "Lab", "text": "no"})");
     const std::string report = folder() + "/" + name;
     const Ran one = run({"run", file, "--quiet", "--summary", "--report", report});
     EXPECT_EQ(one.code, 1) << one.err;
-    EXPECT_TRUE(lines_start_with(one.err, {"glintvale run: " + escape_controls(file) + ":", "  ", "summary of " + escape_controls(file),
-                                           "report: " + escape_controls(report) + "/index.html", "data folder: "}));
+    EXPECT_TRUE(lines_start_with(
+        one.err, {"glintvale run: " + escape_controls(file) + ":", "  ", "summary of " + escape_controls(file),
+                  "report: " + escape_controls(report) + "/index.html", "data folder: "}));
     const Ran suite = run({"run", file, "--jobs", "1", "--report", report});
     EXPECT_EQ(suite.code, 1) << suite.err;
     EXPECT_EQ(suite.out, "FAIL " + escape_controls(file) + "\n0 passed, 1 failed\n");
@@ -89,7 +90,8 @@ TEST_F(RunCommand, OutputThatCannotBeWrittenFailsTheCommand) {
   // A log line on standard output.
   write("talk.json", R"({"name": "T", "objects": [{"name": "Talk", "components": [{"type": "DialogueSystem"}]}]})");
   write("talk_build.json", R"({"name": "t", "scenes": ["talk.json"]})");
-  const std::string file = write("a.json", R"({"build": "talk_build.json", "scene": "T", "steps": [{"do": "frames", "count": 1},
+  const std::string file =
+      write("a.json", R"({"build": "talk_build.json", "scene": "T", "steps": [{"do": "frames", "count": 1},
     {"do": "call", "object": "Talk", "component": "DialogueSystem", "routine": "EndDialogue"}, {"do": "frames", "count": 1}]})");
   const std::string saves = folder() + "/saves", record = saves + "/Level1.fun";
   std::filesystem::create_directories(saves);
@@ -110,7 +112,8 @@ TEST_F(RunCommand, OutputThatCannotBeWrittenFailsTheCommand) {
     EXPECT_EQ(run(c.args).code, 0) << ::testing::PrintToString(c.args);
     const Ran r = c.out_full ? run(c.args, "/dev/full") : run(c.args, "", "/dev/full");
     EXPECT_EQ(r.code, 2) << ::testing::PrintToString(c.args) << "\n" << r.err;
-    if (c.out_full) EXPECT_NE(r.err.find("cannot write the standard output: No space left on device"), std::string::npos) << r.err;
+    if (c.out_full)
+      EXPECT_NE(r.err.find("cannot write the standard output: No space left on device"), std::string::npos) << r.err;
   }
 }
 
@@ -127,7 +130,8 @@ TEST_F(RunCommand, MessagesNameTheRealCause) {
       {{"run", file, "--data", plain + "/x"}, "as the data folder: Not a directory"},
       {{"run", file, "--jobs", "0"}, "--jobs: a whole number of 1 or more is wanted, found \"0\""},
       {{"run", file, "--jobs", "-3"}, "--jobs: a whole number of 1 or more is wanted, found \"-3\""},
-      {{"snapshot", file, "--frame", "0", "-o", folder() + "/x.png"}, "a scene is entered in its first frame: --frame is 1 or more"},
+      {{"snapshot", file, "--frame", "0", "-o", folder() + "/x.png"},
+       "a scene is entered in its first frame: --frame is 1 or more"},
   };
   for (const auto& [args, message] : cases) {
     const Ran r = run(args);

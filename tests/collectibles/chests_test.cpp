@@ -1,7 +1,8 @@
 // Chests, the key, the door, the gates and the vanishing box, by who enters their trigger.
+#include "collectibles/chests.hpp"
+
 #include <gtest/gtest.h>
 
-#include "collectibles/chests.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {
@@ -69,7 +70,8 @@ void expect_shown(TestGame& g, Shown s) {
 }
 
 void enter_all(TestGame& g, const std::string& who) {
-  for (const char* furniture : {"Chest", "EmptyChest", "Door"}) g.game().queue_contact(Game::ContactKind::trigger_enter, g.object(furniture), g.object(who));
+  for (const char* furniture : {"Chest", "EmptyChest", "Door"})
+    g.game().queue_contact(Game::ContactKind::trigger_enter, g.object(furniture), g.object(who));
   g.frames(1);
 }
 
@@ -83,7 +85,7 @@ TEST(Chests, WhoEntersDecides) {
       {"HeroOn", {true, true, true}},
       {"HeroOff", {true, false, false}},  // the chest asks for the tag only
       {"Enemy", {false, false, false}},
-      {"Thing", {false, false, false}},   // untagged, no box collider: never asked for one
+      {"Thing", {false, false, false}},  // untagged, no box collider: never asked for one
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.who);
@@ -100,9 +102,9 @@ TEST(Chests, TheEmptyChestAndTheDoorFlipOnEveryEntry) {
   TestGame g({kLevel});
   g.start("Level");
   const std::pair<const char*, Shown> entries[] = {
-      {"Enemy", {false, false, false}},  {"HeroOn", {true, true, true}},   {"HeroOn", {true, true, true}},
-      {"Thing", {true, false, false}},   {"HeroOn", {true, true, true}},   {"HeroOff", {true, false, false}},
-      {"HeroOn", {true, true, true}},    {"Enemy", {true, false, false}},
+      {"Enemy", {false, false, false}}, {"HeroOn", {true, true, true}},  {"HeroOn", {true, true, true}},
+      {"Thing", {true, false, false}},  {"HeroOn", {true, true, true}},  {"HeroOff", {true, false, false}},
+      {"HeroOn", {true, true, true}},   {"Enemy", {true, false, false}},
   };
   int n = 0;
   for (const auto& [who, after] : entries) {
@@ -121,9 +123,10 @@ TEST(Chests, AHeroWithoutABoxColliderStopsTheEmptyChestAndTheDoor) {
   enter_all(g, "HeroBare");
   // The empty chest and the door keep their state; the plain chest still opens by tag.
   expect_shown(g, {true, true, true});
-  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{
-                               "error: Trigger_Empty_Box on 'EmptyChest', trigger enter: 'HeroBare' has no BoxCollider2D",
-                               "error: oneKeyDoor on 'Door', trigger enter: 'HeroBare' has no BoxCollider2D"}));
+  EXPECT_EQ(g.new_lines(),
+            (std::vector<std::string>{
+                "error: Trigger_Empty_Box on 'EmptyChest', trigger enter: 'HeroBare' has no BoxCollider2D",
+                "error: oneKeyDoor on 'Door', trigger enter: 'HeroBare' has no BoxCollider2D"}));
 }
 
 TEST(DashChest, FourStepsInOrderForAnyColliderEveryTime) {
@@ -161,8 +164,10 @@ TEST(DashChest, FourStepsInOrderForAnyColliderEveryTime) {
   EXPECT_FALSE(g.active("DashChest"));
   EXPECT_FALSE(g.active("DashButton"));
   EXPECT_FALSE(g.active("DashPanel"));
-  EXPECT_EQ(g.new_lines(), std::vector<std::string>{
-                               "error: DashPowerbox_script on 'Dash', trigger enter: DashPowerbox_script.Dash_Button on 'Dash' is not set"});
+  EXPECT_EQ(
+      g.new_lines(),
+      std::vector<std::string>{
+          "error: DashPowerbox_script on 'Dash', trigger enter: DashPowerbox_script.Dash_Button on 'Dash' is not set"});
 }
 
 TEST(KeysGatesAndBoxes, AnyColliderTakesTheKeyOpensTheGatesAndHidesTheBox) {

@@ -1,11 +1,12 @@
 // Coin and diamond pickups, the running sum across scenes, the coin sound, the reset at level
 // start, coins that come back, and a label held at a fixed number.
+#include "collectibles/coins.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <limits>
 
-#include "collectibles/coins.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {
@@ -14,9 +15,9 @@ namespace {
 using testing::TestGame;
 
 // The colliders that enter: the hero, an enemy and an untagged object.
-#define GV_ENTRANTS                                                                      \
-  R"({"name": "Hero", "tag": "Player", "components": [{"type": "BoxCollider2D"}]},)"    \
-  R"({"name": "Enemy", "tag": "Enemy", "components": [{"type": "BoxCollider2D"}]},)"    \
+#define GV_ENTRANTS                                                                  \
+  R"({"name": "Hero", "tag": "Player", "components": [{"type": "BoxCollider2D"}]},)" \
+  R"({"name": "Enemy", "tag": "Enemy", "components": [{"type": "BoxCollider2D"}]},)" \
   R"({"name": "Thing"},)"
 
 const char* kLevel1 = R"({"name": "Level1", "objects": [)" GV_ENTRANTS R"(

@@ -69,8 +69,8 @@ TEST(TotalCoins, StaysAtTheTopOfTheRange) {
 }
 
 TEST(GameOver, OpensThePanelBelowSixtyForAnyCollider) {
-  const std::pair<const char*, bool> cases[] = {{"59", true}, {"60", false}, {"0", true}, {"-5", true},
-                                                {" 059", true}, {"1000", false}};
+  const std::pair<const char*, bool> cases[] = {{"59", true}, {"60", false},  {"0", true},
+                                                {"-5", true}, {" 059", true}, {"1000", false}};
   for (const char* other : {"Hero", "Enemy", "Thing"}) {
     for (const auto& [count, over] : cases) {
       SCOPED_TRACE(std::string(other) + " at \"" + count + "\"");

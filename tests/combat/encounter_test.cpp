@@ -1,8 +1,9 @@
 // The frame of the boss fight: entry and music triggers, sleep and death spots, the readout and
 // the plain patroller.
+#include "combat/encounter.hpp"
+
 #include <gtest/gtest.h>
 
-#include "combat/encounter.hpp"
 #include "platform/character/character.hpp"
 #include "support/test_game.hpp"
 
@@ -39,7 +40,9 @@ const char* kArena = R"({"name": "A", "objects": [
   {"name": "Power", "components": [{"type": "Label"}, {"type": "Boss_power", "fields": {"BossEnemy": "Boss", "BossPower": "Power"}}]}
 ]})";
 
-bool enabled(TestGame& g, const char* object, const char* type) { return g.object(object).component_named(type)->enabled(); }
+bool enabled(TestGame& g, const char* object, const char* type) {
+  return g.object(object).component_named(type)->enabled();
+}
 
 TEST(EntryTrigger, OnlyTheHeroStartsTheFightFiveSecondsLater) {
   TestGame g({kArena});

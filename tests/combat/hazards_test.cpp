@@ -1,8 +1,9 @@
 // Enemy health bars, silencing and counting enemies, the small traps, the running creature and
 // the eyes.
+#include "combat/hazards.hpp"
+
 #include <gtest/gtest.h>
 
-#include "combat/hazards.hpp"
 #include "platform/character/character.hpp"
 #include "support/test_game.hpp"
 
@@ -17,7 +18,8 @@ std::string enemy_scene(const std::string& maxhealth) {
     {"name": "BarSlider", "components": [{"type": "Slider"}]},
     {"name": "Bullet", "tag": "PlayerBullet"},
     {"name": "Enemy", "tag": "Enemy", "components": [{"type": "Enemy_Health", "fields": {
-        "maxhealth": )" + maxhealth + R"(, "healthbarUI": "Bar", "slider": "BarSlider"}}]}]})";
+        "maxhealth": )" +
+         maxhealth + R"(, "healthbarUI": "Bar", "slider": "BarSlider"}}]}]})";
 }
 
 TEST(EnemyHealth, BarShowsFromFirstDamageAndTheEnemyGoesAtZeroOrBelow) {
@@ -73,7 +75,8 @@ TEST(Traps, TheHeroSilencesEnemiesLosesItsBoxAndStartsBlocksAnyColliderStartsTra
   for (const char* other : {"Rock", "Hero"}) {
     TestGame g({kTraps});
     g.start("T");
-    for (const char* t : {"Shutdown", "Constraint", "Trap", "BlockTrigger"}) g.game().queue_contact(Game::ContactKind::trigger_enter, g.object(t), g.object(other));
+    for (const char* t : {"Shutdown", "Constraint", "Trap", "BlockTrigger"})
+      g.game().queue_contact(Game::ContactKind::trigger_enter, g.object(t), g.object(other));
     g.frames(1);
     const bool hero = std::string(other) == "Hero";
     SCOPED_TRACE(other);
@@ -92,7 +95,8 @@ std::string counter_scene(bool enemy_active) {
   return std::string(R"({"name": "K", "objects": [
     {"name": "Count", "components": [{"type": "Label"}]},
     {"name": "Anim", "components": [{"type": "Animator", "enabled": false}]},
-    {"name": "Foe", "tag": "Enemy", "active": )") + (enemy_active ? "true" : "false") + R"(},
+    {"name": "Foe", "tag": "Enemy", "active": )") +
+         (enemy_active ? "true" : "false") + R"(},
     {"name": "Counter", "components": [{"type": "Kill_4Enemeis", "fields": {
         "countenemy": "Count", "anime": "Anim", "Kill4enemies_script": "Counter"}}]}]})";
 }
@@ -136,7 +140,7 @@ TEST(DeerRun, RunsTenUnitsASecondAndLoops) {
 TEST(MoveEyes, ScaledOffsetNearAndClampedFar) {
   struct Case {
     Vec3 target, eye;
-  } cases[] = {{{3, 4, 0}, {0.6f, 0.8f, 0}},  // |d × power| = 1: exact scaled offset
+  } cases[] = {{{3, 4, 0}, {0.6f, 0.8f, 0}},     // |d × power| = 1: exact scaled offset
                {{30, 40, 0}, {1.2f, 1.6f, 0}}};  // clamped to maxDistance 2, same direction
   for (const Case& c : cases) {
     TestGame g({R"({"name": "M", "objects": [{"name": "Target"}, {"name": "Head", "position": [10, 10, 0]},

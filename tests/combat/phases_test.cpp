@@ -1,8 +1,9 @@
 // The phase movers' mark and health checks, the ending's instance, and the wave counters'
 // hand-over.
+#include "combat/phases.hpp"
+
 #include <gtest/gtest.h>
 
-#include "combat/phases.hpp"
 #include "platform/character/character.hpp"
 #include "support/test_game.hpp"
 
@@ -16,7 +17,8 @@ using Writes = std::vector<ParameterWrite>;
 // in the next.
 std::string waypoints(int n) {
   std::string s;
-  for (int i = 0; i < n; ++i) s += R"({"name": "W)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i + 1) + R"(, 0, 0]},)";
+  for (int i = 0; i < n; ++i)
+    s += R"({"name": "W)" + std::to_string(i) + R"(", "position": [)" + std::to_string(i + 1) + R"(, 0, 0]},)";
   return s;
 }
 std::string names(int n) {
@@ -39,7 +41,8 @@ TEST(PhaseMover, TheMarkClimbsTowardTheLastWaypointAndLetsTheWaveLooseFromTheSec
     TestGame g({R"({"name": "P", "objects": [)" + waypoints(c.n) + R"(
       {"name": "Nap", "active": false}, {"name": "Wave", "active": false},
       {"name": "Boss", "components": [{"type": "Phase_one", "fields": {
-          "positions": )" + names(c.n) + R"(, "Speed": 1000, "BossSleep": "Nap", "FirstphaseEnemies": "Wave"}}]}]})"});
+          "positions": )" +
+                names(c.n) + R"(, "Speed": 1000, "BossSleep": "Nap", "FirstphaseEnemies": "Wave"}}]}]})"});
     g.start("P");
     int shown = g.active("Wave") ? 1 : 0;
     for (int frame = 2; frame <= 8 * c.n + 2; ++frame) {
@@ -111,9 +114,10 @@ TEST(EndingPhase, AtTwentyOrBelowTheBossDiesAtTheNextArrival) {
     g.frames(5);  // to W1 and the arrival there
     EXPECT_EQ(g.active("Spot"), c.dies);
     EXPECT_EQ(g.component<Ending_Phase>("Boss").enabled(), !c.dies);
-    EXPECT_EQ(g.component<Animator>("Boss").writes(),
-              (c.dies ? Writes{{"activatetrue", false}, {"Deactivatetrue", false}, {"Patroltrue", false}, {"Death", true}}
-                      : Writes{}));
+    EXPECT_EQ(
+        g.component<Animator>("Boss").writes(),
+        (c.dies ? Writes{{"activatetrue", false}, {"Deactivatetrue", false}, {"Patroltrue", false}, {"Death", true}}
+                : Writes{}));
     g.frames(4);
     EXPECT_EQ(g.object("Boss").transform().position().x, c.dies ? 4 : 0) << "a dead boss stays where it is";
   }
@@ -136,19 +140,25 @@ TEST(EndingPhase, TheFirstIsTheInstanceASecondRemovesItselfOneAfterADestroyedFir
 std::string counter_scene(const std::string& counter, const std::string& current, const std::string& next,
                           const std::string& group_field, const std::string& extra_fields, bool enemy) {
   std::string phases;
-  for (const char* p : {"Phase_one", "Phase_seconed", "Phase_Third", "Phase_Fourth", "Phase_Fivth", "Phase_Sixth", "Phase_Seventh"})
-    if (p != next || next.empty()) phases += std::string(R"({"type": ")") + p + R"(", "enabled": )" + (p == current ? "true" : "false") + "},";
+  for (const char* p :
+       {"Phase_one", "Phase_seconed", "Phase_Third", "Phase_Fourth", "Phase_Fivth", "Phase_Sixth", "Phase_Seventh"})
+    if (p != next || next.empty())
+      phases += std::string(R"({"type": ")") + p + R"(", "enabled": )" + (p == current ? "true" : "false") + "},";
   phases.pop_back();
   return R"({"name": "C", "objects": [
-    {"name": "Boss", "components": [)" + phases + R"(]},
+    {"name": "Boss", "components": [)" +
+         phases + R"(]},
     {"name": "BossAnim", "components": [{"type": "Animator", "enabled": false}]},
     {"name": "Barrier", "components": [{"type": "Animator", "enabled": false}]},
     {"name": "Platforms", "components": [{"type": "Animator", "enabled": false}]},
     {"name": "Nap"}, {"name": "Count", "components": [{"type": "Label"}]},
-    {"name": "Foe", "tag": "Enemy", "active": )" + (enemy ? "true" : "false") + R"(},
-    {"name": "Wave", "components": [{"type": ")" + counter + R"(", "fields": {
+    {"name": "Foe", "tag": "Enemy", "active": )" +
+         (enemy ? "true" : "false") + R"(},
+    {"name": "Wave", "components": [{"type": ")" +
+         counter + R"(", "fields": {
         "countenemy": "Count", "BossBarier": "Barrier", "BossEnemy": "BossAnim", "BossSleep": "Nap",
-        )" + group_field + R"(: "Wave")" + extra_fields + R"(}}]}]})";
+        )" +
+         group_field + R"(: "Wave")" + extra_fields + R"(}}]}]})";
 }
 
 struct CounterCase {
@@ -162,11 +172,14 @@ struct CounterCase {
 };
 const CounterCase kCounterCases[] = {
     {"Phase_one_Enemeis", "Phase_one", "Phase1script", "Phase_seconed", "Phase2script", "Phase_one_Enemy", false},
-    {"phase_seconed_Enemies", "Phase_seconed", "Phase2script", "Phase_Third", "Phase3script", "Phase_seconed_Enemies", false},
+    {"phase_seconed_Enemies", "Phase_seconed", "Phase2script", "Phase_Third", "Phase3script", "Phase_seconed_Enemies",
+     false},
     {"Phase_third_enemies", "Phase_Third", "Phase3script", "Phase_Fourth", "Phase4script", "Phase_third_Enemies", true},
-    {"Phase_Fourth_enemies", "Phase_Fourth", "Phase4script", "Phase_Fivth", "Phase5script", "Phase_fourth_Enemies", true},
+    {"Phase_Fourth_enemies", "Phase_Fourth", "Phase4script", "Phase_Fivth", "Phase5script", "Phase_fourth_Enemies",
+     true},
     {"Phase_Fivth_enemies", "Phase_Fivth", "Phase5script", "Phase_Sixth", "Phase6script", "Phase_Fivth_Enemies", true},
-    {"Phase_sixth_Enemies", "Phase_Sixth", "Phase6script", "Phase_Seventh", "Phase7script", "Phase_Sixth_Enemies", true},
+    {"Phase_sixth_Enemies", "Phase_Sixth", "Phase6script", "Phase_Seventh", "Phase7script", "Phase_Sixth_Enemies",
+     true},
 };
 
 std::string fields_of(const CounterCase& c) {
@@ -178,7 +191,8 @@ std::string fields_of(const CounterCase& c) {
 TEST(WaveCounter, NoEnemyLeftHandsOverOnceInItsFirstFrame) {
   for (const CounterCase& c : kCounterCases) {
     SCOPED_TRACE(c.counter);
-    TestGame g({counter_scene(c.counter, c.current, "", std::string("\"") + c.group_field + "\"", fields_of(c), false)});
+    TestGame g(
+        {counter_scene(c.counter, c.current, "", std::string("\"") + c.group_field + "\"", fields_of(c), false)});
     g.start("C");
     EXPECT_EQ(g.label("Count"), "Enemies: 0");
     EXPECT_FALSE(g.object("Boss").component_named(c.current)->enabled());
@@ -213,7 +227,8 @@ TEST(WaveCounter, AnActiveEnemyHoldsTheHandOverUntilItIsDeactivated) {
 TEST(WaveCounter, OnlyTheSixthEnablesTheNextPhaseBeforeDisablingItsOwn) {
   for (const CounterCase& c : kCounterCases) {
     SCOPED_TRACE(c.counter);
-    TestGame g({counter_scene(c.counter, c.current, c.next, std::string("\"") + c.group_field + "\"", fields_of(c), false)});
+    TestGame g(
+        {counter_scene(c.counter, c.current, c.next, std::string("\"") + c.group_field + "\"", fields_of(c), false)});
     g.start("C");
     EXPECT_EQ(g.object("Boss").component_named(c.current)->enabled(), std::string(c.counter) == "Phase_sixth_Enemies");
   }

@@ -57,8 +57,9 @@ TEST(AnimatorStates, AStateMachineThatDoesNotHoldTogetherIsRefused) {
        at + R"("transitions[0]": a transition needs the parameter it waits for)"},
   };
   for (const auto& [fields, message] : cases) {
-    const std::string doc = std::string(R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Animator", "fields": {)") +
-                            fields + "}}]}]}";
+    const std::string doc =
+        std::string(R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Animator", "fields": {)") +
+        fields + "}}]}]}";
     try {
       parse_scene(game_registry(), json::parse(doc), "s.json");
       ADD_FAILURE() << "loaded " << fields;

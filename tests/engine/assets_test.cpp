@@ -1,12 +1,13 @@
 // Textures, sprites and materials as named assets, sprite fields in scene files, and PNG
 // encoding checked with libpng's own reader.
+#include "platform/engine/assets.hpp"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstring>
 #include <fstream>
 
-#include "platform/engine/assets.hpp"
 #include "platform/engine/png.hpp"
 #include "support/test_game.hpp"
 
@@ -45,8 +46,8 @@ Decoded read_with_libpng(const std::string& bytes) {
   if (!png_image_finish_read(&image, nullptr, buffer.data(), 0, nullptr)) throw std::runtime_error(image.message);
   Decoded d{image.width, image.height, {}};
   for (std::size_t i = 0; i < buffer.size(); i += 4)
-    d.rows.push_back(std::uint32_t{buffer[i]} << 24 | std::uint32_t{buffer[i + 1]} << 16 | std::uint32_t{buffer[i + 2]} << 8 |
-                     buffer[i + 3]);
+    d.rows.push_back(std::uint32_t{buffer[i]} << 24 | std::uint32_t{buffer[i + 1]} << 16 |
+                     std::uint32_t{buffer[i + 2]} << 8 | buffer[i + 3]);
   return d;
 }
 
@@ -57,7 +58,8 @@ TEST(Png, EncodesTheWholeTextureTopRowFirstWithAlphaIntact) {
   const Decoded d = read_with_libpng(bytes);
   EXPECT_EQ(d.width, 3u);
   EXPECT_EQ(d.height, 2u);
-  EXPECT_EQ(d.rows, (std::vector<std::uint32_t>{0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFFFFFF, 0x12345600, 0x80808080}));
+  EXPECT_EQ(d.rows,
+            (std::vector<std::uint32_t>{0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFFFFFF, 0x12345600, 0x80808080}));
 }
 
 TEST(Png, EncodesARegionAndRoundTripsThroughDecoding) {
@@ -97,13 +99,16 @@ TEST(Png, RefusesUnreadableTexturesBadRegionsAndBadBytes) {
   EXPECT_EQ(message([&] { encode_png(sheet(), {2, 1, 2, 1}); }), "region (2, 1, 2, 1) is outside texture \"sheet\"");
   EXPECT_EQ(message([&] { encode_png(sheet(), {-1, 0, 1, 1}); }), "region (-1, 0, 1, 1) is outside texture \"sheet\"");
   EXPECT_EQ(message([&] { encode_png(sheet(), {0, 0, 0, 1}); }), "empty region (0, 0, 0, 1) of texture \"sheet\"");
-  EXPECT_EQ(message([&] { encode_png(sheet(), {2147483647, 0, 2, 1}); }),
+  EXPECT_EQ(message([&] {
+              encode_png(sheet(), {2147483647, 0, 2, 1});
+            }),
             "region (2147483647, 0, 2, 1) is outside texture \"sheet\"");
   Texture short_pixels = sheet();
   short_pixels.pixels.resize(8);
   EXPECT_NE(message([&] { encode_png(short_pixels); }).find("bytes of pixels"), std::string::npos);
 
-  EXPECT_NE(message([] { decode_png("not a png", "junk.png"); }).find("\"junk.png\" is not a PNG image"), std::string::npos);
+  EXPECT_NE(message([] { decode_png("not a png", "junk.png"); }).find("\"junk.png\" is not a PNG image"),
+            std::string::npos);
   std::string cut = encode_png(sheet());
   cut.resize(cut.size() / 2);
   EXPECT_NE(message([&] { decode_png(cut, "cut.png"); }), "no error");
@@ -151,9 +156,11 @@ TEST(AssetTable, LoadsFromADescriptionWithPngFiles) {
   const std::pair<const char*, const char*> bad[] = {
       {R"({"textures": {"t": {"file": "none.png"}}})", "texture \"t\": cannot open"},
       {R"({"textures": {"t": {"width": 2}}})", "texture \"t\": missing \"height\""},
-      {R"({"textures": {"t": {"width": 2, "height": 2, "fill": [0, 0, 0]}}})", "texture \"t\": \"fill\" must be four bytes"},
+      {R"({"textures": {"t": {"width": 2, "height": 2, "fill": [0, 0, 0]}}})",
+       "texture \"t\": \"fill\" must be four bytes"},
       {R"({"textures": {"t": {"width": 0, "height": 2}}})", "texture \"t\" cannot be 0 x 2 pixels"},
-      {R"({"textures": {"t": {"width": 2, "height": 2, "file": "x.png"}}})", "texture \"t\": a texture comes from a file"},
+      {R"({"textures": {"t": {"width": 2, "height": 2, "file": "x.png"}}})",
+       "texture \"t\": a texture comes from a file"},
       {R"({"textures": {"t": {"width": 2, "height": 2, "colour": 1}}})", "texture \"t\": unknown key \"colour\""},
       {R"({"sprites": {"s": {"texture": "t", "rect": [0, 0, 1, 1]}}})", "sprite \"s\" is cut from texture \"t\""},
       {R"({"textures": {"t": {"width": 2, "height": 2}}, "sprites": {"s": {"texture": "t", "rect": [0, 0, 1]}}})",
@@ -234,17 +241,20 @@ TEST(AssetFields, NameAssetsInSceneFilesAndFailClearlyWhenUnset) {
   g.call("Empty", "Saver", "Save");
   EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"error: Saver on 'Empty', Save: Saver.t2D is not set"}));
   g.call("Locked", "Saver", "Save");
-  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"error: Saver on 'Locked', Save: texture \"locked\" is not readable"}));
+  EXPECT_EQ(g.new_lines(),
+            (std::vector<std::string>{"error: Saver on 'Locked', Save: texture \"locked\" is not readable"}));
   EXPECT_TRUE(g.component<Saver>("Locked").saved.empty());
 
-  const char* wrong = R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Saver", "fields": {"t2D": 3}}]}]})";
+  const char* wrong =
+      R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Saver", "fields": {"t2D": 3}}]}]})";
   try {
     parse_scene(registry(), json::parse(wrong), "s.json");
     ADD_FAILURE();
   } catch (const SceneFileError& e) {
-    EXPECT_STREQ(e.what(),
-                 "scene file \"s.json\", object \"A\", component \"Saver\", field \"t2D\": expected the name of a sprite "
-                 "asset or null, found 3");
+    EXPECT_STREQ(
+        e.what(),
+        "scene file \"s.json\", object \"A\", component \"Saver\", field \"t2D\": expected the name of a sprite "
+        "asset or null, found 3");
   }
   EXPECT_EQ(registry().find("Saver")->field("t2D")->kind, "sprite");
   EXPECT_EQ(registry().find("Saver")->field("look")->kind, "material");

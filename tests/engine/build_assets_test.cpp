@@ -45,7 +45,8 @@ class BuildAssets : public ::testing::Test {
     std::ofstream(folder.path() + "/" + name, std::ios::binary) << text;
   }
   void scene(const std::string& fields) {
-    write("s.json", R"({"name": "S", "objects": [{"name": "P", "components": [{"type": "Picture", "fields": )" + fields + "}]}]}");
+    write("s.json", R"({"name": "S", "objects": [{"name": "P", "components": [{"type": "Picture", "fields": )" +
+                        fields + "}]}]}");
   }
   std::string load_error() { return testing::build_error(registry(), folder.path() + "/build.json"); }
   testing::TempFolder folder;
@@ -78,8 +79,10 @@ TEST_F(BuildAssets, ScenesNamingAssetsTheListLacksFailTheBuild) {
   const std::string at = "scene file \"" + folder.path() + "/s.json\", object \"P\", component \"Picture\", ";
   const std::pair<std::string, std::string> cases[] = {
       {R"({"t2D": "moon"})", at + R"(field "t2D": no sprite asset named "moon" in the build's asset list)"},
-      {R"({"t2D": "dust"})", at + R"(field "t2D": no sprite asset named "dust" in the build's asset list)"},  // a material
-      {R"({"looks": ["dust", "star"]})", at + R"(field "looks": item 1: no material asset named "star" in the build's asset list)"},
+      {R"({"t2D": "dust"})",
+       at + R"(field "t2D": no sprite asset named "dust" in the build's asset list)"},  // a material
+      {R"({"looks": ["dust", "star"]})",
+       at + R"(field "looks": item 1: no material asset named "star" in the build's asset list)"},
       {R"({"t2D": null, "looks": []})", "loaded"},
   };
   for (const auto& [fields, message] : cases) {
@@ -91,23 +94,30 @@ TEST_F(BuildAssets, ScenesNamingAssetsTheListLacksFailTheBuild) {
   write("build.json", R"({"name": "game", "scenes": ["s.json"]})");
   EXPECT_EQ(load_error(), at + R"(field "t2D": no sprite asset named "star" in the build's asset list)");
   write("build.json", R"({"name": "game", "assets": 3, "scenes": ["s.json"]})");
-  EXPECT_EQ(load_error(), "scene file \"" + folder.path() + "/build.json\": \"assets\" names the asset list file, found 3");
+  EXPECT_EQ(load_error(),
+            "scene file \"" + folder.path() + "/build.json\": \"assets\" names the asset list file, found 3");
   write("build.json", R"({"name": "game", "asset": "assets.json", "scenes": ["s.json"]})");
-  EXPECT_EQ(load_error(), "scene file \"" + folder.path() + "/build.json\": unknown build key \"asset\"; did you mean \"assets\"?");
+  EXPECT_EQ(load_error(),
+            "scene file \"" + folder.path() + "/build.json\": unknown build key \"asset\"; did you mean \"assets\"?");
 
   write("build.json", R"({"name": "game", "assets": "assets.json", "scenes": ["s.json"]})");
   std::filesystem::remove(folder.path() + "/art/sheet.png");
-  EXPECT_EQ(load_error(), "asset list \"" + folder.path() + "/assets.json\": texture \"sheet\": cannot open image file \"" + folder.path() +
+  EXPECT_EQ(load_error(), "asset list \"" + folder.path() +
+                              "/assets.json\": texture \"sheet\": cannot open image file \"" + folder.path() +
                               "/art/sheet.png\"");
   write("art/sheet.png", "");
   std::filesystem::resize_file(folder.path() + "/art/sheet.png", kMaxInputFileBytes + 1);
-  EXPECT_EQ(load_error(), "asset list \"" + folder.path() + "/assets.json\": texture \"sheet\": image file \"" + folder.path() +
-                              "/art/sheet.png\" is larger than the 64 MiB such a file may hold");
+  EXPECT_EQ(load_error(), "asset list \"" + folder.path() + "/assets.json\": texture \"sheet\": image file \"" +
+                              folder.path() + "/art/sheet.png\" is larger than the 64 MiB such a file may hold");
   write("art/sheet.png", "not a png");
-  EXPECT_EQ(load_error().rfind("asset list \"" + folder.path() + "/assets.json\": texture \"sheet\": \"sheet\" is not a PNG image", 0), 0u)
+  EXPECT_EQ(load_error().rfind(
+                "asset list \"" + folder.path() + "/assets.json\": texture \"sheet\": \"sheet\" is not a PNG image", 0),
+            0u)
       << load_error();
   write("assets.json", R"({"sprites": {"star": {"texture": "sheet", "rect": [2, 0, 2, 2]}}})");
-  EXPECT_EQ(load_error(), "asset list \"" + folder.path() + "/assets.json\": sprite \"star\" is cut from texture \"sheet\", which is not in the table");
+  EXPECT_EQ(load_error(),
+            "asset list \"" + folder.path() +
+                "/assets.json\": sprite \"star\" is cut from texture \"sheet\", which is not in the table");
   write("assets.json", "{");
   EXPECT_EQ(load_error().rfind(folder.path() + "/assets.json:1:2: not valid JSON", 0), 0u) << load_error();
 }

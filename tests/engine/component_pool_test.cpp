@@ -30,10 +30,18 @@ TEST(ComponentPool, ComponentsMadeAndFreedInAnyOrderKeepTheirOwnMemory) {
     for (int i = 0; i < n; ++i) {
       std::unique_ptr<Stamped> c;
       switch (next % 7) {
-        case 0: c = std::make_unique<Large>(); break;
-        case 1: c = std::make_unique<Huge>(); break;
-        case 2: c = std::make_unique<Aligned>(); break;
-        default: c = std::make_unique<Small>(); break;
+        case 0:
+          c = std::make_unique<Large>();
+          break;
+        case 1:
+          c = std::make_unique<Huge>();
+          break;
+        case 2:
+          c = std::make_unique<Aligned>();
+          break;
+        default:
+          c = std::make_unique<Small>();
+          break;
       }
       if (next % 7 == 2) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(c.get()) % 64, 0u);

@@ -1,16 +1,16 @@
 // The data folder: a whole-file replace interrupted at any stage leaves the old content or the
 // new, and no operation reaches outside the folder.
+#include "platform/engine/data_folder.hpp"
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
-#include "platform/engine/data_folder.hpp"
 #include "platform/engine/errors.hpp"
 #include "platform/engine/log.hpp"
 #include "support/test_game.hpp"
@@ -24,11 +24,16 @@ constexpr Stage kStages[] = {Stage::opened, Stage::half_written, Stage::written,
 
 const char* name_of(Stage s) {
   switch (s) {
-    case Stage::opened: return "opened";
-    case Stage::half_written: return "half_written";
-    case Stage::written: return "written";
-    case Stage::synced: return "synced";
-    case Stage::renamed: return "renamed";
+    case Stage::opened:
+      return "opened";
+    case Stage::half_written:
+      return "half_written";
+    case Stage::written:
+      return "written";
+    case Stage::synced:
+      return "synced";
+    case Stage::renamed:
+      return "renamed";
   }
   return "?";
 }
@@ -86,7 +91,8 @@ TEST(Replace, AFailureAtAnyStageLeavesTheOldContentOrTheWholeNewAndNoTemporaryFi
         EXPECT_EQ(data.read(path), renamed ? kNew : kOld);
       }
       std::size_t temporaries = 0;
-      EXPECT_EQ(listing(folder.path(), &temporaries), (had_file || renamed) ? std::vector<std::string>{"Level1.fun"} : std::vector<std::string>{});
+      EXPECT_EQ(listing(folder.path(), &temporaries),
+                (had_file || renamed) ? std::vector<std::string>{"Level1.fun"} : std::vector<std::string>{});
       EXPECT_EQ(temporaries, 0u);
       data.set_fault_hook(nullptr);
       data.replace(path, kNew);  // the next write goes through
@@ -145,7 +151,12 @@ TEST(DataFolder, LinksAndFilesThatAreNotRegularAreNeitherFollowedNorReplacedNorD
   };
   const Case cases[] = {
       {"a link to a file outside", [&] { fs::create_symlink(outside + "/secret", record); }, record, "a link"},
-      {"a link to a file inside", [&] { std::ofstream(root + "/real"); fs::create_symlink("real", record); }, record, "a link"},
+      {"a link to a file inside",
+       [&] {
+         std::ofstream(root + "/real");
+         fs::create_symlink("real", record);
+       },
+       record, "a link"},
       {"a folder at the record name", [&] { fs::create_directories(record + "/keep"); }, record, "a folder"},
       {"a pipe at the record name", [&] { ASSERT_EQ(::mkfifo(record.c_str(), 0644), 0); }, record, "a pipe"},
       {"a link to a folder outside, as a folder",
@@ -155,13 +166,15 @@ TEST(DataFolder, LinksAndFilesThatAreNotRegularAreNeitherFollowedNorReplacedNorD
     SCOPED_TRACE(c.what);
     testing::clear_folder(root);
     c.lay();
-    const auto kind = fs::symlink_status(root + "/" + fs::path(c.path).lexically_relative(root).begin()->string()).type();
+    const auto kind =
+        fs::symlink_status(root + "/" + fs::path(c.path).lexically_relative(root).begin()->string()).type();
     EXPECT_FALSE(data.exists(c.path));
     for (const std::string& error : {error_of([&] { data.read(c.path); }), error_of([&] { data.replace(c.path, "x"); }),
                                      error_of([&] { data.remove(c.path); })})
       EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     // Whatever was there is there still, and nothing outside changed.
-    EXPECT_EQ(fs::symlink_status(root + "/" + fs::path(c.path).lexically_relative(root).begin()->string()).type(), kind);
+    EXPECT_EQ(fs::symlink_status(root + "/" + fs::path(c.path).lexically_relative(root).begin()->string()).type(),
+              kind);
     EXPECT_EQ(listing(root, nullptr).size(), fs::exists(root + "/real") ? 2u : 1u);
     EXPECT_EQ(slurp(outside + "/secret"), "outside");
     EXPECT_TRUE(fs::is_empty(outside + "/dir"));
@@ -182,7 +195,8 @@ TEST(DataFolder, RefusesAFileAboveTheReadLimitBeforeReadingIt) {
     std::ofstream(path).put('x');
     fs::resize_file(path, 3ull << 30);
   }
-  EXPECT_NE(error_of([&] { data.read(path); }).find("too large to be read: 3221225472 bytes, more than 262144"), std::string::npos);
+  EXPECT_NE(error_of([&] { data.read(path); }).find("too large to be read: 3221225472 bytes, more than 262144"),
+            std::string::npos);
   fs::resize_file(path, DataFolder::kMaxReadBytes);
   EXPECT_EQ(data.read(path).size(), DataFolder::kMaxReadBytes);
   EXPECT_THROW(data.read(path, 10), IoError);
@@ -204,8 +218,9 @@ TEST(DataFolder, MakesTestsAndListsFoldersInside) {
   EXPECT_THROW(data.make_folder(data.file("/Level1.fun/x")), IoError);
 
   using K = DataFolder::EntryKind;
-  EXPECT_EQ(data.list(data.path()), (std::vector<DataFolder::Entry>{
-                                        {"Level1.fun", K::file}, {"Star1", K::folder}, {"pipe", K::other}, {"root", K::other}}));
+  EXPECT_EQ(data.list(data.path()),
+            (std::vector<DataFolder::Entry>{
+                {"Level1.fun", K::file}, {"Star1", K::folder}, {"pipe", K::other}, {"root", K::other}}));
   EXPECT_EQ(data.files(), (std::vector<std::string>{"/Level1.fun", "/Star1/2026/shot.png"}));
   // Laid by another tool: names no operation of the folder takes are no files of it.
   fs::create_directories(folder.path() + "/odd\nfolder");
@@ -223,10 +238,10 @@ TEST(DataFolder, RefusesEveryPathOutsideTheFolder) {
   DataFolder data(root);
   std::ofstream(parent.path() + "/x") << "outside";
   const std::string outside[] = {
-      data.file("/../x"),             // climbs out
-      data.file("/Star1/../../x"),     // climbs out through a folder
-      root + "x",                      // a sibling whose name starts like the folder's
-      parent.path() + "/x",            // plainly elsewhere
+      data.file("/../x"),           // climbs out
+      data.file("/Star1/../../x"),  // climbs out through a folder
+      root + "x",                   // a sibling whose name starts like the folder's
+      parent.path() + "/x",         // plainly elsewhere
       data.file("/../data2/Level1.fun"),
   };
   for (const std::string& path : outside) {

@@ -66,23 +66,23 @@ TEST(FrameDispatch, RemovalsAdditionsAndFailuresInsideARunActAsOneCallAtATime) {
   const std::string scene = std::string(R"({"name": "S", "objects": [)") +
                             stepper("S1", R"({"id": "1", "switch_off": "S3", "switch_on": "S6"})") + "," +
                             stepper("S2", R"({"id": "2", "fail": true})") + "," +
-                            R"({"name": "O", "components": [{"type": "Other"}]},)" +
-                            stepper("S3", R"({"id": "3"})") + "," + stepper("S4", R"({"id": "4"})") + "," +
+                            R"({"name": "O", "components": [{"type": "Other"}]},)" + stepper("S3", R"({"id": "3"})") +
+                            "," + stepper("S4", R"({"id": "4"})") + "," +
                             stepper("S5", R"({"id": "5", "fail": true, "switch_off": "S5"})") + "," +
                             stepper("S6", R"({"id": "6"})", false) + "]}";
   TestGame g({scene}, test_registry());
   g.start("S");
   // 3 is disabled by 1 before its turn; 5 disables itself, then fails, and is still the one
   // named; 6, enabled during the pass, waits for the next frame.
-  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"1 update", "2 update", "error: Stepper on 'S2', update: broken",
-                                                     "o update", "4 update", "5 update",
-                                                     "error: Stepper on 'S5', update: broken", "1 late", "2 late",
-                                                     "error: Stepper on 'S2', late update: broken late", "4 late"}));
+  EXPECT_EQ(g.new_lines(),
+            (std::vector<std::string>{"1 update", "2 update", "error: Stepper on 'S2', update: broken", "o update",
+                                      "4 update", "5 update", "error: Stepper on 'S5', update: broken", "1 late",
+                                      "2 late", "error: Stepper on 'S2', late update: broken late", "4 late"}));
   g.frames(1);
-  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"1 update", "2 update", "error: Stepper on 'S2', update: broken",
-                                                     "o update", "4 update", "6 update", "1 late", "2 late",
-                                                     "error: Stepper on 'S2', late update: broken late", "4 late",
-                                                     "6 late"}));
+  EXPECT_EQ(g.new_lines(),
+            (std::vector<std::string>{"1 update", "2 update", "error: Stepper on 'S2', update: broken", "o update",
+                                      "4 update", "6 update", "1 late", "2 late",
+                                      "error: Stepper on 'S2', late update: broken late", "4 late", "6 late"}));
 }
 
 TEST(FrameDispatch, AMakerThatMakesAnotherClassIsRefused) {

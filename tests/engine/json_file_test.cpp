@@ -1,10 +1,11 @@
 // Hand-written JSON files: clear errors for missing, malformed and hostile nesting.
+#include "platform/engine/json_file.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/engine/json_file.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {
@@ -59,10 +60,14 @@ TEST(JsonFile, RefusesKeysGivenTwiceAndSaysWhereReadingStoppedWithoutQuotingTheT
       {R"([{"a": {"b": 1, "c": [{"b": 2, "b": 3}]}}])", R"(1:32: the key "b" is given twice in one object)"},
       {R"({"": 1, "": 2})", R"(1:9: the key "" is given twice in one object)"},
       {"{\"a\": \"\u00e9\u00e9\", \"a\": 1}", R"(1:13: the key "a" is given twice in one object)"},
-      {R"("TOPSECRET-123" x)", "1:17: not valid JSON: syntax error while parsing value - invalid literal; expected end of input"},
+      {R"("TOPSECRET-123" x)",
+       "1:17: not valid JSON: syntax error while parsing value - invalid literal; expected end of input"},
       {"{\n  \"build\": TOPSECRET}", "2:12: not valid JSON: syntax error while parsing value - invalid literal"},
-      {"[1,,2]", "1:4: not valid JSON: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal"},
-      {"{\"name\": ", "1:10: not valid JSON: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+      {"[1,,2]",
+       "1:4: not valid JSON: syntax error while parsing value - unexpected ','; expected '[', '{', or a literal"},
+      {"{\"name\": ",
+       "1:10: not valid JSON: syntax error while parsing value - unexpected end of input; expected '[', '{', or a "
+       "literal"},
   };
   for (const Case& c : cases) {
     try {
@@ -79,11 +84,21 @@ TEST(JsonFile, RefusesKeysGivenTwiceAndSaysWhereReadingStoppedWithoutQuotingTheT
 
 TEST(JsonFile, PlacesNameWhereEveryValueAndKeyBegins) {
   JsonPlaces places;
-  const nlohmann::json doc = parse_json_text("{\"steps\": [\n  {\"do\": \"frames\", \"count\": 1},\n\t-2.5e1, \"\u00e9\", {\"a/b~\": [true]}]}", "input", &places);
+  const nlohmann::json doc = parse_json_text(
+      "{\"steps\": [\n  {\"do\": \"frames\", \"count\": 1},\n\t-2.5e1, \"\u00e9\", {\"a/b~\": [true]}]}", "input",
+      &places);
   EXPECT_EQ(doc["steps"][1], -25.0);
   const std::pair<const char*, TextPlace> expected[] = {
-      {"", {1, 1}},        {"/steps", {1, 2}},   {"/steps/0", {2, 3}}, {"/steps/0/do", {2, 4}},        {"/steps/0/count", {2, 20}},
-      {"/steps/1", {3, 2}}, {"/steps/2", {3, 10}}, {"/steps/3", {3, 15}}, {"/steps/3/a~1b~0", {3, 16}}, {"/steps/3/a~1b~0/0", {3, 25}},
+      {"", {1, 1}},
+      {"/steps", {1, 2}},
+      {"/steps/0", {2, 3}},
+      {"/steps/0/do", {2, 4}},
+      {"/steps/0/count", {2, 20}},
+      {"/steps/1", {3, 2}},
+      {"/steps/2", {3, 10}},
+      {"/steps/3", {3, 15}},
+      {"/steps/3/a~1b~0", {3, 16}},
+      {"/steps/3/a~1b~0/0", {3, 25}},
   };
   for (const auto& [pointer, place] : expected) {
     EXPECT_EQ(places.at(pointer).line, place.line) << pointer;

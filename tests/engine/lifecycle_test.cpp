@@ -139,9 +139,9 @@ TEST(Lifecycle, FirstFrameRunsAwakeStartUpdateLateInOrder) {
   g.start("S");
   // b's type starts before a's whatever the scene lists; the panel shown by a's start starts in
   // the same phase; the disabled component wakes but never starts.
-  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"b awake", "a awake", "off awake", "b start", "a start",
-                                                     "p awake", "p start", "b update", "a update", "p update",
-                                                     "b late", "a late", "p late"}));
+  EXPECT_EQ(g.new_lines(),
+            (std::vector<std::string>{"b awake", "a awake", "off awake", "b start", "a start", "p awake", "p start",
+                                      "b update", "a update", "p update", "b late", "a late", "p late"}));
 }
 
 // A chain of hidden objects, each start-up showing the next: the whole chain starts in the first
@@ -151,16 +151,18 @@ TEST(Lifecycle, EveryStartUpThatAnotherShowsStartsInTheSameFrame) {
     std::string scene = R"({"name": "S", "objects": [)";
     for (int i = 0; i <= length; ++i) {
       const bool last = i == length;
-      scene += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) + R"(", "active": )" + (i ? "false" : "true") +
-               R"(, "components": [{"type": "Recorder", "fields": {"id": ")" + std::to_string(i) + '"' +
-               (last ? std::string() : R"(, "show": "O)" + std::to_string(i + 1) + '"') + "}}]}";
+      scene += std::string(i ? "," : "") + R"({"name": "O)" + std::to_string(i) + R"(", "active": )" +
+               (i ? "false" : "true") + R"(, "components": [{"type": "Recorder", "fields": {"id": ")" +
+               std::to_string(i) + '"' + (last ? std::string() : R"(, "show": "O)" + std::to_string(i + 1) + '"') +
+               "}}]}";
     }
     scene += "]}";
     TestGame g({scene}, test_registry());
     g.start("S");
     const auto lines = g.new_lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::to_string(length) + " start"), 1) << "chain of " << length;
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("error", 0) == 0; }), 0)
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("error", 0) == 0; }),
+              0)
         << "chain of " << length;
   }
 }
@@ -211,7 +213,8 @@ TEST(Lifecycle, DestroyedObjectEmptiesReferencesAtTheEndOfTheFrame) {
 }
 
 TEST(Lifecycle, SceneChangeKeepsObjectsMarkedToSurvive) {
-  const char* other = R"({"name": "T", "objects": [{"name": "New", "components": [{"type": "Recorder", "fields": {"id": "n"}}]}]})";
+  const char* other =
+      R"({"name": "T", "objects": [{"name": "New", "components": [{"type": "Recorder", "fields": {"id": "n"}}]}]})";
   TestGame g({kScene, other}, test_registry());
   g.start("S");
   g.object("B").keep_alive();
@@ -236,10 +239,26 @@ TEST(Lifecycle, ALaterLoadRequestWinsAndASceneChangeEndsAPendingBackgroundLoad) 
     std::vector<std::string> entered;     // after ten more frames
   };
   const Case cases[] = {
-      {"a load by name after a background load", [](Game& g) { g.load_scene_async(2); g.step(); g.load_scene("T"); },
+      {"a load by name after a background load",
+       [](Game& g) {
+         g.load_scene_async(2);
+         g.step();
+         g.load_scene("T");
+       },
        {"S", "T"}},
-      {"a background load after a load by name", [](Game& g) { g.load_scene("T"); g.load_scene_async(2); }, {"S", "U"}},
-      {"a second background load", [](Game& g) { g.load_scene_async(1); g.step(); g.load_scene_async(2); }, {"S", "U"}},
+      {"a background load after a load by name",
+       [](Game& g) {
+         g.load_scene("T");
+         g.load_scene_async(2);
+       },
+       {"S", "U"}},
+      {"a second background load",
+       [](Game& g) {
+         g.load_scene_async(1);
+         g.step();
+         g.load_scene_async(2);
+       },
+       {"S", "U"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -343,8 +362,8 @@ TEST(FrameOrder, EveryPhaseOfOneFrameInItsPlace) {
   g.game().queue_contact(Game::ContactKind::trigger_enter, g.object("P"), g.object("Hero"));
   g.game().queue_call(g.component<Phases>("P"), *g.component<Phases>("P").type().routine("Poke"), json::array());
   g.frames(1);
-  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"posted", "start", "contact", "call", "update", "due sequence", "late update",
-                                                     "end-of-frame sequence", "destroyed"}));
+  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"posted", "start", "contact", "call", "update", "due sequence",
+                                                     "late update", "end-of-frame sequence", "destroyed"}));
   EXPECT_EQ(g.game().find("P"), nullptr);
 }
 

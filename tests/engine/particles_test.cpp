@@ -1,8 +1,9 @@
 // Particle systems: every setting the zone presets write exists under its scene-file name, loads
 // from scene files, and reads back what was written.
+#include "platform/engine/particles.hpp"
+
 #include <gtest/gtest.h>
 
-#include "platform/engine/particles.hpp"
 #include "platform/engine/registry.hpp"
 #include "support/test_game.hpp"
 
@@ -149,8 +150,9 @@ TEST(ParticleSystem, WhatCodeWritesReadsBackUnderTheSceneFileNames) {
 
 TEST(ParticleSystem, BadSettingsFailToLoadNamingTheField) {
   auto error = [](const std::string& fields) {
-    const std::string doc = R"({"name": "S", "objects": [{"name": "P", "components": [{"type": "ParticleSystem", "fields": )" +
-                            fields + "}]}]}";
+    const std::string doc =
+        R"({"name": "S", "objects": [{"name": "P", "components": [{"type": "ParticleSystem", "fields": )" + fields +
+        "}]}]}";
     try {
       parse_scene(registry(), json::parse(doc), "s.json");
     } catch (const SceneFileError& e) {
@@ -165,7 +167,8 @@ TEST(ParticleSystem, BadSettingsFailToLoadNamingTheField) {
   const std::pair<std::string, std::string> cases[] = {
       {R"({"main": {"max_particle": 3}})", at + R"("main": unknown member "max_particle" of ParticleMain)"},
       {R"({"main": {"start_size": [1, 2, 3]}})",
-       at + R"("main": start_size: expected a number, or [min, max] for a random value between two constants, found [1,2,3])"},
+       at +
+           R"("main": start_size: expected a number, or [min, max] for a random value between two constants, found [1,2,3])"},
       {R"({"shape": {"kind": "cube"}})",
        at + R"("shape": kind: expected one of sphere, hemisphere, cone, box, circle, edge, rectangle, found "cube")"},
       {R"({"main": {"start_colour": [1, 1, 2, 1]}})",

@@ -27,18 +27,33 @@ TEST(Physics, ARestingBodyWakesForWhatIsChangedByHand) {
       {"floor hidden", [](World& w) { w.g.object("Floor").set_active(false); }, 1, {}},
       {"floor destroyed", [](World& w) { w.g.object("Floor").destroy(); }, 1, {}},
       {"floor moved", [](World& w) { w.at("Floor", 0, -3); }, 1, {}},
-      {"floor shrunk", [](World& w) { w.g.object("Floor").transform().set_local_scale({1, 0.01f, 1}); }, 0.3f,
+      {"floor shrunk",
+       [](World& w) {
+         w.g.object("Floor").transform().set_local_scale({1, 0.01f, 1});
+       },
+       0.3f,
        {"Ball hit Floor", "Floor hit Ball"}},
-      {"gravity turned", [](World& w) { w.g.game().physics().set_gravity({0, 9.81f, 0}); }, -1, {}},
-      {"pushed", [](World& w) { w.g.component<Rigidbody2D>("Ball").set_velocity({0, 5, 0}); }, -1, {}},
+      {"gravity turned",
+       [](World& w) {
+         w.g.game().physics().set_gravity({0, 9.81f, 0});
+       },
+       -1,
+       {}},
+      {"pushed",
+       [](World& w) {
+         w.g.component<Rigidbody2D>("Ball").set_velocity({0, 5, 0});
+       },
+       -1,
+       {}},
       {"trigger brought", [](World& w) { w.at("T", 0, 1); }, 0, {"Ball enter T", "T enter Ball"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    World w(R"({"name": "Ball", "position": [0, 3, 0], "components": [{"type": "CircleCollider2D", "fields": {"radius": 0.5}},
+    World w(
+        R"({"name": "Ball", "position": [0, 3, 0], "components": [{"type": "CircleCollider2D", "fields": {"radius": 0.5}},
                 {"type": "Rigidbody2D"}, {"type": "Told"}]},
                {"name": "Floor", "components": [{"type": "BoxCollider2D", "fields": {"size": [10, 1, 0]}}, {"type": "Told"}]},)" +
-            trigger("T", 20));
+        trigger("T", 20));
     w.g.frames(120);
     w.g.new_lines();
     const float rest = w.g.object("Ball").transform().position().y;
@@ -83,16 +98,26 @@ TEST(Physics, LeavingOutTheStepsOfAWorldAtRestChangesNothing) {
       {"floor hidden", {{0, [](World& w) { w.g.object("Floor").set_active(false); }}}},
       {"floor moved", {{0, [](World& w) { w.at("Floor", 0.5f, -0.2f); }}}},
       {"ball pushed", {{0, push}}},
-      {"gravity turned", {{0, [](World& w) { w.g.game().physics().set_gravity({2, -9.81f, 0}); }}}},
+      {"gravity turned",
+       {{0,
+         [](World& w) {
+           w.g.game().physics().set_gravity({2, -9.81f, 0});
+         }}}},
       {"trigger brought onto the ball", {{0, [](World& w) { w.at("T", 0.3f, 1); }}}},
       {"ball carried out of its trigger", {{0, [](World& w) { w.at("Ball", 6, 3); }}}},
       {"crate shown above the ball", {{0, [](World& w) { w.g.object("Drop").set_active(true); }}}},
-      {"lift given a speed", {{0, [](World& w) { w.g.component<Rigidbody2D>("Lift").set_velocity({2, 0, 0}); }}}},
+      {"lift given a speed",
+       {{0,
+         [](World& w) {
+           w.g.component<Rigidbody2D>("Lift").set_velocity({2, 0, 0});
+         }}}},
       {"lift put onto the ball", {{0, [](World& w) { w.at("Lift", 0.4f, 1.2f); }}}},
       {"fixed step changed, then the ball pushed",
        {{0, [](World& w) { w.g.game().physics().set_fixed_step(1.0 / 30); }}, {20, push}}},
       {"time stopped, then the ball pushed and time resumed",
-       {{0, [](World& w) { w.g.game().set_time_scale(0); }}, {10, push}, {20, [](World& w) { w.g.game().set_time_scale(1); }}}},
+       {{0, [](World& w) { w.g.game().set_time_scale(0); }},
+        {10, push},
+        {20, [](World& w) { w.g.game().set_time_scale(1); }}}},
       {"pushed twice, resting between", {{0, push}, {150, push}}},
   };
   // Every frame: each object's pose and velocity, bit for bit, the contacts of the frame and what was
@@ -111,14 +136,16 @@ TEST(Physics, LeavingOutTheStepsOfAWorldAtRestChangesNothing) {
       for (const std::string& n : names) {
         const Transform& t = w.g.object(n).transform();
         char pose[128];
-        std::snprintf(pose, sizeof pose, "%d %s %a %a %a", f, n.c_str(), t.position().x, t.position().y, t.euler_angles().z);
+        std::snprintf(pose, sizeof pose, "%d %s %a %a %a", f, n.c_str(), t.position().x, t.position().y,
+                      t.euler_angles().z);
         lines.emplace_back(pose);
         if (const auto* rb = w.g.object(n).get_component<Rigidbody2D>()) {
           std::snprintf(pose, sizeof pose, " velocity %a %a", rb->velocity().x, rb->velocity().y);
           lines.back() += pose;
         }
       }
-      for (const ContactRecord& r : w.g.game().physics().last_contacts()) lines.push_back(r.kind + " " + r.receiver + " " + r.other);
+      for (const ContactRecord& r : w.g.game().physics().last_contacts())
+        lines.push_back(r.kind + " " + r.receiver + " " + r.other);
       for (std::string& l : w.g.new_lines()) lines.push_back(std::move(l));
     }
     return lines;
@@ -128,7 +155,8 @@ TEST(Physics, LeavingOutTheStepsOfAWorldAtRestChangesNothing) {
     const std::vector<std::string> stepped = trace(c, true), skipped = trace(c, false);
     const auto [a, b] = std::mismatch(stepped.begin(), stepped.end(), skipped.begin(), skipped.end());
     EXPECT_TRUE(a == stepped.end() && b == skipped.end())
-        << "taking every step: " << (a == stepped.end() ? "(end)" : *a) << "\nleaving idle ones out: " << (b == skipped.end() ? "(end)" : *b);
+        << "taking every step: " << (a == stepped.end() ? "(end)" : *a)
+        << "\nleaving idle ones out: " << (b == skipped.end() ? "(end)" : *b);
   }
 }
 

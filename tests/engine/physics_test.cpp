@@ -15,7 +15,8 @@ namespace {
 using namespace physics_testing;
 
 TEST(Physics, HeroWalkingThroughTenCoinsAddsOneHundredOnceEach) {
-  std::string objects = std::string(kHero) + R"(, {"name": "CoinText", "components": [{"type": "Label", "fields": {"text": "0"}}]})";
+  std::string objects =
+      std::string(kHero) + R"(, {"name": "CoinText", "components": [{"type": "Label", "fields": {"text": "0"}}]})";
   for (int i = 1; i <= 10; ++i)
     objects += ", " + trigger("Coin" + std::to_string(i), 3.0f * static_cast<float>(i), 0,
                               R"(, {"type": "coinsaddition", "fields": {"cointext": "CoinText"}})");
@@ -44,7 +45,7 @@ TEST(Physics, LeavingAndComingBackIsASecondEnter) {
   w.at("Hero", 3);
   w.g.frames(1);
   EXPECT_EQ(w.g.new_lines(), (std::vector<std::string>{"Hero enter Zone", "Zone enter Hero", "Hero exit Zone",
-                                                        "Zone exit Hero", "Hero enter Zone", "Zone enter Hero"}));
+                                                       "Zone exit Hero", "Hero enter Zone", "Zone enter Hero"}));
   w.g.frames(3);
   EXPECT_TRUE(w.g.new_lines().empty()) << "staying inside tells nothing more";
 }
@@ -60,9 +61,10 @@ TEST(Physics, ARotatedOrScaledBoxCoversWhereItNowReaches) {
     Vec3 scale, stand_scale;
     bool reaches;
   };
-  for (const Case& c : {Case{"as made", 0, {1, 1, 1}, {1, 1, 1}, false}, Case{"upright", 90, {1, 1, 1}, {1, 1, 1}, true},
-                        Case{"tall", 0, {1, 25, 1}, {1, 1, 1}, true}, Case{"parent tall", 0, {1, 1, 1}, {1, 25, 1}, true},
-                        Case{"upright and thin", 90, {0.1f, 1, 1}, {1, 1, 1}, false}}) {
+  for (const Case& c :
+       {Case{"as made", 0, {1, 1, 1}, {1, 1, 1}, false}, Case{"upright", 90, {1, 1, 1}, {1, 1, 1}, true},
+        Case{"tall", 0, {1, 25, 1}, {1, 1, 1}, true}, Case{"parent tall", 0, {1, 1, 1}, {1, 25, 1}, true},
+        Case{"upright and thin", 90, {0.1f, 1, 1}, {1, 1, 1}, false}}) {
     SCOPED_TRACE(c.how);
     World w(std::string(kHero) + ", " + bar);
     Transform& t = w.g.object("Bar").transform();
@@ -100,7 +102,8 @@ TEST(Physics, AColliderThatGoesEndsItsContactsWithAnExitToTheOtherSide) {
 TEST(Physics, ContactsGoOnWhenAColliderIsRebuiltAsItWas) {
   const std::vector<std::pair<const char*, std::function<void(World&)>>> ways = {
       {"static trigger moved a little", [](World& w) { w.at("Zone", 0.2f); }},
-      {"hero turned dynamic", [](World& w) {
+      {"hero turned dynamic",
+       [](World& w) {
          auto& rb = w.g.component<Rigidbody2D>("Hero");
          rb.set_gravity_scale(0);
          rb.set_body_type(BodyType::Dynamic);
@@ -145,7 +148,8 @@ TEST(Physics, SpikesTurningSolidStopAWalkingHero) {
       {"type": "BoxCollider2D", "fields": {"is_trigger": true}}, {"type": "Told"}]})";
   for (bool take_coin : {false, true}) {
     SCOPED_TRACE(take_coin ? "coin taken" : "coin left");
-    const std::string coin = trigger("Coin", take_coin ? 2.0f : -20.0f, 0, R"(, {"type": "Coin_Respawn", "fields": {"spikes": "Spikes"}})");
+    const std::string coin =
+        trigger("Coin", take_coin ? 2.0f : -20.0f, 0, R"(, {"type": "Coin_Respawn", "fields": {"spikes": "Spikes"}})");
     World w(hero + ", " + spikes + ", " + coin);
     w.g.frames(90);  // 1.5 s at 5 units a second
     const float x = w.g.object("Hero").transform().position().x;
@@ -177,7 +181,8 @@ TEST(Physics, TwoEnteringOneTriggerInOneStepAreToldInJoinOrder) {
     w.at("Second", -0.5f);
     w.g.frames(1);
     const std::vector<std::string> told = w.g.new_lines();
-    EXPECT_EQ(told, (std::vector<std::string>{"Zone enter Hero", "Hero enter Zone", "Zone enter Second", "Second enter Zone"}));
+    EXPECT_EQ(told, (std::vector<std::string>{"Zone enter Hero", "Hero enter Zone", "Zone enter Second",
+                                              "Second enter Zone"}));
     if (run == 0) first_run = told;
     EXPECT_EQ(told, first_run);
   }
@@ -200,13 +205,18 @@ TEST(Physics, PairsMeetWhenOneOfThemHasAMovingBody) {
       {"Dynamic", true, true, {"Hero enter Zone", "Zone enter Hero"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.hero_body) + (c.hero_trigger ? " trigger" : " solid") + (c.zone_trigger ? " / trigger" : " / solid"));
-    std::string hero = R"({"name": "Hero", "position": [9, 0, 0], "components": [{"type": "Told"}, {"type": "BoxCollider2D", "fields": {"is_trigger": )" +
-                       std::string(c.hero_trigger ? "true" : "false") + "}}";
-    if (*c.hero_body) hero += R"(, {"type": "Rigidbody2D", "fields": {"body_type": ")" + std::string(c.hero_body) + R"(", "gravity_scale": 0}})";
+    SCOPED_TRACE(std::string(c.hero_body) + (c.hero_trigger ? " trigger" : " solid") +
+                 (c.zone_trigger ? " / trigger" : " / solid"));
+    std::string hero =
+        R"({"name": "Hero", "position": [9, 0, 0], "components": [{"type": "Told"}, {"type": "BoxCollider2D", "fields": {"is_trigger": )" +
+        std::string(c.hero_trigger ? "true" : "false") + "}}";
+    if (*c.hero_body)
+      hero += R"(, {"type": "Rigidbody2D", "fields": {"body_type": ")" + std::string(c.hero_body) +
+              R"(", "gravity_scale": 0}})";
     hero += "]}";
-    const std::string zone = R"({"name": "Zone", "components": [{"type": "Told"}, {"type": "BoxCollider2D", "fields": {"is_trigger": )" +
-                             std::string(c.zone_trigger ? "true" : "false") + "}}]}";
+    const std::string zone =
+        R"({"name": "Zone", "components": [{"type": "Told"}, {"type": "BoxCollider2D", "fields": {"is_trigger": )" +
+        std::string(c.zone_trigger ? "true" : "false") + "}}]}";
     World w(hero + ", " + zone);
     w.at("Hero", 0.5f);
     w.g.frames(1);
@@ -215,7 +225,8 @@ TEST(Physics, PairsMeetWhenOneOfThemHasAMovingBody) {
 }
 
 TEST(Physics, ADynamicBodyFallsOntoTheFloorAndRestsThere) {
-  World w(R"({"name": "Ball", "position": [0, 3, 0], "components": [{"type": "CircleCollider2D", "fields": {"radius": 0.5}},
+  World w(
+      R"({"name": "Ball", "position": [0, 3, 0], "components": [{"type": "CircleCollider2D", "fields": {"radius": 0.5}},
               {"type": "Rigidbody2D"}, {"type": "Told"}]},
              {"name": "Floor", "components": [{"type": "BoxCollider2D", "fields": {"size": [10, 1, 0]}}, {"type": "Told"}]})");
   w.g.frames(120);
@@ -238,7 +249,8 @@ TEST(Physics, EachFrameTakesTheStepsDueAndALongFrameCarriesAtMostOneMore) {
   };
   const Case cases[] = {
       {"a coarse frame takes all five steps in it", 0.02, {{0.1, -1.0f}, {0.1, -2.0f}}},
-      {"a long frame takes eight; the next takes its own and the one carried", 1.0 / 60,
+      {"a long frame takes eight; the next takes its own and the one carried",
+       1.0 / 60,
        {{1, -8 * 10.0f / 60}, {1.0 / 60, -10 * 10.0f / 60}, {1.0 / 60, -11 * 10.0f / 60}}},
   };
   for (const Case& c : cases) {
@@ -272,18 +284,20 @@ TEST(Physics, NumbersBeyondAFloatAreRefusedOrPutBackWithAnErrorNamingTheBody) {
   w.g.game().physics().set_gravity({0, -3e38f, 0});
   const float y = w.g.object("Ball").transform().position().y;
   w.g.frames(1);
-  EXPECT_EQ(w.g.new_lines(), (std::vector<std::string>{"error: Rigidbody2D on 'Ball', physics step: its position or velocity is no "
-                                                        "longer a finite number; it is put back where it was, at rest"}));
+  EXPECT_EQ(w.g.new_lines(),
+            (std::vector<std::string>{"error: Rigidbody2D on 'Ball', physics step: its position or velocity is no "
+                                      "longer a finite number; it is put back where it was, at rest"}));
   EXPECT_EQ(w.g.object("Ball").transform().position().y, y);
   EXPECT_EQ(body.velocity(), Vec3{});
 }
 
 TEST(Physics, ChildCollidersFollowTheirParent) {
   // The claw sits 1 above the boss, which is twice as tall: 2 above it in the world.
-  World w(R"({"name": "Boss", "scale": [1, 2, 1], "components": [{"type": "Rigidbody2D", "fields": {"body_type": "Kinematic"}}]},
+  World w(
+      R"({"name": "Boss", "scale": [1, 2, 1], "components": [{"type": "Rigidbody2D", "fields": {"body_type": "Kinematic"}}]},
              {"name": "Claw", "parent": "Boss", "position": [0, 1, 0], "components": [
                {"type": "Rigidbody2D", "fields": {"body_type": "Kinematic"}}, {"type": "BoxCollider2D"}, {"type": "Told"}]},)" +
-          trigger("Sleep", 10, 2));
+      trigger("Sleep", 10, 2));
   w.at("Boss", 10, 0);
   w.g.frames(1);
   EXPECT_EQ(w.g.new_lines(), (std::vector<std::string>{"Claw enter Sleep", "Sleep enter Claw"}));
@@ -335,7 +349,6 @@ TEST(Physics, APileOfBoxesPastTheContactCapEndsTheFrameWithAnError) {
     }
   }
 }
-
 
 }  // namespace
 }  // namespace gv

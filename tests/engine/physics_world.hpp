@@ -37,7 +37,8 @@ inline const char* kHero =
         {"type": "Rigidbody2D", "fields": {"body_type": "Kinematic"}}]})";
 inline std::string trigger(const std::string& name, float x, float y = 0, const std::string& extra = "") {
   return R"({"name": ")" + name + R"(", "position": [)" + std::to_string(x) + ", " + std::to_string(y) +
-         R"(, 0], "components": [{"type": "BoxCollider2D", "fields": {"is_trigger": true}}, {"type": "Told"})" + extra + "]}";
+         R"(, 0], "components": [{"type": "BoxCollider2D", "fields": {"is_trigger": true}}, {"type": "Told"})" + extra +
+         "]}";
 }
 
 struct World {

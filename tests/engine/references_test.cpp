@@ -77,9 +77,10 @@ TEST(References, ListFailuresNameComponentFieldAndIndex) {
 TEST(References, ChecksAndSchemaOfTransformFields) {
   const auto bad = [](const std::string& fields) {
     try {
-      testing::build_of({R"({"name": "S", "objects": [{"name": "P"}, {"name": "W", "components": [{"type": "Walker", "fields": )" +
-                         fields + "}]}]}"},
-                        registry());
+      testing::build_of(
+          {R"({"name": "S", "objects": [{"name": "P"}, {"name": "W", "components": [{"type": "Walker", "fields": )" +
+           fields + "}]}]}"},
+          registry());
     } catch (const SceneFileError& e) {
       return std::string(e.what());
     }
@@ -87,8 +88,9 @@ TEST(References, ChecksAndSchemaOfTransformFields) {
   };
   EXPECT_EQ(bad(R"({"points": ["P", "Q"]})"),
             R"(scene file "scene0", object "W", component "Walker", field "points": item 1: no object named "Q")");
-  EXPECT_EQ(bad(R"({"target": 3})"),
-            R"(scene file "scene0", object "W", component "Walker", field "target": expected an object name or null, found 3)");
+  EXPECT_EQ(
+      bad(R"({"target": 3})"),
+      R"(scene file "scene0", object "W", component "Walker", field "target": expected an object name or null, found 3)");
   EXPECT_EQ(bad(R"({"points": "P"})"),
             R"(scene file "scene0", object "W", component "Walker", field "points": expected a list, found "P")");
   EXPECT_EQ(bad(R"({"points": [], "target": null})"), "loaded");

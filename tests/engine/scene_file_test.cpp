@@ -67,7 +67,8 @@ TEST(SceneFile, ErrorsNameFileObjectComponentAndField) {
       {"integer out of range", scene(R"({"type": "Holder", "fields": {"count": 3000000000}})"),
        at + R"(, component "Holder", field "count": expected a 32-bit integer, found 3000000000)"},
       {"float out of range", scene(R"({"type": "Holder", "fields": {"speed": -1e39}})"),
-       at + R"(, component "Holder", field "speed": expected a number that a float holds (at most about 3.4e38 either way), found -1e+39)"},
+       at +
+           R"(, component "Holder", field "speed": expected a number that a float holds (at most about 3.4e38 either way), found -1e+39)"},
       {"position out of range", scene("", R"({"name": "C", "position": [0, 1e39, 0]})"),
        R"(scene file "levels/s.json", object "C": "position": expected three numbers [x, y, z] that a float holds (at most about 3.4e38 either way), found 1e+39)"},
       {"reference naming no object", scene(R"({"type": "Holder", "fields": {"target": "Ghost"}})"),
@@ -77,13 +78,16 @@ TEST(SceneFile, ErrorsNameFileObjectComponentAndField) {
       {"list item naming no object", scene(R"({"type": "Holder", "fields": {"list": ["B", "Ghost"]}})"),
        at + R"(, component "Holder", field "list": item 1: no object named "Ghost")"},
       {"button bound to a missing routine",
-       scene(R"({"type": "Holder"}, {"type": "Button", "fields": {"on_click": [{"target": "A", "component": "Holder", "routine": "Pong"}]}})"),
+       scene(
+           R"({"type": "Holder"}, {"type": "Button", "fields": {"on_click": [{"target": "A", "component": "Holder", "routine": "Pong"}]}})"),
        at + R"(, component "Button", field "on_click[0]": Holder has no public routine "Pong")"},
       {"button bound to a component the target lacks",
-       scene(R"({"type": "Button", "fields": {"on_click": [{"target": "B", "component": "Holder", "routine": "Ping"}]}})"),
+       scene(
+           R"({"type": "Button", "fields": {"on_click": [{"target": "B", "component": "Holder", "routine": "Ping"}]}})"),
        at + R"(, component "Button", field "on_click[0]": object "B" has no component Holder)"},
       {"button passing arguments a routine does not take",
-       scene(R"({"type": "Holder"}, {"type": "Button", "fields": {"on_click": [{"target": "A", "component": "Holder", "routine": "Ping", "args": [1]}]}})"),
+       scene(
+           R"({"type": "Holder"}, {"type": "Button", "fields": {"on_click": [{"target": "A", "component": "Holder", "routine": "Ping", "args": [1]}]}})"),
        at + R"(, component "Button", field "on_click[0]": Holder.Ping: expected 0 argument(s), found [1])"},
       {"parent listed after its child", scene("", R"({"name": "C", "parent": "P"}, {"name": "P"})"),
        R"(scene file "levels/s.json", object "C": parent "P" is not an object listed before this one)"},
@@ -137,17 +141,19 @@ TEST(SceneFile, ReadingTheTextMatchesReadingTheDocument) {
   const std::string too_deep = std::string(59, '[') + std::string(59, ']');
   const std::string documents[] = {
       R"({"name": "S", "objects": []})",
-      scene(R"({"type": "Holder", "fields": {"target": "B", "label": null, "list": ["A", "B"], "count": -3, "speed": 1.5}})",
-            R"({"name": "C", "tag": "Enemy", "active": false, "parent": "A", "position": [1, -2, 3.5], "rotation": [0, 0, 90],)"
-            R"( "scale": [2, 18446744073709551615, 1e-3], "components": [{"type": "Label", "enabled": false, "fields": {"text": "hi\n\u00e9"}}]})"),
+      scene(
+          R"({"type": "Holder", "fields": {"target": "B", "label": null, "list": ["A", "B"], "count": -3, "speed": 1.5}})",
+          R"({"name": "C", "tag": "Enemy", "active": false, "parent": "A", "position": [1, -2, 3.5], "rotation": [0, 0, 90],)"
+          R"( "scale": [2, 18446744073709551615, 1e-3], "components": [{"type": "Label", "enabled": false, "fields": {"text": "hi\n\u00e9"}}]})"),
       R"({"objects": [{"components": [{"fields": {"text": "x"}, "type": "Label"}], "name": "A\u0041"}, {"parent": "AA", "name": "B"}], "name": "S"})",
       // Repeated keys: the last one counts.
       R"({"name": "S", "objects": [{"name": "A"}], "objects": []})",
       R"({"name": "S", "objects": [{"name": "A", "name": "B", "position": [1, 2, 3], "position": [4, 5, 6]}]})",
       R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Label", "type": "Nope"}]}]})",
       R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Label", "fields": {"text": "a", "text": "b"}}]}]})",
-      scene(R"({"type": "Holder"}, {"type": "Button", "fields": {"on_click": [{"target": "A", "target": "A", "component": "Holder",)"
-            R"( "routine": "Ping", "args": []}], "interactable": true, "on_click": [], "interactable": false}})"),
+      scene(
+          R"({"type": "Holder"}, {"type": "Button", "fields": {"on_click": [{"target": "A", "target": "A", "component": "Holder",)"
+          R"( "routine": "Ping", "args": []}], "interactable": true, "on_click": [], "interactable": false}})"),
       // Which fault is named when there are several.
       R"({"name": "S", "objects": [{"name": 5}, )",
       R"({"name": "S", "objects": [{"name": "A"}]} x)",
@@ -158,8 +164,12 @@ TEST(SceneFile, ReadingTheTextMatchesReadingTheDocument) {
       R"({"name": "S", "objects": [{"name": ""}, {"name": "B", "parent": ""}]})",
       R"({"name": "S", "objects": [{"name": ""}, {"name": ""}]})",
       // Each kind of wrong value, in each place.
-      "[1]", R"("S")", R"({"name": ["S"], "objects": []})", R"({"name": "S", "objects": {}})",
-      R"({"name": "S", "objects": [3]})", R"({"name": "S", "objects": [{"name": null}]})",
+      "[1]",
+      R"("S")",
+      R"({"name": ["S"], "objects": []})",
+      R"({"name": "S", "objects": {}})",
+      R"({"name": "S", "objects": [3]})",
+      R"({"name": "S", "objects": [{"name": null}]})",
       R"({"name": "S", "objects": [{"name": "A", "tag": null}]})",
       R"({"name": "S", "objects": [{"name": "A", "active": "yes"}]})",
       R"({"name": "S", "objects": [{"name": "A", "parent": null}]})",
@@ -178,8 +188,10 @@ TEST(SceneFile, ReadingTheTextMatchesReadingTheDocument) {
       R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Label", "fields": []}]}]})",
       R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Label", "zz": 1}]}]})",
       // Nesting: 65 levels are refused before anything else, 64 are read.
-      R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Label", "fields": {"text": )" + too_deep + "}}]}]}",
-      R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Label", "fields": {"text": )" + deepest + "}}]}]}",
+      R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Label", "fields": {"text": )" + too_deep +
+          "}}]}]}",
+      R"({"name": "S", "objects": [{"name": "A", "components": [{"type": "Label", "fields": {"text": )" + deepest +
+          "}}]}]}",
   };
   for (const std::string& doc : documents) {
     SCOPED_TRACE(doc);
@@ -257,7 +269,8 @@ TEST_F(BuildFiles, BadJsonMissingFilesAndBadScenesFailTheWholeBuild) {
   EXPECT_EQ(load_error(), "cannot open scene file \"" + dir + "/level.json\"");
 
   write("level.json", scene(R"({"type": "Nope"})"));
-  EXPECT_EQ(load_error(), "scene file \"" + dir + "/level.json\", object \"A\", component \"Nope\": no component type named \"Nope\"");
+  EXPECT_EQ(load_error(), "scene file \"" + dir +
+                              "/level.json\", object \"A\", component \"Nope\": no component type named \"Nope\"");
 
   write("level.json", R"({"name": "Menu", "objects": []})");
   EXPECT_EQ(load_error(), "scene file \"" + dir + "/build.json\": two scenes are named \"Menu\"");

@@ -1,10 +1,11 @@
 // The screen: rectangles laid out on a canvas, the draw list of a frame (the world through the
 // camera, then the canvas), the follow camera, and the scene checks of the screen's parts.
+#include "platform/engine/screen.hpp"
+
 #include <gtest/gtest.h>
 
 #include "platform/engine/errors.hpp"
 #include "platform/engine/scene_data.hpp"
-#include "platform/engine/screen.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {
@@ -15,12 +16,19 @@ using testing::TestGame;
 std::string rect(const char* fields) { return std::string(R"({"type": "RectTransform", "fields": {)") + fields + "}}"; }
 
 TEST(Screen, RectanglesLayOutInTheirParentsAndScaleWithTheCanvas) {
-  const std::string scene = R"({"name": "S", "objects": [
+  const std::string scene =
+      R"({"name": "S", "objects": [
     {"name": "UI", "components": [{"type": "Canvas", "fields": {"reference_resolution": [1920, 1080], "match": 1}}]},
-    {"name": "Centred", "parent": "UI", "components": [)" + rect(R"("size": [200, 100])") + R"(]},
-    {"name": "TopRight", "parent": "UI", "components": [)" + rect(R"("anchor_min": [1, 1], "anchor_max": [1, 1], "pivot": [1, 1], "position": [-10, -20], "size": [300, 50])") + R"(]},
-    {"name": "Stretched", "parent": "UI", "components": [)" + rect(R"("anchor_min": [0, 0], "anchor_max": [1, 0.5], "size": [-40, -40])") + R"(]},
-    {"name": "Inner", "parent": "Stretched", "components": [)" + rect(R"("anchor_min": [0, 0], "anchor_max": [0, 0], "pivot": [0, 0], "size": [100, 100])") + R"(]},
+    {"name": "Centred", "parent": "UI", "components": [)" +
+      rect(R"("size": [200, 100])") + R"(]},
+    {"name": "TopRight", "parent": "UI", "components": [)" +
+      rect(
+          R"("anchor_min": [1, 1], "anchor_max": [1, 1], "pivot": [1, 1], "position": [-10, -20], "size": [300, 50])") +
+      R"(]},
+    {"name": "Stretched", "parent": "UI", "components": [)" +
+      rect(R"("anchor_min": [0, 0], "anchor_max": [1, 0.5], "size": [-40, -40])") + R"(]},
+    {"name": "Inner", "parent": "Stretched", "components": [)" +
+      rect(R"("anchor_min": [0, 0], "anchor_max": [0, 0], "pivot": [0, 0], "size": [100, 100])") + R"(]},
     {"name": "Plain", "parent": "TopRight"}
   ]})";
   TestGame g{{scene}};
@@ -33,9 +41,9 @@ TEST(Screen, RectanglesLayOutInTheirParentsAndScaleWithTheCanvas) {
   const Case cases[] = {
       {"Centred", 1920, 1080, {860, 490, 200, 100}},
       {"TopRight", 1920, 1080, {1610, 20, 300, 50}},
-      {"Stretched", 1920, 1080, {20, 560, 1880, 500}},   // a negative size insets stretched anchors
+      {"Stretched", 1920, 1080, {20, 560, 1880, 500}},  // a negative size insets stretched anchors
       {"Inner", 1920, 1080, {20, 960, 100, 100}},
-      {"Plain", 1920, 1080, {1610, 20, 300, 50}},         // no rectangle: the parent's
+      {"Plain", 1920, 1080, {1610, 20, 300, 50}},  // no rectangle: the parent's
       {"Centred", 1280, 720, {1280 / 2.0f - 200 / 3.0f, 360 - 100 / 3.0f, 400 / 3.0f, 200 / 3.0f}},
       {"TopRight", 960, 1080, {950 - 300, 20, 300, 50}},  // matched by the height: reference pixels stay
   };
@@ -55,10 +63,12 @@ TEST(Screen, TheDrawListIsTheWorldThroughTheCameraThenTheCanvasInHierarchyOrder)
     {"name": "Back", "position": [12, 1, 0], "scale": [2, 1, 1], "components": [{"type": "SpriteRenderer", "fields": {"colour": [0, 1, 0, 1]}}]},
     {"name": "UI", "components": [{"type": "Canvas", "fields": {"reference_resolution": [1280, 720]}}]},
     {"name": "Panel", "parent": "UI", "components": [{"type": "Image", "fields": {"colour": [1, 1, 1, 0.5]}}]},
-    {"name": "Buy", "parent": "Panel", "components": [)" + rect(R"("size": [200, 80])") + R"(,
+    {"name": "Buy", "parent": "Panel", "components": [)" +
+              rect(R"("size": [200, 80])") + R"(,
       {"type": "Button", "fields": {"interactable": false, "disabled_colour": [0.5, 0.5, 0.5, 1]}}]},
     {"name": "BuyText", "parent": "Buy", "components": [{"type": "Label", "fields": {"text": "Buy", "font_size": 30, "alignment": "upper_left"}}]},
-    {"name": "Health", "parent": "UI", "components": [)" + rect(R"("size": [100, 10])") + R"(,
+    {"name": "Health", "parent": "UI", "components": [)" +
+              rect(R"("size": [100, 10])") + R"(,
       {"type": "Slider", "fields": {"value": 3, "max_value": 4}}]},
     {"name": "Hidden", "parent": "UI", "active": false, "components": [{"type": "Image"}]}
   ]})"}};
@@ -97,7 +107,8 @@ TEST(Screen, TheFollowCameraKeepsItsViewWithinTheBounds) {
     Vec3 hero;
     Vec3 camera;
   };
-  const Case cases[] = {{{0, 0, 0}, {0, 1, -10}}, {{-20, 0, 0}, {-6, 1, -10}}, {{29, 10, 0}, {26, 1, -10}}, {{5, -9, 0}, {5, -3, -10}}};
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 1, -10}}, {{-20, 0, 0}, {-6, 1, -10}}, {{29, 10, 0}, {26, 1, -10}}, {{5, -9, 0}, {5, -3, -10}}};
   for (const Case& c : cases) {
     g.object("Hero").transform().set_position(c.hero);
     g.frames(1);
@@ -109,13 +120,19 @@ TEST(Screen, BadRectanglesCanvasesAndSpritesAreRefusedNamingTheField) {
   const std::string at = R"(scene file "s.json", object "A", component )";
   const std::pair<std::string, std::string> cases[] = {
       {rect(R"("size": [-5, 10])"), at + R"("RectTransform", field "size": a rectangle's size may not be negative)"},
-      {rect(R"("anchor_min": [0, -0.5])"), at + R"("RectTransform", field "anchor_min": each part is from 0 to 1, found [0,-0.5])"},
-      {rect(R"("anchor_max": [1.5, 1])"), at + R"("RectTransform", field "anchor_max": each part is from 0 to 1, found [1.5,1])"},
-      {rect(R"("anchor_min": [0.8, 0], "anchor_max": [0.2, 1])"), at + R"("RectTransform", field "anchor_min": lies above or right of anchor_max)"},
-      {R"({"type": "Canvas"})", at + R"("Canvas", field "reference_resolution": a canvas may not stand inside another canvas ("UI"))"},
-      {R"({"type": "Image", "fields": {"sprite": "nothing"}})", at + R"("Image", field "sprite": no sprite asset named "nothing" in the build's asset list)"},
+      {rect(R"("anchor_min": [0, -0.5])"),
+       at + R"("RectTransform", field "anchor_min": each part is from 0 to 1, found [0,-0.5])"},
+      {rect(R"("anchor_max": [1.5, 1])"),
+       at + R"("RectTransform", field "anchor_max": each part is from 0 to 1, found [1.5,1])"},
+      {rect(R"("anchor_min": [0.8, 0], "anchor_max": [0.2, 1])"),
+       at + R"("RectTransform", field "anchor_min": lies above or right of anchor_max)"},
+      {R"({"type": "Canvas"})",
+       at + R"("Canvas", field "reference_resolution": a canvas may not stand inside another canvas ("UI"))"},
+      {R"({"type": "Image", "fields": {"sprite": "nothing"}})",
+       at + R"("Image", field "sprite": no sprite asset named "nothing" in the build's asset list)"},
       {R"({"type": "Label", "fields": {"alignment": "middle"}})",
-       at + R"("Label", field "alignment": is upper_, middle_ or lower_ followed by left, center or right, found "middle")"},
+       at +
+           R"("Label", field "alignment": is upper_, middle_ or lower_ followed by left, center or right, found "middle")"},
   };
   AssetTable assets;
   assets.add(Texture::filled("sheet", 16, 16, 0xFFFFFFFF));
@@ -130,7 +147,8 @@ TEST(Screen, BadRectanglesCanvasesAndSpritesAreRefusedNamingTheField) {
   };
   for (const auto& [component, message] : cases) {
     const std::string doc = R"({"name": "S", "objects": [{"name": "UI", "components": [{"type": "Canvas"}]},
-      {"name": "A", "parent": "UI", "components": [)" + component + "]}]}";
+      {"name": "A", "parent": "UI", "components": [)" +
+                            component + "]}]}";
     EXPECT_EQ(refusal(doc), message);
   }
   EXPECT_EQ(refusal(R"({"name": "S", "objects": [{"name": "A", "components": [)" + rect("") + "]}]}"),

@@ -127,10 +127,10 @@ TEST(Sequences, ASequenceAskedForOnAnInactiveObjectIsAnErrorAndTheRoutineGoesOn)
   g.start("S");
   g.object("A").set_active(false);
   g.call("Child", "Steps", "BothThenSay");
-  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{
-                               "error: Steps on 'Child', slow: cannot start a sequence on an inactive object",
-                               "error: Steps on 'Child', fast: cannot start a sequence on an inactive object",
-                               "child after"}));
+  EXPECT_EQ(g.new_lines(),
+            (std::vector<std::string>{"error: Steps on 'Child', slow: cannot start a sequence on an inactive object",
+                                      "error: Steps on 'Child', fast: cannot start a sequence on an inactive object",
+                                      "child after"}));
   EXPECT_EQ(g.game().scheduler().waiting(), 0u);
 }
 

@@ -148,7 +148,7 @@ TEST(MoveTowards, StepsByAtMostTheStepAndLandsExactly) {
     at = next;
     ++steps;
   }
-  EXPECT_EQ(steps, 5);  // 0.7 x 4 = 2.8, then the last 0.2
+  EXPECT_EQ(steps, 5);    // 0.7 x 4 = 2.8, then the last 0.2
   EXPECT_EQ(at, target);  // exactly, not nearly: a patrol compares for arrival
 
   EXPECT_EQ(move_towards({5, 5, 5}, {5, 5, 5}, 0), (Vec3{5, 5, 5}));
@@ -179,12 +179,10 @@ TEST(Vectors, DotCrossNormaliseAndClampMagnitude) {
     Vec3 expected;
   };
   const Case cases[] = {
-      {{3, 0, 4}, 10, {3, 0, 4}},      // shorter: unchanged, bit for bit
-      {{3, 0, 4}, 5, {3, 0, 4}},       // exactly as long: unchanged
-      {{3, 0, 4}, 2.5f, {1.5f, 0, 2}}, // longer: shortened, direction kept
-      {{0, -8, 0}, 2, {0, -2, 0}},
-      {{0, 0, 0}, 0, {0, 0, 0}},
-      {{1, 1, 1}, 0, {0, 0, 0}},
+      {{3, 0, 4}, 10, {3, 0, 4}},       // shorter: unchanged, bit for bit
+      {{3, 0, 4}, 5, {3, 0, 4}},        // exactly as long: unchanged
+      {{3, 0, 4}, 2.5f, {1.5f, 0, 2}},  // longer: shortened, direction kept
+      {{0, -8, 0}, 2, {0, -2, 0}},     {{0, 0, 0}, 0, {0, 0, 0}}, {{1, 1, 1}, 0, {0, 0, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.v.x << ", " << c.v.y << ", " << c.v.z << " at most " << c.max);

@@ -1,7 +1,8 @@
 // The orbit camera: its first placement, the free corner, the pitch limits and the wheel.
+#include "media/camera_holder.hpp"
+
 #include <gtest/gtest.h>
 
-#include "media/camera_holder.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {
@@ -74,9 +75,8 @@ TEST_F(Orbit, TheTopLeftCornerIsFreeScaledByDotsPerInch) {
     bool turns;
   };
   const Case cases[] = {
-      {100, 379, 249, false}, {100, 380, 249, true}, {100, 379, 250, true},
-      {200, 379, 249, false}, {200, 380, 100, true},
-      {400, 759, 499, false}, {400, 760, 499, true}, {400, 759, 500, true},
+      {100, 379, 249, false}, {100, 380, 249, true},  {100, 379, 250, true}, {200, 379, 249, false},
+      {200, 380, 100, true},  {400, 759, 499, false}, {400, 760, 499, true}, {400, 759, 500, true},
   };
   for (const Case& c : cases) {
     TestGame t({kScene});
@@ -91,7 +91,8 @@ TEST_F(Orbit, TheTopLeftCornerIsFreeScaledByDotsPerInch) {
     t.frames(1);
     auto& cam = t.component<CameraHolder>("Camera");
     EXPECT_EQ(std::fabs(cam.x - 30) > 1e-3f, c.turns) << c.dpi << " " << c.px << " " << c.from_top;
-    EXPECT_EQ(t.object("Camera").transform().position() != before, c.turns) << c.dpi << " " << c.px << " " << c.from_top;
+    EXPECT_EQ(t.object("Camera").transform().position() != before, c.turns)
+        << c.dpi << " " << c.px << " " << c.from_top;
     EXPECT_EQ(t.game().cursor().visible, !c.turns);
     if (!c.turns) {
       // The wheel's change waits: placed at 7 in the first frame that gets past the corner.

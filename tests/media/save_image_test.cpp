@@ -22,7 +22,8 @@ struct Gallery : ::testing::Test {
   Texture sheet = Texture::filled("sheet", 4, 2, 0);
   void SetUp() override {
     for (std::int32_t y = 0; y < 2; ++y)
-      for (std::int32_t x = 0; x < 4; ++x) sheet.set_rgba(x, y, 0x10203000u + static_cast<std::uint32_t>(y * 4 + x) * 0x01010101u + 0xffu);
+      for (std::int32_t x = 0; x < 4; ++x)
+        sheet.set_rgba(x, y, 0x10203000u + static_cast<std::uint32_t>(y * 4 + x) * 0x01010101u + 0xffu);
     g.game().assets().add(sheet);
     g.game().assets().add(Sprite{"star", "sheet", {1, 0, 1, 1}});
     g.start("Gallery");
@@ -64,8 +65,9 @@ TEST_F(Gallery, APictureThisRunDidNotWriteIsNeverReplaced) {
   std::filesystem::create_directory(g.folder() + "/Star1");
   g.put_file("/Star1/20240305140709042.png", "an earlier run's picture");
   save("saveimage0");
-  EXPECT_EQ(g.new_lines(), std::vector<std::string>{"error: Save_image on 'Camera', saveimage0: picture \"/Star1/20240305140709042.png\" "
-                                                    "not saved: a file of that name is there from before this run"});
+  EXPECT_EQ(g.new_lines(), std::vector<std::string>{
+                               "error: Save_image on 'Camera', saveimage0: picture \"/Star1/20240305140709042.png\" "
+                               "not saved: a file of that name is there from before this run"});
   EXPECT_EQ(g.file("/Star1/20240305140709042.png"), "an earlier run's picture");
 }
 

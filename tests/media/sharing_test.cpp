@@ -1,7 +1,8 @@
 // The share sheet and the store link as the phone receives them.
+#include "media/sharing.hpp"
+
 #include <gtest/gtest.h>
 
-#include "media/sharing.hpp"
 #include "platform/phone/android.hpp"
 #include "support/test_game.hpp"
 
@@ -61,7 +62,8 @@ TEST(Sharing, TheShareSheetOpensAfterTheFrameOfThePress) {
   g.call("ShareCustom", "shareitfacebook", "OnAndroidTextSharingClick");
   const auto& offs = Android(g.game()).hand_offs();
   ASSERT_EQ(offs.size(), 2u);
-  EXPECT_EQ(offs[0].what, share_sheet("Glint Vale", "https://play.google.com/store/apps/details?id=com.Korvel.GlintVale"));
+  EXPECT_EQ(offs[0].what,
+            share_sheet("Glint Vale", "https://play.google.com/store/apps/details?id=com.Korvel.GlintVale"));
   EXPECT_EQ(offs[1].what, share_sheet("Try it", "a link"));
   // The first press's frame: the late per-frame phase still saw nothing handed over.
   EXPECT_EQ(offs[0].frame, 2u);
@@ -95,11 +97,15 @@ TEST(PhoneBridge, RefusesWhatTheClassesDoNotHave) {
   };
   auto intent = android.new_object("android.content.Intent");
   const auto intentClass = android.java_class("android.content.Intent");
-  EXPECT_EQ(message([&] { android.java_class("android.content.Intnet"); }), "no Android class named android.content.Intnet");
+  EXPECT_EQ(message([&] { android.java_class("android.content.Intnet"); }),
+            "no Android class named android.content.Intnet");
   EXPECT_EQ(message([&] { intent.call("setActon", {"x"}); }), "no method setActon(text) on android.content.Intent");
   EXPECT_EQ(message([&] { intent.call("putExtra", {"x"}); }), "no method putExtra(text) on android.content.Intent");
-  EXPECT_EQ(message([&] { intentClass.get_static("ACTION_SENDTO"); }), "no static field ACTION_SENDTO on android.content.Intent");
-  EXPECT_EQ(message([&] { intentClass.call_static("createChooser", {"x", "Share Via"}); }),
+  EXPECT_EQ(message([&] { intentClass.get_static("ACTION_SENDTO"); }),
+            "no static field ACTION_SENDTO on android.content.Intent");
+  EXPECT_EQ(message([&] {
+              intentClass.call_static("createChooser", {"x", "Share Via"});
+            }),
             "no method createChooser(text, text) on android.content.Intent");
   EXPECT_EQ(message([&] { android.current_activity().call("startActivity", {"x"}); }),
             "no method startActivity(text) on android.app.Activity");

@@ -44,11 +44,16 @@ TEST_F(SoundToggles, EachRoutineSwitchesItsSource) {
     bool on;
   };
   const Case cases[] = {
-      {"SoundFX", "TurnOFF", "Jump", false},           {"SoundFX", "TurnON", "Jump", true},
-      {"Enable_music", "Disablemusic", "Music", false}, {"Enable_music", "Enablemusic", "Music", true},
-      {"intro_music", "Enablemusic1", "Track1", true},  {"intro_music", "Disablemusic1", "Track1", false},
-      {"intro_music", "Enablemusic2", "Track2", true},  {"intro_music", "Disablemusic2", "Track2", false},
-      {"Trap_Sound", "enablesound", "TrapNoise", true}, {"Trap_Sound", "disablesound", "TrapNoise", false},
+      {"SoundFX", "TurnOFF", "Jump", false},
+      {"SoundFX", "TurnON", "Jump", true},
+      {"Enable_music", "Disablemusic", "Music", false},
+      {"Enable_music", "Enablemusic", "Music", true},
+      {"intro_music", "Enablemusic1", "Track1", true},
+      {"intro_music", "Disablemusic1", "Track1", false},
+      {"intro_music", "Enablemusic2", "Track2", true},
+      {"intro_music", "Disablemusic2", "Track2", false},
+      {"Trap_Sound", "enablesound", "TrapNoise", true},
+      {"Trap_Sound", "disablesound", "TrapNoise", false},
   };
   for (const Case& c : cases) {
     g.call("Switches", c.component, c.routine);
@@ -93,9 +98,9 @@ TEST_F(SoundToggles, MusicSwitchedOffPlaysAgainInTheSceneLoadedAnew) {
 TEST_F(SoundToggles, NoSourceOrNoReferenceSwitchesNothing) {
   g.call("Broken", "Enable_music", "Enablemusic");
   g.call("Broken", "SoundFX", "TurnOFF");
-  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{
-                               "error: Enable_music on 'Broken', Enablemusic: 'Silent' has no AudioSource",
-                               "error: SoundFX on 'Broken', TurnOFF: SoundFX.jump on 'Broken' is not set"}));
+  EXPECT_EQ(g.new_lines(),
+            (std::vector<std::string>{"error: Enable_music on 'Broken', Enablemusic: 'Silent' has no AudioSource",
+                                      "error: SoundFX on 'Broken', TurnOFF: SoundFX.jump on 'Broken' is not set"}));
   EXPECT_TRUE(source("Jump").enabled());
 }
 

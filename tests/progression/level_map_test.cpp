@@ -1,5 +1,7 @@
 // The level-select map: coin displays fill the labels from the record files, map entries lock or
 // open each level and light its stars.
+#include "progression/level_map.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "progression/level_map.hpp"
 #include "storage/format/record_format.hpp"
 #include "support/test_game.hpp"
 
@@ -23,11 +24,11 @@ struct LevelNames {
   const char* entry;
 };
 const LevelNames kNames[15] = {
-    {"Load_Game", "Level1Load"},    {"Load_Game2", "Load_Level2"},  {"LoadGame3", "LoadLevel3"},
-    {"LoadGame4", "LoadLevel4"},    {"LoadGame5", "LoadLevel5"},    {"LoadGame6", "LoadLevel6"},
-    {"LoadGame7", "Loadlevel7"},    {"LoadGame8", "LoadLevel8"},    {"LoadGame9", "LoadLevel9"},
-    {"LoadGame10", "LoadLevel10"},  {"LoadGame11", "LoadLevel11"},  {"LoadGame12", "LoadLevel12"},
-    {"LoadGame13", "LoadLevel13"},  {"LoadGame14", "LoadLevel14"},  {"LoadGame15", "LoadLevel15"},
+    {"Load_Game", "Level1Load"},   {"Load_Game2", "Load_Level2"}, {"LoadGame3", "LoadLevel3"},
+    {"LoadGame4", "LoadLevel4"},   {"LoadGame5", "LoadLevel5"},   {"LoadGame6", "LoadLevel6"},
+    {"LoadGame7", "Loadlevel7"},   {"LoadGame8", "LoadLevel8"},   {"LoadGame9", "LoadLevel9"},
+    {"LoadGame10", "LoadLevel10"}, {"LoadGame11", "LoadLevel11"}, {"LoadGame12", "LoadLevel12"},
+    {"LoadGame13", "LoadLevel13"}, {"LoadGame14", "LoadLevel14"}, {"LoadGame15", "LoadLevel15"},
 };
 
 std::string level_file(int level) { return "/Level" + std::to_string(level) + ".fun"; }
@@ -51,7 +52,8 @@ json level_objects(int n, const std::string& initial_score, Listing listing) {
   objects.push_back(object_json(obj(n, "Button"), true, {{{"type", "Button"}, {"fields", {{"interactable", true}}}}}));
   objects.push_back(object_json(obj(n, "UnlockText"), true));
   objects.push_back(object_json(obj(n, "Lock"), true));
-  for (int s = 1; s <= 3; ++s) objects.push_back(object_json(obj(n, ("Star" + std::to_string(s) + "_").c_str()), false));
+  for (int s = 1; s <= 3; ++s)
+    objects.push_back(object_json(obj(n, ("Star" + std::to_string(s) + "_").c_str()), false));
 
   const json display = {{"type", kNames[n - 1].display}, {"fields", {{"coin1", obj(n, "Score")}}}};
   const json entry = {{"type", kNames[n - 1].entry},
@@ -105,8 +107,8 @@ struct EntryState {
   bool operator==(const EntryState&) const = default;
 };
 std::ostream& operator<<(std::ostream& os, const EntryState& s) {
-  return os << "{pressable " << s.pressable << ", unlock text " << s.unlock_text << ", lock " << s.lock
-            << ", score " << s.score_text << s.score_ui << ", stars " << s.stars[0] << s.stars[1] << s.stars[2] << "}";
+  return os << "{pressable " << s.pressable << ", unlock text " << s.unlock_text << ", lock " << s.lock << ", score "
+            << s.score_text << s.score_ui << ", stars " << s.stars[0] << s.stars[1] << s.stars[2] << "}";
 }
 
 const EntryState kLaidOut{true, true, true, false, false, {false, false, false}};
@@ -144,7 +146,8 @@ TEST(LevelMap, WithoutRecordFilesEveryEntryLocksAndEveryDisplaySaysDataNotFound)
     }
     if (initial == "Coins") {
       ASSERT_EQ(count_errors(lines), 1u);
-      const auto error = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("error: ", 0) == 0; });
+      const auto error =
+          std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("error: ", 0) == 0; });
       EXPECT_EQ(error->rfind("error: Level1Load on 'Entry1'", 0), 0u) << *error;
     } else {
       EXPECT_EQ(lines.size(), 15u);  // nothing but the displays' lines: no store errors, no failures
@@ -160,16 +163,34 @@ TEST(LevelMap, SavedCountAgainstEachLevelsThresholds) {
     bool parse_fails = false;
   };
   const Row rows[] = {
-      {1, "70", kLaidOut},     {1, "71", open_with(1)},  {1, "150", open_with(1)},  {1, "151", open_with(2)},
-      {1, "200", open_with(2)}, {1, "201", open_with(3)},
-      {2, "70", kLaidOut},     {2, "150", kLaidOut},     {2, "151", open_with(1)},  {2, "250", open_with(1)},
-      {2, "251", open_with(2)}, {2, "500", open_with(2)}, {2, "501", open_with(3)},
-      {3, "70", kLaidOut},     {3, "71", open_with(1)},  {3, "190", open_with(1)},  {3, "191", open_with(2)},
-      {3, "200", open_with(2)}, {3, "201", open_with(3)},
+      {1, "70", kLaidOut},
+      {1, "71", open_with(1)},
+      {1, "150", open_with(1)},
+      {1, "151", open_with(2)},
+      {1, "200", open_with(2)},
+      {1, "201", open_with(3)},
+      {2, "70", kLaidOut},
+      {2, "150", kLaidOut},
+      {2, "151", open_with(1)},
+      {2, "250", open_with(1)},
+      {2, "251", open_with(2)},
+      {2, "500", open_with(2)},
+      {2, "501", open_with(3)},
+      {3, "70", kLaidOut},
+      {3, "71", open_with(1)},
+      {3, "190", open_with(1)},
+      {3, "191", open_with(2)},
+      {3, "200", open_with(2)},
+      {3, "201", open_with(3)},
       // Counter texts: leading zeros and surrounding spaces parse; anything else ends the routine
       // before the entry changes.
-      {3, "0071", open_with(1)}, {1, "0071", open_with(1)}, {3, " 191 ", open_with(2)}, {3, "-500", kLaidOut},
-      {3, "abc", kLaidOut, true}, {1, "abc", kLaidOut, true}, {3, "2147483648", kLaidOut, true},
+      {3, "0071", open_with(1)},
+      {1, "0071", open_with(1)},
+      {3, " 191 ", open_with(2)},
+      {3, "-500", kLaidOut},
+      {3, "abc", kLaidOut, true},
+      {1, "abc", kLaidOut, true},
+      {3, "2147483648", kLaidOut, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("level " + std::to_string(row.level) + " saved \"" + row.saved + "\"");
@@ -236,7 +257,8 @@ TEST(LevelMap, ASavedTextNeitherForgesALogLineNorFloodsTheErrorThatQuotesIt) {
     const auto lines = g.new_lines();
     ASSERT_EQ(count_errors(lines), 1u);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Level has been saved."), 0);
-    const auto error = *std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("error: ", 0) == 0; });
+    const auto error =
+        *std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("error: ", 0) == 0; });
     EXPECT_EQ(error.find('\n'), std::string::npos);
     EXPECT_EQ(error.find('\0'), std::string::npos);
     if (coins == forged) {

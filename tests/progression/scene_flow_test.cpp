@@ -1,12 +1,13 @@
 // Scene flow: resuming from the main menu, background loads by build index, and the progress flags
 // shown when a scene starts.
+#include "progression/scene_flow.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "progression/scene_flow.hpp"
 #include "storage/format/record_format.hpp"
 #include "support/test_game.hpp"
 
@@ -146,7 +147,8 @@ TEST(Nextlevel, OnAnObjectThatSurvivesTheSceneASupersededLoadIsPolledUntilTheSce
   g.call("Loader", "Nextlevel", "LoadLevel", json::array({2}));  // a frame later, supersedes the first
   for (int frame = 0; frame < 3; ++frame) {
     EXPECT_EQ(g.game().scene_name(), "Menu") << frame;
-    EXPECT_EQ(g.game().scheduler().waiting(), 2u) << "both still polled, " << frame << " frames after the second request";
+    EXPECT_EQ(g.game().scheduler().waiting(), 2u)
+        << "both still polled, " << frame << " frames after the second request";
     g.frames(1);
   }
   EXPECT_EQ(g.game().scene_name(), "Level3");
@@ -245,8 +247,8 @@ TEST(ProgressFlags, DeleteSaveForgetsTheZoneMarkFromTheNextLoadOn) {
 // The eight objects in the order the component lists them; the first value: active on the first
 // run.
 const std::pair<const char*, bool> kIntroObjects[] = {
-    {"timeline", true}, {"camera1", true}, {"camera2", false}, {"canvas", false},
-    {"orbsgamobject", true}, {"rays", true}, {"boxorbs", true}, {"simpleorb", false},
+    {"timeline", true},      {"camera1", true}, {"camera2", false}, {"canvas", false},
+    {"orbsgamobject", true}, {"rays", true},    {"boxorbs", true},  {"simpleorb", false},
 };
 
 std::string intro_scene(bool initially_active) {
@@ -263,11 +265,13 @@ std::string intro_scene(bool initially_active) {
 TEST(Loadintroanime, ShowsTheIntroUntilItWasSeenThenTheSceneAfterIt) {
   for (bool seen : {false, true}) {
     for (bool initially_active : {false, true}) {
-      SCOPED_TRACE(std::string(seen ? "seen" : "first run") + (initially_active ? ", laid out active" : ", laid out hidden"));
+      SCOPED_TRACE(std::string(seen ? "seen" : "first run") +
+                   (initially_active ? ", laid out active" : ", laid out hidden"));
       TestGame g({intro_scene(initially_active)});
       if (seen) g.put_file("/introanime.fun", format::encode({"intro_anime_data", {{"introanime", "x"}}}));
       g.start("Intro");
-      for (const auto& [name, first_run] : kIntroObjects) EXPECT_EQ(g.active(name), seen ? !first_run : first_run) << name;
+      for (const auto& [name, first_run] : kIntroObjects)
+        EXPECT_EQ(g.active(name), seen ? !first_run : first_run) << name;
       EXPECT_TRUE(g.new_lines().empty());
     }
   }

@@ -1,10 +1,11 @@
 // Scene pictures: where things are drawn, what the SVG says, and that a run gives the same bytes.
+#include "report/picture.hpp"
+
 #include <gtest/gtest.h>
 
-#include "platform/engine/png.hpp"
-#include "report/picture.hpp"
-#include "report/text.hpp"
 #include "game/registry.hpp"
+#include "platform/engine/png.hpp"
+#include "report/text.hpp"
 #include "support/test_game.hpp"
 #include "support/xml_check.hpp"
 
@@ -53,9 +54,11 @@ TEST(ScenePicture, ARotatedColliderIsDrawnTurned) {
   // Its corners as the SVG writes them: one lies on the x axis.
   const Point right = p.view.to_pixel(std::sqrt(2.0), 0);
   bool found = false;
-  for (const Point& c : p.objects.at(0).marks.at(0).points) found = found || (std::abs(c.x - right.x) < 0.01 && std::abs(c.y - right.y) < 0.01);
+  for (const Point& c : p.objects.at(0).marks.at(0).points)
+    found = found || (std::abs(c.x - right.x) < 0.01 && std::abs(c.y - right.y) < 0.01);
   EXPECT_TRUE(found);
-  EXPECT_NE(to_svg(p).find("<polygon points=\"115.94,183.88 183.82,116 115.94,48.12 48.06,116\""), std::string::npos) << to_svg(p);
+  EXPECT_NE(to_svg(p).find("<polygon points=\"115.94,183.88 183.82,116 115.94,48.12 48.06,116\""), std::string::npos)
+      << to_svg(p);
 }
 
 TEST(ScenePicture, ACameraShowsItsViewAndNothingOutsideIt) {
@@ -77,7 +80,8 @@ TEST(ScenePicture, ACameraShowsItsViewAndNothingOutsideIt) {
   // Nothing far off the view is drawn: "Far" lies outside the picture.
   EXPECT_LT(p.view.to_pixel(-30, 0).x, 0);
   try {
-    testing::build_of({R"({"name": "S", "objects": [{"name": "Eye", "components": [{"type": "Camera", "fields": {"aspect": 0}}]}]})"});
+    testing::build_of(
+        {R"({"name": "S", "objects": [{"name": "Eye", "components": [{"type": "Camera", "fields": {"aspect": 0}}]}]})"});
     ADD_FAILURE() << "a camera of no width loaded";
   } catch (const std::exception& e) {
     EXPECT_NE(std::string(e.what()).find("aspect"), std::string::npos) << e.what();
@@ -108,20 +112,22 @@ TEST(ScenePicture, SvgHoldsLabelTextsAndNamesAndTellsHowPartsStand) {
   EXPECT_EQ(group("Hidden"), "") << "inactive objects are left out by default";
   PictureOptions faded;
   faded.show_inactive = true;
-  EXPECT_NE(to_svg(draw_scene(g.game(), faded)).find("class=\"object inactive\" data-name=\"Hidden\""), std::string::npos);
+  EXPECT_NE(to_svg(draw_scene(g.game(), faded)).find("class=\"object inactive\" data-name=\"Hidden\""),
+            std::string::npos);
 }
 
 TEST(ScenePicture, OddCharactersInNamesAndTextsGiveWellFormedSvgAndAPng) {
   // As JSON escapes in the scene, and as the scene's name comes out of it.
   const std::pair<std::string, std::string> odd[] = {
-      {R"(\uFFFE)", "\xEF\xBF\xBE"}, {R"(\uFFFF)", "\xEF\xBF\xBF"}, {R"(\uFDD0)", "\xEF\xB7\x90"},
-      {R"(\uDBFF\uDFFF)", "\xF4\x8F\xBF\xBF"},  // U+10FFFF
+      {R"(\uFFFE)", "\xEF\xBF\xBE"},       {R"(\uFFFF)", "\xEF\xBF\xBF"},
+      {R"(\uFDD0)", "\xEF\xB7\x90"},       {R"(\uDBFF\uDFFF)", "\xF4\x8F\xBF\xBF"},  // U+10FFFF
       {R"(\u0001\u0085)", "\x01\xC2\x85"},
   };
   for (const auto& [escaped, text] : odd) {
     SCOPED_TRACE(escaped);
     TestGame g({R"({"name": "S)" + escaped + R"(", "objects": [
-      {"name": "O)" + escaped + R"(", "components": [{"type": "Label", "fields": {"text": "T)" + escaped + R"("}}]}]})"});
+      {"name": "O)" +
+                escaped + R"(", "components": [{"type": "Label", "fields": {"text": "T)" + escaped + R"("}}]}]})"});
     g.start("S" + text);
     const Picture p = draw_scene(g.game());
     const std::string svg = to_svg(p);
@@ -153,9 +159,9 @@ TEST(ScenePicture, TheSameRunGivesTheSameBytes) {
 TEST(ScenePicture, PrintableKeepsUtf8AndReplacesTheRest) {
   EXPECT_EQ(printable("Level1"), "Level1");
   EXPECT_EQ(printable("caf\xC3\xA9"), "caf\xC3\xA9");
-  EXPECT_EQ(printable("\xC3"), "\uFFFD");                  // cut short
-  EXPECT_EQ(printable("\xC0\xAF"), "\uFFFD\uFFFD");        // overlong
-  EXPECT_EQ(printable("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD");  // a surrogate
+  EXPECT_EQ(printable("\xC3"), "\uFFFD");                                                  // cut short
+  EXPECT_EQ(printable("\xC0\xAF"), "\uFFFD\uFFFD");                                        // overlong
+  EXPECT_EQ(printable("\xED\xA0\x80"), "\uFFFD\uFFFD\uFFFD");                              // a surrogate
   EXPECT_EQ(printable("\xEF\xBF\xBE\xF4\x8F\xBF\xBF\xEF\xB7\x90"), "\uFFFD\uFFFD\uFFFD");  // noncharacters
   EXPECT_EQ(printable("abcdef", 3), "abc\u2026");
 }

@@ -33,16 +33,19 @@ void expect_like_kept(const std::string& kept_file, const std::string& made_png)
   std::size_t differing = 0;
   for (std::size_t i = 0; i < made.pixels.size(); i += 4) {
     int most = 0;
-    for (std::size_t k = 0; k < 4; ++k) most = std::max(most, std::abs(int(made.pixels[i + k]) - int(kept.pixels[i + k])));
+    for (std::size_t k = 0; k < 4; ++k)
+      most = std::max(most, std::abs(int(made.pixels[i + k]) - int(kept.pixels[i + k])));
     differing += most > 16;
   }
   const std::size_t pixels = made.pixels.size() / 4;
-  EXPECT_LE(differing, pixels / 500) << kept_file << ": " << differing << " of " << pixels << " pixels differ; if the change was "
+  EXPECT_LE(differing, pixels / 500) << kept_file << ": " << differing << " of " << pixels
+                                     << " pixels differ; if the change was "
                                      << "meant, make the pictures again (see the top of this file)";
 }
 
 TEST(ReferencePicture, TheSampleLevelLooksAsKept) {
-  expect_like_kept(GLINTVALE_REPORT_DATA "/level1.png", to_png(snapshot(game_registry(), GLINTVALE_GAME_DIR "/scenes/level1.json", std::nullopt)));
+  expect_like_kept(GLINTVALE_REPORT_DATA "/level1.png",
+                   to_png(snapshot(game_registry(), GLINTVALE_GAME_DIR "/scenes/level1.json", std::nullopt)));
 }
 
 // The texts that a player can read: those that no later opaque item covers whole.

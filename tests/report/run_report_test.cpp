@@ -1,5 +1,7 @@
 // The report of a run: what the page holds after a failing scenario, the index of a suite, and
 // watch lists that cannot be read.
+#include "report/run_report.hpp"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,7 +9,6 @@
 #include <sstream>
 
 #include "game/registry.hpp"
-#include "report/run_report.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario/steps.hpp"
 #include "scenario/suite.hpp"
@@ -52,8 +53,10 @@ TEST(RunReport, EachTapSaysWhatItReachedAndTheStripShowsTheRun) {
   const RecordedRun run = run_with_report(game_registry(), o, dir.path() + "/index.html", out, err);
   ASSERT_EQ(run.code, scenario::exit_passed) << err.str();
   const std::string page = read(dir.path() + "/index.html");
-  EXPECT_NE(page.find(">the tap at [600, 810] reached &quot;GameOverPanel&quot;, which takes no press<"), std::string::npos);
-  EXPECT_NE(page.find(">the tap at [960, 810] reached &quot;RetryButton&quot; and pressed &quot;RetryButton&quot;<"), std::string::npos);
+  EXPECT_NE(page.find(">the tap at [600, 810] reached &quot;GameOverPanel&quot;, which takes no press<"),
+            std::string::npos);
+  EXPECT_NE(page.find(">the tap at [960, 810] reached &quot;RetryButton&quot; and pressed &quot;RetryButton&quot;<"),
+            std::string::npos);
   EXPECT_GT(count(page, "<figure><img alt=\"frame "), 10u);
 }
 
@@ -81,8 +84,9 @@ TEST(RunReport, AFailingScenarioOpensOnItsFailingStepWithAPictureAtEachExpectati
   std::vector<std::string> spans;
   for (auto it = std::sregex_iterator(page.begin(), page.end(), span); it != std::sregex_iterator(); ++it)
     spans.push_back((*it)[1].str());
-  EXPECT_EQ(spans, (std::vector<std::string>{"frames 0\u20131", "at frame 1", "at frame 1", "frames 1\u20133", "at frame 3",
-                                             "at frame 3", "frames 3\u20135", "at frame 5", "at frame 5"}));
+  EXPECT_EQ(spans,
+            (std::vector<std::string>{"frames 0\u20131", "at frame 1", "at frame 1", "frames 1\u20133", "at frame 3",
+                                      "at frame 3", "frames 3\u20135", "at frame 5", "at frame 5"}));
   // Steps 2, 8 and 9 are the expectations that ran.
   EXPECT_EQ(count(page, "class=\"scene-picture\""), 3u);
   // The coin sum and the label: 0, then 10 in frame 2 and 30 in frame 4; the jumps stay 2.
@@ -114,7 +118,8 @@ TEST(RunReport, AFailingExpectationAfterThePictureLimitStillHasItsPicture) {
   std::ofstream(dir.path() + "/sign.json")
       << R"({"name": "Sign", "objects": [{"name": "Sign", "components": [{"type": "Label", "fields": {"text": "a"}}]}]})";
   std::string steps = R"({"do": "frames", "count": 1})";
-  for (std::size_t i = 0; i <= ReportLimits{}.pictures; ++i) steps += R"(, {"do": "expect_label", "object": "Sign", "text": "a"})";
+  for (std::size_t i = 0; i <= ReportLimits{}.pictures; ++i)
+    steps += R"(, {"do": "expect_label", "object": "Sign", "text": "a"})";
   std::ofstream(dir.path() + "/s.json") << R"({"build": "build.json", "scene": "Sign", "steps": [)" << steps
                                         << R"(, {"do": "expect_label", "object": "Sign", "text": "b"}]})";
   scenario::Options o;
@@ -149,13 +154,15 @@ TEST(RunReport, ASuiteGetsAPagePerScenarioAndAnIndexInOrder) {
   std::vector<RunSummary> runs;
   for (const auto& r : recorders) runs.push_back(r->summary());
   const std::string index = index_html(runs);
-  const auto first = index.find("href=\"001-failing_run.html\""), second = index.find("href=\"002-coin_label_reset.html\"");
+  const auto first = index.find("href=\"001-failing_run.html\""),
+             second = index.find("href=\"002-coin_label_reset.html\"");
   EXPECT_NE(first, std::string::npos);
   EXPECT_NE(second, std::string::npos);
   EXPECT_LT(first, second);
   EXPECT_NE(index.find("<h1>1 passed, 1 failed</h1>"), std::string::npos);
   // Each failure's reason on its row.
-  EXPECT_NE(index.find("<td class=\"reason\">" + failing + ":15:5: step 9 (expect_label) failed at frame 5; note:     four coins"),
+  EXPECT_NE(index.find("<td class=\"reason\">" + failing +
+                       ":15:5: step 9 (expect_label) failed at frame 5; note:     four coins"),
             std::string::npos)
       << index;
   EXPECT_NE(read(dir.path() + "/002-coin_label_reset.html").find("verdict passed"), std::string::npos);
@@ -169,7 +176,8 @@ TEST(RunReport, AWatchListThatNamesNothingIsMalformed) {
            {R"(["CoinText"])", "watch entry 1: an entry is {\"label\": OBJECT}"},
            {R"([{"label": ""}])", "watch entry 1: \"label\" must name an object with a label"},
            {R"([{"object": "Hero", "component": "Jump", "field": "x"}])", "watch entry 1: no component type \"Jump\""},
-           {R"([{"object": "Hero", "component": "JumpAbility", "field": "jumps"}])", "JumpAbility has no field \"jumps\""}}) {
+           {R"([{"object": "Hero", "component": "JumpAbility", "field": "jumps"}])",
+            "JumpAbility has no field \"jumps\""}}) {
     const std::string file = dir.path() + "/watch.json";
     std::ofstream(file) << R"({"build": ")" << build << R"(", "scene": "Level1", "watch": )" << watch
                         << R"(, "steps": [{"do": "frames", "count": 1}]})";
@@ -208,8 +216,9 @@ TEST(RunReport, ThePageKeepsWithinItsLimitsAndSaysWhatItLeftOut) {
   const std::string page = read(dir.path() + "/index.html");
   EXPECT_EQ(count(page, "class=\"scene-picture\""), 1u);
   EXPECT_EQ(count(page, "<h3 class=\"legend\">"), 2u) << "the coin sum and one watched value";
-  for (const char* said : {"2 more watched values were left out", "1 expectations have no picture", " more objects not drawn: a picture shows at most 1.",
-                           " more not kept</span>", " more log lines were not kept."})
+  for (const char* said : {"2 more watched values were left out", "1 expectations have no picture",
+                           " more objects not drawn: a picture shows at most 1.", " more not kept</span>",
+                           " more log lines were not kept."})
     EXPECT_NE(page.find(said), std::string::npos) << said;
 }
 

@@ -1,11 +1,12 @@
 // Pictures of the screen: the draw list's colours land where it puts them, texts break to fit
 // their labels, the collider overlay is switched on, and the same frame gives the same bytes.
+#include "report/screen_picture.hpp"
+
 #include <gtest/gtest.h>
 
 #include "game/registry.hpp"
 #include "platform/engine/png.hpp"
 #include "report/filmstrip.hpp"
-#include "report/screen_picture.hpp"
 #include "report/snapshot.hpp"
 #include "support/test_game.hpp"
 

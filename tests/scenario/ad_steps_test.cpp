@@ -24,22 +24,26 @@ class AdSteps : public scenario_test::GameSteps {
       {"name": "Hero", "tag": "Player"}]})";
   }
   void settings(const std::string& ads) {
-    std::ofstream(folder_.path() + "/build.json") << R"({"name": "t", "scenes": ["level.json"], "settings": {"ads": "ads.json"}})";
+    std::ofstream(folder_.path() + "/build.json")
+        << R"({"name": "t", "scenes": ["level.json"], "settings": {"ads": "ads.json"}})";
     std::ofstream(folder_.path() + "/ads.json") << ads;
   }
 };
 
 TEST_F(AdSteps, SettingsGiveTheDefaultsAndAFieldTheSceneSetsKeepsItsValue) {
-  EXPECT_EQ(play(R"({"do": "expect_field", "object": "Chest", "component": "Treasure_video", "field": "App_ID", "value": "from-settings"},
+  EXPECT_EQ(
+      play(
+          R"({"do": "expect_field", "object": "Chest", "component": "Treasure_video", "field": "App_ID", "value": "from-settings"},
     {"do": "expect_field", "object": "Chest", "component": "Treasure_video", "field": "Reward_ads_id", "value": "test-rewarded-unit"},
     {"do": "expect_field", "object": "Manager", "component": "Adsmanager", "field": "Intersitial_Ads_id", "value": "own-unit"},
     {"do": "expect_ad_sdk", "initialized": ["from-settings", "from-settings"]})"),
-            0)
+      0)
       << err_;
 }
 
 TEST_F(AdSteps, BadSettingsAreAClearErrorBeforeAnythingRuns) {
-  for (const char* bad : {R"({"app_id": 7})", R"({"rewarded_unit": "x"})", R"({"test_network": {"default": {"fill": "yes"}}})", "{"}) {
+  for (const char* bad :
+       {R"({"app_id": 7})", R"({"rewarded_unit": "x"})", R"({"test_network": {"default": {"fill": "yes"}}})", "{"}) {
     settings(bad);
     EXPECT_EQ(play(R"({"do": "frames", "count": 1})"), 2) << bad;
     EXPECT_NE(err_.find("ads.json"), std::string::npos) << err_;
@@ -90,21 +94,27 @@ TEST_F(AdSteps, TheNetworkRequestsShowingsAndEachRequestsStatesAreCheckedAndAPai
     {"do": "expect_ad_network", "unit": "test-rewarded-interstitial-unit", "requests": 1, "shows": 1, "request": 1,
      "history": ["loading", "loaded", "shown", "paid", "closed"]},
     {"do": "expect_ad_network", "unit": "never-asked", "requests": 0, "shows": 0},
-    {"do": "write_state", "file": ")" + state + R"("})"),
+    {"do": "write_state", "file": ")" +
+                 state + R"("})"),
             0)
       << err_;
-  EXPECT_EQ(read_json_file(state, "state")["ad_network"]["own-unit"],
-            json::parse(R"({"requests": 1, "shows": 0, "request_states": [{"state": "failed", "history": ["loading", "failed"]}]})"));
+  EXPECT_EQ(
+      read_json_file(state, "state")["ad_network"]["own-unit"],
+      json::parse(
+          R"({"requests": 1, "shows": 0, "request_states": [{"state": "failed", "history": ["loading", "failed"]}]})"));
 
   struct Case {
     const char* steps;
     const char* message;
   };
   const Case cases[] = {
-      {R"({"do": "expect_ad_network", "unit": "own-unit", "request": 1, "state": "loading"})", "  found:    no such request (0 made)\n"},
-      {R"({"do": "expect_ad_network", "unit": "own-unit", "requests": 2})", "  what:     load requests of ad unit \"own-unit\"\n"},
+      {R"({"do": "expect_ad_network", "unit": "own-unit", "request": 1, "state": "loading"})",
+       "  found:    no such request (0 made)\n"},
+      {R"({"do": "expect_ad_network", "unit": "own-unit", "requests": 2})",
+       "  what:     load requests of ad unit \"own-unit\"\n"},
       {R"({"do": "expect_ad_network", "unit": "own-unit", "request": 1})", "\"request\" (from 1) goes with its"},
-      {R"({"do": "expect_ad_network", "unit": "own-unit", "request": 1, "state": "gone"})", "\"state\" is one of loading, loaded"},
+      {R"({"do": "expect_ad_network", "unit": "own-unit", "request": 1, "state": "gone"})",
+       "\"state\" is one of loading, loaded"},
       {R"({"do": "call", "object": "Chest", "component": "Treasure_video", "routine": "Requestvideoads"}, {"do": "real_seconds", "seconds": 1},
           {"do": "call", "object": "Chest", "component": "Treasure_video", "routine": "Showvideoads"}, {"do": "frames", "count": 1},
           {"do": "ad_player", "action": "pay"}, {"do": "frames", "count": 1})",
@@ -130,10 +140,12 @@ TEST_F(AdSteps, MistakesAreExitTwoAndAnAdInAnotherStateIsExitOne) {
       {R"({"do": "call", "object": "Manager", "component": "Adsmanager", "routine": "Requestvideoads"},
           {"do": "ad_player", "action": "close"}, {"do": "frames", "count": 1})",
        2, "hands the ad network's events over before"},
-      {R"({"do": "expect_ad", "object": "Manager", "component": "Adsmanager", "state": "empty"})", 2, "name one as \"field\""},
-      {R"({"do": "expect_ad", "object": "Chest", "component": "Treasure_video", "state": "gone"})", 2, "\"state\" is one of"},
-      {R"({"do": "expect_ad", "object": "Manager", "component": "Adsmanager", "field": "interstitialads", "state": "loaded"})", 1,
-       "  expected: \"loaded\"\n  found:    \"empty\"\n"},
+      {R"({"do": "expect_ad", "object": "Manager", "component": "Adsmanager", "state": "empty"})", 2,
+       "name one as \"field\""},
+      {R"({"do": "expect_ad", "object": "Chest", "component": "Treasure_video", "state": "gone"})", 2,
+       "\"state\" is one of"},
+      {R"({"do": "expect_ad", "object": "Manager", "component": "Adsmanager", "field": "interstitialads", "state": "loaded"})",
+       1, "  expected: \"loaded\"\n  found:    \"empty\"\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(play(c.steps), c.code) << c.steps << "\n" << err_;

@@ -33,19 +33,24 @@ TEST(ObjectsList, ATreeWithTagsComponentsLabelTextsAndButtonStates) {
   const std::string lines = scenario::objects_json_lines(menu);
   EXPECT_EQ(lines.substr(0, lines.find('\n')),
             R"({"active":true,"components":[],"depth":0,"name":"Canvas","parent":null,"tag":"UI"})");
-  EXPECT_NE(lines.find(R"({"active":true,"components":[{"enabled":false,"type":"Label"}],"depth":2,"name":"StartText","parent":"Start","tag":"Untagged","text":""})"),
-            std::string::npos)
+  EXPECT_NE(
+      lines.find(
+          R"({"active":true,"components":[{"enabled":false,"type":"Label"}],"depth":2,"name":"StartText","parent":"Start","tag":"Untagged","text":""})"),
+      std::string::npos)
       << lines;
 
   EXPECT_EQ(scenario::scene_of(game_registry(), folder.path() + "/build.json", "").name, "Menu");
   EXPECT_EQ(scenario::scene_of(game_registry(), folder.path() + "/build.json", "Other").objects[0].name, "Alone");
   const std::pair<std::string, std::string> bad[] = {
       {"build.json", "Nowhere"}, {"menu.json", "Other"}, {"missing.json", ""}};
-  for (const auto& [file, scene] : bad) EXPECT_THROW(scenario::scene_of(game_registry(), folder.path() + "/" + file, scene), std::runtime_error) << file;
+  for (const auto& [file, scene] : bad)
+    EXPECT_THROW(scenario::scene_of(game_registry(), folder.path() + "/" + file, scene), std::runtime_error) << file;
   try {
     scenario::scene_of(game_registry(), folder.path() + "/build.json", "Nowhere");
   } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("no scene named \"Nowhere\" in the build (its scenes: Menu, Other)"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("no scene named \"Nowhere\" in the build (its scenes: Menu, Other)"),
+              std::string::npos)
+        << e.what();
   }
 }
 

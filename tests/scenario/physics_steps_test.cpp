@@ -43,7 +43,9 @@ class PhysicsSteps : public ::testing::Test {
   Result play(const std::string& steps, const std::string& state = "") {
     std::ofstream(folder_.path() + "/yard.json") << kScene;
     std::ofstream(folder_.path() + "/build.json") << R"({"name": "t", "scenes": ["yard.json"]})";
-    std::ofstream(folder_.path() + "/s.json") << R"({"build": "build.json", "scene": "Yard", "local_time": "2025-01-01 00:00:00", "steps": [{"do": "frames", "count": 1}, )" + steps + "]}";
+    std::ofstream(folder_.path() + "/s.json")
+        << R"({"build": "build.json", "scene": "Yard", "local_time": "2025-01-01 00:00:00", "steps": [{"do": "frames", "count": 1}, )" +
+               steps + "]}";
     scenario::Options o;
     o.scenario = folder_.path() + "/s.json";
     o.data = folder_.path() + "/data";
@@ -79,7 +81,8 @@ TEST_F(PhysicsSteps, WalkPlaceAndPushThenExpectPositionsAndContacts) {
     {"do": "expect_transform", "object": "Ball", "position": [5, 5, 0], "tolerance": 0.05},
     {"do": "expect_log", "contains": ["Ball hit Wall"]},
     {"do": "physics", "fixed_step": 0.02, "gravity": [0, -1]}
-  )", "a.json");
+  )",
+                        "a.json");
   ASSERT_EQ(r.code, 0) << r.err;
   const json state = json::parse(read("a.json"));
   EXPECT_EQ(state["physics"]["fixed_step"], 0.02);
@@ -93,18 +96,21 @@ TEST_F(PhysicsSteps, WalkPlaceAndPushThenExpectPositionsAndContacts) {
     {"do": "move_to", "object": "Hero", "position": [3, 0], "speed": 6},
     {"do": "place", "object": "Hero", "position": [9, 0]},
     {"do": "set_velocity", "object": "Ball", "velocity": [4, 0]},
-    {"do": "seconds", "seconds": 2})", "b.json");
+    {"do": "seconds", "seconds": 2})",
+                            "b.json");
   const Result twice = play(R"(
     {"do": "move_to", "object": "Hero", "position": [3, 0], "speed": 6},
     {"do": "place", "object": "Hero", "position": [9, 0]},
     {"do": "set_velocity", "object": "Ball", "velocity": [4, 0]},
-    {"do": "seconds", "seconds": 2})", "c.json");
+    {"do": "seconds", "seconds": 2})",
+                            "c.json");
   EXPECT_EQ(again.out, twice.out);
   EXPECT_EQ(read("b.json"), read("c.json"));
 }
 
 TEST_F(PhysicsSteps, AFailedContactExpectationShowsTheContactsTold) {
-  const Result r = play(R"({"do": "move_to", "object": "Hero", "position": [3, 0], "speed": 180, "note": "there in one frame"},
+  const Result r =
+      play(R"({"do": "move_to", "object": "Hero", "position": [3, 0], "speed": 180, "note": "there in one frame"},
               {"do": "expect_contacts", "contacts": []})");
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.err.find(R"("kind":"trigger_enter","object":"Hero","other":"Zone")"), std::string::npos) << r.err;
@@ -113,11 +119,13 @@ TEST_F(PhysicsSteps, AFailedContactExpectationShowsTheContactsTold) {
 TEST_F(PhysicsSteps, MalformedStepsExitTwo) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {R"({"do": "move_to", "object": "Hero", "position": [3, 0]})", "missing \"speed\""},
-      {R"({"do": "move_to", "object": "Hero", "position": [3], "speed": 1})", "\"position\" must be [x, y] or [x, y, z]"},
+      {R"({"do": "move_to", "object": "Hero", "position": [3], "speed": 1})",
+       "\"position\" must be [x, y] or [x, y, z]"},
       {R"({"do": "place", "object": "Hero", "position": [1, "a"]})", "\"position\" must be [x, y] or [x, y, z]"},
       {R"({"do": "physics"})", "give \"fixed_step\""},
       {R"({"do": "physics", "fixed_step": 0})", "\"fixed_step\" must be a number above 0"},
-      {R"({"do": "expect_contacts", "contacts": [{"kind": "touch", "object": "A", "other": "B"}]})", "\"contacts\" must be a list"},
+      {R"({"do": "expect_contacts", "contacts": [{"kind": "touch", "object": "A", "other": "B"}]})",
+       "\"contacts\" must be a list"},
       {R"({"do": "set_velocity", "object": "Zone", "velocity": [1, 0]})", "object \"Zone\" has no Rigidbody2D"},
   };
   for (const auto& [step, message] : cases) {

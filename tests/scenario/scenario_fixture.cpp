@@ -1,7 +1,7 @@
 #include "scenario_fixture.hpp"
 
-#include <regex>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "game/registry.hpp"
@@ -122,7 +122,8 @@ Result play(const std::string& file, std::optional<std::string> data, std::optio
 
 std::string Scenarios::write(const std::string& text, const std::string& name) {
   std::string t = text;
-  for (auto at = t.find("BUILD"); at != std::string::npos; at = t.find("BUILD")) t.replace(at, 5, kData + "/build.json");
+  for (auto at = t.find("BUILD"); at != std::string::npos; at = t.find("BUILD"))
+    t.replace(at, 5, kData + "/build.json");
   const std::string path = folder_.path() + "/" + name;
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream(path) << t;
@@ -151,7 +152,8 @@ void Scenarios::TearDown() {
 
 int GameSteps::play(const std::string& steps, const std::string& scene) {
   const std::string file = folder_.path() + "/s.json";
-  std::ofstream(file) << R"({"build": "build.json", "scene": ")" + scene + R"(", "steps": [{"do": "frames", "count": 1}, )" + steps + "]}";
+  std::ofstream(file) << R"({"build": "build.json", "scene": ")" + scene +
+                             R"(", "steps": [{"do": "frames", "count": 1}, )" + steps + "]}";
   std::ostringstream out, err;
   scenario::Options o;
   o.scenario = file;

@@ -29,7 +29,8 @@ Result play(scenario::Options o);
 // The text with each "FILE.json:LINE:COL" cut to "FILE.json", for tests of what a message says
 // rather than where it points.
 std::string unplaced(const std::string& text);
-Result play(const std::string& file, std::optional<std::string> data = std::nullopt, std::optional<std::string> state = std::nullopt);
+Result play(const std::string& file, std::optional<std::string> data = std::nullopt,
+            std::optional<std::string> state = std::nullopt);
 
 // Scenarios over the whole game's registry, on a build that the test writes into `folder_`.
 class GameSteps : public ::testing::Test {

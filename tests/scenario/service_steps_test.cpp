@@ -10,7 +10,8 @@ namespace {
 
 TEST_F(Scenarios, AnimatorWritesOfTheLatestWritingFrameAreCheckedInOrder) {
   write(R"({"name": "Boss", "objects": [{"name": "Chest", "components": [
-    {"type": "Animator", "fields": {"parameters": {"Chest": false}}}, {"type": "Writer"}, {"type": "Probe"}]}]})", "boss.json");
+    {"type": "Animator", "fields": {"parameters": {"Chest": false}}}, {"type": "Writer"}, {"type": "Probe"}]}]})",
+        "boss.json");
   write(R"({"scenes": ["boss.json"]})", "build.json");
   const std::string file = write(R"({"build": "build.json", "scene": "Boss", "steps": [
     {"do": "frames", "count": 1},
@@ -37,7 +38,8 @@ TEST_F(Scenarios, AnimatorWritesOfTheLatestWritingFrameAreCheckedInOrder) {
   const json s = json::parse(read(state));
   for (const json& o : s["objects"]) {
     if (o["name"] != "Chest") continue;
-    EXPECT_EQ(o["components"][0]["state"], json::parse(R"({"writes": [["Patroltrue", false], ["activatetrue", false]], "writes_frame": 6})"));
+    EXPECT_EQ(o["components"][0]["state"],
+              json::parse(R"({"writes": [["Patroltrue", false], ["activatetrue", false]], "writes_frame": 6})"));
   }
 
   const std::string head = R"({"build": "build.json", "scene": "Boss", "steps": [{"do": "frames", "count": 1}, )";
@@ -56,8 +58,10 @@ TEST_F(Scenarios, AnimatorWritesOfTheLatestWritingFrameAreCheckedInOrder) {
 
 TEST_F(Scenarios, TheLocalClockIsSetByAStepAndShownInTheState) {
   const std::string state = folder_.path() + "/state.json";
-  const auto local_time = [&](const std::string& steps, const std::string& start = R"("local_time": "2025-01-01 00:00:00", )") {
-    const Result r = play(write(R"({"build": "BUILD", "scene": "Menu", )" + start + R"("steps": [)" + steps + "]}"), folder_.path() + "/data", state);
+  const auto local_time = [&](const std::string& steps,
+                              const std::string& start = R"("local_time": "2025-01-01 00:00:00", )") {
+    const Result r = play(write(R"({"build": "BUILD", "scene": "Menu", )" + start + R"("steps": [)" + steps + "]}"),
+                          folder_.path() + "/data", state);
     EXPECT_EQ(r.code, 0) << r.err;
     return json::parse(read(state))["local_time"];
   };
@@ -65,26 +69,36 @@ TEST_F(Scenarios, TheLocalClockIsSetByAStepAndShownInTheState) {
   // Without a start of its own, the run starts at the machine's local time.
   const auto machine_ms = [] { return LocalClock::machine_now().to_millis(); };
   const std::int64_t before = machine_ms();
-  const std::int64_t after_a_frame = LocalTime::parse(local_time(R"({"do": "frames", "count": 1})", "").get<std::string>()).to_millis();
+  const std::int64_t after_a_frame =
+      LocalTime::parse(local_time(R"({"do": "frames", "count": 1})", "").get<std::string>()).to_millis();
   EXPECT_LE(before + 16, after_a_frame);
   EXPECT_LE(after_a_frame, machine_ms() + 16);
   EXPECT_EQ(local_time(R"({"do": "frames", "count": 3}, {"do": "local_time", "time": "2024-02-29 23:59:59.000"},
                           {"do": "frame_step", "seconds": 0.25}, {"do": "frames", "count": 5})"),
             "2024-03-01 00:00:00.250");
-  EXPECT_EQ(local_time(R"({"do": "local_time", "time": "2024-02-29 23:59:59", "advancing": false}, {"do": "frames", "count": 500})"),
-            "2024-02-29 23:59:59.000");
+  EXPECT_EQ(
+      local_time(
+          R"({"do": "local_time", "time": "2024-02-29 23:59:59", "advancing": false}, {"do": "frames", "count": 500})"),
+      "2024-02-29 23:59:59.000");
 
-  const std::string bad = write(R"({"build": "BUILD", "scene": "Menu", "steps": [{"do": "local_time", "time": "2023-02-29 10:00:00"}]})");
+  const std::string bad =
+      write(R"({"build": "BUILD", "scene": "Menu", "steps": [{"do": "local_time", "time": "2023-02-29 10:00:00"}]})");
   const Result r = play(bad, folder_.path() + "/data");
   EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(unplaced(r.err), "glintvale run: " + bad + R"(: step 1 (local_time): "time": "2023-02-29 10:00:00" is not a local time "YYYY-MM-DD HH:MM:SS[.mmm]": no such date)" "\n");
+  EXPECT_EQ(
+      unplaced(r.err),
+      "glintvale run: " + bad +
+          R"(: step 1 (local_time): "time": "2023-02-29 10:00:00" is not a local time "YYYY-MM-DD HH:MM:SS[.mmm]": no such date)"
+          "\n");
 }
 
 TEST_F(Scenarios, TheStateListsTheAssetsInUse) {
   write(R"({"textures": {"plain": {"width": 2, "height": 1}, "unused": {"width": 1, "height": 1}},
-            "materials": {"dust": {"texture": "plain"}, "spare": {}}})", "assets.json");
+            "materials": {"dust": {"texture": "plain"}, "spare": {}}})",
+        "assets.json");
   write(R"({"name": "Zone", "objects": [{"name": "Particles", "components": [
-    {"type": "ParticleSystemRenderer", "fields": {"shared_material": "dust"}}]}]})", "zone.json");
+    {"type": "ParticleSystemRenderer", "fields": {"shared_material": "dust"}}]}]})",
+        "zone.json");
   write(R"({"assets": "assets.json", "scenes": ["zone.json"]})", "build.json");
   const std::string state = folder_.path() + "/state.json";
   const Result r = play(write(R"({"build": "build.json", "scene": "Zone", "steps": [{"do": "frames", "count": 1}]})"),
@@ -100,7 +114,5 @@ TEST_F(Scenarios, TheStateListsTheAssetsInUse) {
 }  // namespace gv::scenario_test
 
 namespace gv::scenario_test {
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 }  // namespace gv::scenario_test

@@ -57,7 +57,8 @@ TEST_F(StandInSteps, LevelRequestsAndClassValuesAreCheckedAndInTheState) {
     {"do": "expect_level_requests", "names": ["Nowhere", "Yard"]},
     {"do": "destroy", "object": "Phase"},
     {"do": "expect_class_value", "name": "Ending_Phase.instence", "object": null},
-    {"do": "write_state", "file": ")" + state + R"("})",
+    {"do": "write_state", "file": ")" +
+                     state + R"("})",
                  "Yard"),
             0)
       << err_;
@@ -67,11 +68,15 @@ TEST_F(StandInSteps, LevelRequestsAndClassValuesAreCheckedAndInTheState) {
   EXPECT_TRUE(s["class_values"].contains("Particle_System_Script.instance"));
 
   EXPECT_EQ(play(R"({"do": "expect_level_requests", "names": ["Yard"]})", "Yard"), 1);
-  EXPECT_NE(err_.find("  what:     levels asked of the level manager\n  expected: [\"Yard\"]\n  found:    []\n"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("  what:     levels asked of the level manager\n  expected: [\"Yard\"]\n  found:    []\n"),
+            std::string::npos)
+      << err_;
   EXPECT_EQ(play(R"({"do": "expect_class_value", "name": "Ending_Phase.instence", "object": "Lab"})", "Yard"), 1);
   EXPECT_NE(err_.find("  expected: \"Lab\"\n  found:    \"Phase\"\n"), std::string::npos) << err_;
   EXPECT_EQ(play(R"({"do": "expect_class_value", "name": "Ending.instance", "object": null})", "Yard"), 2);
-  EXPECT_NE(err_.find("no class value named \"Ending.instance\" (class values: Ending_Phase.instence, "), std::string::npos) << err_;
+  EXPECT_NE(err_.find("no class value named \"Ending.instance\" (class values: Ending_Phase.instence, "),
+            std::string::npos)
+      << err_;
   EXPECT_EQ(play(R"({"do": "set_enabled", "object": "Lab", "component": "Lable", "enabled": true})", "Yard"), 2);
   EXPECT_EQ(play(R"({"do": "destroy", "object": "Nobody"})", "Yard"), 2);
 }
@@ -88,7 +93,8 @@ TEST_F(StandInSteps, StartShowsTheFirstSceneAsLaidOutBeforeItsStartUps) {
     {"name": "Phase", "components": [{"type": "Ending_Phase", "enabled": false}]},
     {"name": "Rays"}, {"name": "Off", "components": [{"type": "disableOnStart", "fields": {"rays": "Rays"}}]}]})";
   auto run = [&](const std::string& steps) {
-    std::ofstream(folder_.path() + "/look.json") << R"({"build": "build.json", "scene": "Yard", "steps": [)" + steps + "]}";
+    std::ofstream(folder_.path() + "/look.json")
+        << R"({"build": "build.json", "scene": "Yard", "steps": [)" + steps + "]}";
     scenario::Options o;
     o.scenario = folder_.path() + "/look.json";
     o.data = folder_.path() + "/data";

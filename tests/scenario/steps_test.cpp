@@ -29,42 +29,53 @@ TEST_F(Scenarios, EachCheckHoldsOrReportsWhatItExpectedAndFound) {
     std::string holds, fails;
     std::string what, expected, found;
   };
-  const std::string saved = R"({"do": "call", "object": "Coin", "component": "Probe", "routine": "Save", "args": ["/Level1.fun", "Score"]},)";
+  const std::string saved =
+      R"({"do": "call", "object": "Coin", "component": "Probe", "routine": "Save", "args": ["/Level1.fun", "Score"]},)";
   const std::string failed = R"({"do": "call", "object": "Coin", "component": "Probe", "routine": "Fail"},)";
-  const std::string said = R"({"do": "call", "object": "Coin", "component": "Probe", "routine": "Say", "args": ["coin: x"]},)";
+  const std::string said =
+      R"({"do": "call", "object": "Coin", "component": "Probe", "routine": "Say", "args": ["coin: x"]},)";
   const std::string bytes = hex(format::encode({"Player_data", {{"coins", "0"}}}));
   const Case cases[] = {
       {"", R"({"do": "expect_field", "object": "Coin", "component": "Probe", "field": "id", "value": "coin"})",
        R"({"do": "expect_field", "object": "Coin", "component": "Probe", "field": "id", "value": "coins"})",
        "Probe.id on \"Coin\"", R"("coins")", R"("coin")"},
-      {"", R"({"do": "expect_field", "object": "Hero", "component": "BoxCollider2D", "field": "size", "value": [0.5, 0.1, 0]})",
+      {"",
+       R"({"do": "expect_field", "object": "Hero", "component": "BoxCollider2D", "field": "size", "value": [0.5, 0.1, 0]})",
        R"({"do": "expect_field", "object": "Hero", "component": "BoxCollider2D", "field": "size", "value": [0.5, 0, 0]})",
        "BoxCollider2D.size on \"Hero\"", "[0.5,0,0]", "[0.5,0.1,0.0]"},
-      {saved, R"({"do": "expect_file", "file": "/Level1.fun", "type": "Player_data", "names": ["coins"], "members": ["0"]})",
-       R"({"do": "expect_file", "file": "/Level1.fun", "type": "Level_Data", "members": ["0"]})", "record file \"/Level1.fun\"",
-       R"({"members":["0"],"type":"Level_Data"})", R"({"members":["0"],"type":"Player_data"})"},
+      {saved,
+       R"({"do": "expect_file", "file": "/Level1.fun", "type": "Player_data", "names": ["coins"], "members": ["0"]})",
+       R"({"do": "expect_file", "file": "/Level1.fun", "type": "Level_Data", "members": ["0"]})",
+       "record file \"/Level1.fun\"", R"({"members":["0"],"type":"Level_Data"})",
+       R"({"members":["0"],"type":"Player_data"})"},
       {saved, R"({"do": "expect_file", "file": "/Level1.fun", "bytes": ")" + bytes + R"("})",
        R"({"do": "expect_file", "file": "/Level1.fun", "bytes": "00 01"})", "record file \"/Level1.fun\"", "bytes 0001",
        "bytes " + bytes},
-      {"", R"({"do": "expect_file", "file": "/Star1", "present": false})", R"({"do": "expect_file", "file": "/Star1", "present": true})",
-       "path \"/Star1\" in the data folder", R"("present")", R"("absent")"},
+      {"", R"({"do": "expect_file", "file": "/Star1", "present": false})",
+       R"({"do": "expect_file", "file": "/Star1", "present": true})", "path \"/Star1\" in the data folder",
+       R"("present")", R"("absent")"},
       {failed, R"({"do": "expect_log", "errors": true})", R"({"do": "expect_log", "errors": false})",
-       "error lines among the log lines since the start", "none", R"(["error: Probe on 'Coin', Fail: broken on purpose"])"},
+       "error lines among the log lines since the start", "none",
+       R"(["error: Probe on 'Coin', Fail: broken on purpose"])"},
       {failed + said, R"({"do": "expect_log", "info_only": true, "lines": ["coin: x"]})",
-       R"({"do": "expect_log", "info_only": true, "lines": []})", "info log lines since the start", "[]", R"(["coin: x"])"},
+       R"({"do": "expect_log", "info_only": true, "lines": []})", "info log lines since the start", "[]",
+       R"(["coin: x"])"},
       {saved, R"({"do": "expect_log", "lines": [{"pattern": "coin: \\w+ /Level[0-9]+\\.fun"}]})",
        R"({"do": "expect_log", "not_contains": [{"prefix": "coin: saved"}]})", "log lines since the start",
        R"(none of [{"prefix":"coin: saved"}])", R"(["coin: saved /Level1.fun"], with "coin: saved /Level1.fun")"},
       {"", R"({"do": "expect_button", "object": "Retry", "interactable": true, "pressable": false})",
-       R"({"do": "expect_button", "object": "Retry", "interactable": false})", "button \"Retry\" interactable", "false", "true"},
+       R"({"do": "expect_button", "object": "Retry", "interactable": false})", "button \"Retry\" interactable", "false",
+       "true"},
   };
   for (const Case& c : cases) {
     for (const bool holding : {true, false}) {
       SCOPED_TRACE(holding ? c.holds : c.fails);
       const std::string file = write(R"({"build": "BUILD", "scene": "Level", "steps": [
-        {"do": "frames", "count": 1},)" + c.setup + R"(
+        {"do": "frames", "count": 1},)" +
+                                     c.setup + R"(
         {"do": "frames", "count": 1},
-        )" + (holding ? c.holds : c.fails) + "]}");
+        )" + (holding ? c.holds : c.fails) +
+                                     "]}");
       const Result r = play(file, folder_.path() + "/data");
       fs::remove_all(folder_.path() + "/data");
       if (holding) {
@@ -72,7 +83,8 @@ TEST_F(Scenarios, EachCheckHoldsOrReportsWhatItExpectedAndFound) {
         continue;
       }
       EXPECT_EQ(r.code, 1) << r.err;
-      EXPECT_NE(r.err.find("  what:     " + c.what + "\n  expected: " + c.expected + "\n  found:    " + c.found + "\n"), std::string::npos)
+      EXPECT_NE(r.err.find("  what:     " + c.what + "\n  expected: " + c.expected + "\n  found:    " + c.found + "\n"),
+                std::string::npos)
           << r.err;
     }
   }
@@ -93,13 +105,16 @@ TEST_F(Scenarios, LogChecksCanLeaveTheMarkAndMarkLogOnlyMovesIt) {
     {"do": "expect_log", "lines": ["four"]}]})");
   const Result r = play(file, folder_.path() + "/data");
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("  what:     log lines since step 8\n  expected: [\"four\"]\n  found:    [\"three\"]\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("  what:     log lines since step 8\n  expected: [\"four\"]\n  found:    [\"three\"]\n"),
+            std::string::npos)
+      << r.err;
 }
 
 // The display sets the score to the frame number in every frame's per-frame phase, as a coin
 // display rewrites its label.
 TEST_F(Scenarios, DeliveryAtOnceShowsTheStateBeforeTheNextFrameRewritesIt) {
-  const std::string zero = R"({"do": "call", "object": "Coin", "component": "Probe", "routine": "Zero", "args": ["Score"])";
+  const std::string zero =
+      R"({"do": "call", "object": "Coin", "component": "Probe", "routine": "Zero", "args": ["Score"])";
   const std::string file = write(R"({"build": ")" + kData + R"(/counter_build.json", "scene": "Counter", "steps": [
     {"do": "frames", "count": 1},
     )" + zero + R"(, "delivery": "now"},
@@ -113,13 +128,15 @@ TEST_F(Scenarios, DeliveryAtOnceShowsTheStateBeforeTheNextFrameRewritesIt) {
   EXPECT_EQ(r.code, 0) << r.err;
 
   // A scenario-wide default, in the order written: the call's line before the contact's.
-  const std::string in_order = write(R"({"build": ")" + kData + R"(/counter_build.json", "scene": "Counter", "delivery": "now", "steps": [
+  const std::string in_order =
+      write(R"({"build": ")" + kData + R"(/counter_build.json", "scene": "Counter", "delivery": "now", "steps": [
     {"do": "frames", "count": 1},
     {"do": "call", "object": "Coin", "component": "Probe", "routine": "Say", "args": ["called"]},
     {"do": "trigger_enter", "object": "Coin", "other": "Hero"},
     {"do": "expect_log", "lines": ["called", "coin: enter Player"]},
     {"do": "expect_field", "object": "Display", "component": "Probe", "field": "counter", "value": "Score"},
-    {"do": "expect_label", "object": "Score", "text": "1"}]})", "in_order.json");
+    {"do": "expect_label", "object": "Score", "text": "1"}]})",
+            "in_order.json");
   const Result o = play(in_order, folder_.path() + "/data2");
   EXPECT_EQ(o.code, 0) << o.err;
 }
@@ -131,12 +148,14 @@ TEST_F(Scenarios, OrdersTheFrameWouldChangeAreRefusedNamingTheSteps) {
   const std::string say = R"({"do": "call", "object": "Coin", "component": "Probe", "routine": "Say", "args": ["x"]})";
   const std::string enter = R"({"do": "trigger_enter", "object": "Coin", "other": "Hero"})";
   const Case cases[] = {
-      {say + "," + enter, "step 3 (trigger_enter): the next frame delivers contacts before calls and presses, so this step would come "
-                          "before step 2 (call), against the order written"},
+      {say + "," + enter,
+       "step 3 (trigger_enter): the next frame delivers contacts before calls and presses, so this step would come "
+       "before step 2 (call), against the order written"},
       {say + R"(, {"do": "load_scene", "scene": "Menu"})",
        "step 3 (load_scene): the scene change comes first in the next frame and drops what step 2 (call) queued"},
       {R"({"do": "load_scene", "scene": "Menu"}, )" + enter,
-       "step 3 (trigger_enter): step 2 (load_scene) changes the scene first in the next frame, which drops this step's event"},
+       "step 3 (trigger_enter): step 2 (load_scene) changes the scene first in the next frame, which drops this step's "
+       "event"},
       {say + R"(, {"do": "press", "object": "Retry", "delivery": "now"})",
        "step 3 (press): delivered at once, it would run before what step 2 (call) queued for the next frame"},
       {R"({"do": "keys", "keys": ["A"], "delivery": "now"})", "step 2 (keys): unknown key \"delivery\" for this step"},
@@ -144,8 +163,8 @@ TEST_F(Scenarios, OrdersTheFrameWouldChangeAreRefusedNamingTheSteps) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.steps);
-    const std::string file = write(R"({"build": "BUILD", "scene": "Level", "steps": [{"do": "frames", "count": 1}, )" + c.steps +
-                                   R"(, {"do": "frames", "count": 1}]})");
+    const std::string file = write(R"({"build": "BUILD", "scene": "Level", "steps": [{"do": "frames", "count": 1}, )" +
+                                   c.steps + R"(, {"do": "frames", "count": 1}]})");
     const Result r = play(file, folder_.path() + "/data");
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(unplaced(r.err).rfind("glintvale run: " + file + ": " + c.message, 0), 0u) << r.err;
@@ -161,7 +180,8 @@ TEST_F(Scenarios, KeepGoingReportsEveryFailureAndSnapshotsWriteTheStateWhereThey
   const std::string file = write(R"({"build": "BUILD", "scene": "Level", "steps": [
     {"do": "frames", "count": 1},
     {"do": "expect_label", "object": "Score", "text": "1"},
-    {"do": "write_state", "file": ")" + snap + R"("},
+    {"do": "write_state", "file": ")" +
+                                 snap + R"("},
     {"do": "frames", "count": 2},
     {"do": "expect_scene", "scene": "Level"},
     {"do": "expect_label", "object": "Score", "text": "2"}]})");
@@ -171,8 +191,10 @@ TEST_F(Scenarios, KeepGoingReportsEveryFailureAndSnapshotsWriteTheStateWhereThey
   o.keep_going = true;
   const Result r = play(o);
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("glintvale run: " + file + ":3:5: step 2 (expect_label) failed at frame 1\n"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("glintvale run: " + file + ":7:5: step 6 (expect_label) failed at frame 3\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("glintvale run: " + file + ":3:5: step 2 (expect_label) failed at frame 1\n"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("glintvale run: " + file + ":7:5: step 6 (expect_label) failed at frame 3\n"), std::string::npos)
+      << r.err;
   EXPECT_EQ(json::parse(read(snap))["frame"], 1);
 
   o.keep_going = false;
@@ -205,8 +227,10 @@ TEST_F(Scenarios, AScenarioLaysRecordFilesInEveryFormBeforeItStarts) {
     std::string entry, message;
   };
   const Case bad[] = {
-      {R"({"file": "/LevelName.fun", "texts": [{"ref": 2}, "x"]})", "member 1 of \"texts\" must be a text, null, or {\"ref\": N}"},
-      {R"({"file": "/Level1.fun", "texts": ["1", "2"]})", "\"texts\" must be a list of 1 (one per member: [\"coins\"])"},
+      {R"({"file": "/LevelName.fun", "texts": [{"ref": 2}, "x"]})",
+       "member 1 of \"texts\" must be a text, null, or {\"ref\": N}"},
+      {R"({"file": "/Level1.fun", "texts": ["1", "2"]})",
+       "\"texts\" must be a list of 1 (one per member: [\"coins\"])"},
       {R"({"file": "/old.fun", "texts": ["1"]})", "\"/old.fun\" is not a record file of the game"},
       {R"({"file": "/Level1.fun", "bytes": "0g"})", "\"bytes\" must be bytes as hex pairs"},
   };

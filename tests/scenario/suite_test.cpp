@@ -28,7 +28,8 @@ class Suite : public Scenarios {
     o.junit = folder_.path() + "/junit.xml";
     const int code = scenario::run_suite(registry(), steps, o, out, err);
     // Folders of scenarios that did not pass are kept for a look; not here.
-    for (std::size_t at = err.str().find("data folder: "); at != std::string::npos; at = err.str().find("data folder: ", at + 1))
+    for (std::size_t at = err.str().find("data folder: "); at != std::string::npos;
+         at = err.str().find("data folder: ", at + 1))
       made_.push_back(err.str().substr(at + 13, err.str().find('\n', at) - at - 13));
     return {code, out.str(), err.str(), fs::exists(*o.junit) ? read(*o.junit) : ""};
   }
@@ -61,30 +62,42 @@ TEST_F(Suite, ResultsComeInAFixedOrderAndTheJUnitReportIsTheSameWhateverTheJobs)
   EXPECT_EQ(one.code, 2);  // a malformed scenario outweighs failed ones
   EXPECT_EQ(one.out, eight.out);
   EXPECT_EQ(one.junit, eight.junit);
-  EXPECT_TRUE(one.out.starts_with("PASS " + o.inputs[0] + "/even/s000.json\nPASS " + o.inputs[0] + "/even/s002.json\n")) << one.out;
+  EXPECT_TRUE(one.out.starts_with("PASS " + o.inputs[0] + "/even/s000.json\nPASS " + o.inputs[0] + "/even/s002.json\n"))
+      << one.out;
   EXPECT_NE(one.out.find("FAIL " + o.inputs[0] + "/odd/s017.json\n"), std::string::npos);
   EXPECT_NE(one.out.find("ERROR " + o.inputs[0] + "/even/s066.json\n"), std::string::npos);
   EXPECT_TRUE(one.out.ends_with("197 passed, 3 failed\n")) << one.out;
   // Where step 2 begins: after the build's path, which depends on where the sources are.
   auto step2 = [](int count) {
-    return ":1:" + std::to_string(1 + (R"({"build": ")" + kData + R"(/build.json", "scene": "Menu", "steps": [{"do": "frames", "count": )" +
+    return ":1:" + std::to_string(1 + (R"({"build": ")" + kData +
+                                       R"(/build.json", "scene": "Menu", "steps": [{"do": "frames", "count": )" +
                                        std::to_string(count) + "}, ")
                                           .size());
   };
   // An unknown step is placed at its "do" key, just inside the step's brace.
   const std::string step3_do =
-      ":1:" + std::to_string(std::stoul(step2(2).substr(3)) + std::string(R"({"do": "expect_label", "object": "Title", "text": "Glint"}, {)").size());
-  EXPECT_NE(one.err.find("s017.json" + step2(3) + ": step 2 (expect_label) failed at frame 3\n"), std::string::npos) << one.err;
+      ":1:" + std::to_string(std::stoul(step2(2).substr(3)) +
+                             std::string(R"({"do": "expect_label", "object": "Title", "text": "Glint"}, {)").size());
+  EXPECT_NE(one.err.find("s017.json" + step2(3) + ": step 2 (expect_label) failed at frame 3\n"), std::string::npos)
+      << one.err;
 
-  EXPECT_NE(one.junit.find(R"(<testsuite name="glintvale run" tests="200" failures="2" errors="1" skipped="0">)"), std::string::npos);
-  EXPECT_NE(one.junit.find("<testcase classname=\"glintvale.scenarios\" name=\"" + o.inputs[0] + "/even/s140.json\">\n"
+  EXPECT_NE(one.junit.find(R"(<testsuite name="glintvale run" tests="200" failures="2" errors="1" skipped="0">)"),
+            std::string::npos);
+  EXPECT_NE(one.junit.find("<testcase classname=\"glintvale.scenarios\" name=\"" + o.inputs[0] +
+                           "/even/s140.json\">\n"
                            "      <properties><property name=\"frames\" value=\"1\"/></properties>\n"
-                           "      <failure message=\"" + o.inputs[0] + "/even/s140.json" + step2(1) + ": step 2 (expect_label) failed at frame 1\" "
-                           "type=\"expectation\">glintvale run: " + o.inputs[0] + "/even/s140.json" + step2(1) + ": step 2 (expect_label) failed at frame 1\n"
-                           "  what:     text of label &quot;Title&quot;\n  expected: &quot;Nope&quot;\n  found:    &quot;Glint&quot;\n</failure>"),
+                           "      <failure message=\"" +
+                           o.inputs[0] + "/even/s140.json" + step2(1) +
+                           ": step 2 (expect_label) failed at frame 1\" "
+                           "type=\"expectation\">glintvale run: " +
+                           o.inputs[0] + "/even/s140.json" + step2(1) +
+                           ": step 2 (expect_label) failed at frame 1\n"
+                           "  what:     text of label &quot;Title&quot;\n  expected: &quot;Nope&quot;\n  found:    "
+                           "&quot;Glint&quot;\n</failure>"),
             std::string::npos)
       << one.junit;
-  EXPECT_NE(one.junit.find("<error message=\"" + o.inputs[0] + "/even/s066.json" + step3_do + ": step 3: unknown step"), std::string::npos);
+  EXPECT_NE(one.junit.find("<error message=\"" + o.inputs[0] + "/even/s066.json" + step3_do + ": step 3: unknown step"),
+            std::string::npos);
   // Passing scenarios leave no data folder behind; the three others keep theirs.
   EXPECT_EQ(made_.size(), 6u);
 }
@@ -93,7 +106,8 @@ TEST_F(Suite, ResultsComeInAFixedOrderAndTheJUnitReportIsTheSameWhateverTheJobs)
 // only listing them; the report's times, and none in the stable form.
 TEST_F(Suite, FiltersRerunsOfTheFailedAndListsPickWhatRuns) {
   const std::string all = suite_folder();
-  write(R"({"name": "the title check", "build": "BUILD", "scene": "Menu", "steps": [{"do": "frames", "count": 1}]})", "suite/named.json");
+  write(R"({"name": "the title check", "build": "BUILD", "scene": "Menu", "steps": [{"do": "frames", "count": 1}]})",
+        "suite/named.json");
   scenario::SuiteOptions o;
   o.inputs = {all};
   o.list = true;
@@ -110,14 +124,16 @@ TEST_F(Suite, FiltersRerunsOfTheFailedAndListsPickWhatRuns) {
   o.list = false;
   o.filters = {};
   const Run first = run(o);
-  EXPECT_NE(first.junit.find(R"(<testsuites tests="201" failures="2" errors="1" time=")"), std::string::npos) << first.junit.substr(0, 300);
+  EXPECT_NE(first.junit.find(R"(<testsuites tests="201" failures="2" errors="1" time=")"), std::string::npos)
+      << first.junit.substr(0, 300);
   EXPECT_NE(first.junit.find("name=\"" + all + "/even/s000.json\" time=\""), std::string::npos);
   std::filesystem::copy_file(folder_.path() + "/junit.xml", folder_.path() + "/first.xml");
 
   o.inputs = {};
   o.rerun_failed = folder_.path() + "/first.xml";
   r = run(o);
-  EXPECT_EQ(r.out, "ERROR " + all + "/even/s066.json\nFAIL " + all + "/even/s140.json\nFAIL " + all + "/odd/s017.json\n0 passed, 3 failed\n");
+  EXPECT_EQ(r.out, "ERROR " + all + "/even/s066.json\nFAIL " + all + "/even/s140.json\nFAIL " + all +
+                       "/odd/s017.json\n0 passed, 3 failed\n");
   // Among the inputs only.
   o.inputs = {all + "/odd"};
   EXPECT_EQ(run(o).out, "FAIL " + all + "/odd/s017.json\n0 passed, 1 failed\n");
@@ -161,18 +177,19 @@ TEST_F(Suite, ShardsAreFixedBalancedSlicesThatTogetherRunEveryScenarioOnce) {
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(r.out.starts_with("PASS " + folder + "/even/s000.json\nPASS " + folder + "/even/s004.json\n")) << r.out;
   EXPECT_TRUE(r.out.ends_with("49 passed, 1 failed\n")) << r.out;
-  EXPECT_NE(r.junit.find(R"(<testsuite name="glintvale run, shard 2 of 2" tests="50" failures="1" errors="0")"), std::string::npos);
+  EXPECT_NE(r.junit.find(R"(<testsuite name="glintvale run, shard 2 of 2" tests="50" failures="1" errors="0")"),
+            std::string::npos);
 }
 
 // A run that dies (here killed, as the system kills one out of memory) takes only its own
 // scenario with it: that one is an error, the others run and pass, and the JUnit report is written.
 TEST_F(Suite, AScenarioWhoseRunDiesIsItsOwnErrorAndTheRestGoOn) {
   scenario::StepTable steps = scenario::default_steps();
-  steps.add({"die", scenario::Timing::now, [](scenario::StepArgs&) -> scenario::Action {
-               return [](scenario::Run&) { std::raise(SIGKILL); };
-             }});
+  steps.add({"die", scenario::Timing::now,
+             [](scenario::StepArgs&) -> scenario::Action { return [](scenario::Run&) { std::raise(SIGKILL); }; }});
   for (int i = 0; i < 4; ++i)
-    write(R"({"build": "BUILD", "scene": "Menu", "steps": [{"do": "frames", "count": 1})" + std::string(i == 1 ? R"(, {"do": "die"})" : "") +
+    write(R"({"build": "BUILD", "scene": "Menu", "steps": [{"do": "frames", "count": 1})" +
+              std::string(i == 1 ? R"(, {"do": "die"})" : "") +
               R"(, {"do": "expect_label", "object": "Title", "text": "Glint"}]})",
           "dies/s" + std::to_string(i) + ".json");
   scenario::SuiteOptions o;
@@ -183,8 +200,8 @@ TEST_F(Suite, AScenarioWhoseRunDiesIsItsOwnErrorAndTheRestGoOn) {
     o.jobs = jobs;
     const Run r = run(o, steps);
     EXPECT_EQ(r.code, 2);
-    EXPECT_TRUE(r.out.ends_with("ERROR " + o.inputs[0] + "/s1.json\nPASS " + o.inputs[0] + "/s2.json\nPASS " + o.inputs[0] +
-                                "/s3.json\n3 passed, 1 failed\n"))
+    EXPECT_TRUE(r.out.ends_with("ERROR " + o.inputs[0] + "/s1.json\nPASS " + o.inputs[0] + "/s2.json\nPASS " +
+                                o.inputs[0] + "/s3.json\n3 passed, 1 failed\n"))
         << r.out;
     EXPECT_NE(r.err.find("s1.json: the run died before it ended: killed by signal 9"), std::string::npos) << r.err;
     EXPECT_NE(r.junit.find(R"(tests="4" failures="0" errors="1")"), std::string::npos) << r.junit;
@@ -197,12 +214,16 @@ TEST_F(Suite, AScenarioWhoseRunDiesIsItsOwnErrorAndTheRestGoOn) {
 TEST_F(Suite, TheJUnitReportIsWellFormedWhateverTheNamesAndNotesHold) {
   // File names are any bytes; notes come from JSON and hold any character.
   const std::pair<std::string, std::string> odd[] = {
-      {"bad\xff.json", R"(\uFFFF)"}, {"c\x01\x1b.json", R"(\uFFFE)"}, {"\xef\xbf\xbf\xc0\xaf.json", R"(\u0001)"},
+      {"bad\xff.json", R"(\uFFFF)"},
+      {"c\x01\x1b.json", R"(\uFFFE)"},
+      {"\xef\xbf\xbf\xc0\xaf.json", R"(\u0001)"},
       {"\xed\xa0\x80.json", R"(<&>\"')"},
   };
   for (const auto& [name, note] : odd) {
     write(R"({"build": "BUILD", "scene": "Menu", "steps": [{"do": "frames", "count": 1},
-      {"do": "expect_label", "object": "Title", "text": "Nope", "note": "n)" + note + R"("}]})", "odd/" + name);
+      {"do": "expect_label", "object": "Title", "text": "Nope", "note": "n)" +
+              note + R"("}]})",
+          "odd/" + name);
   }
   scenario::SuiteOptions o;
   o.inputs = {folder_.path() + "/odd"};

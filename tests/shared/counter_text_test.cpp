@@ -1,12 +1,12 @@
 // Counter texts: what reads, what fails, how values are written back, and coin addition at the
 // edges of the 32-bit range.
+#include "shared/counter_text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <optional>
-
-#include "shared/counter_text.hpp"
 
 namespace gv {
 namespace {

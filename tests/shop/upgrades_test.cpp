@@ -31,8 +31,11 @@ class StartProbe : public Component {
   Ref<GameObject> hero;
   json seen;
   void start() override {
-    seen = {{"speed", speed(*hero)}, {"jumps", jumps(*hero)}, {"refuel", refuel(*hero)},
-            {"reload", reload(*hero)}, {"ammo", ammo(*hero)}};
+    seen = {{"speed", speed(*hero)},
+            {"jumps", jumps(*hero)},
+            {"refuel", refuel(*hero)},
+            {"reload", reload(*hero)},
+            {"ammo", ammo(*hero)}};
   }
 };
 
@@ -61,9 +64,12 @@ json hero() {
 }
 
 std::string level_with(const std::vector<json>& upgrade_objects) {
-  json objects = json::array({hero(), {{"name", "Bare"}}, {{"name", "ShootButton"}, {"active", false}},
-                              {{"name", "HealthBar"}, {"active", false}},
-                              {{"name", "Probe"}, {"components", {{{"type", "StartProbe"}, {"fields", {{"hero", "Hero"}}}}}}}});
+  json objects =
+      json::array({hero(),
+                   {{"name", "Bare"}},
+                   {{"name", "ShootButton"}, {"active", false}},
+                   {{"name", "HealthBar"}, {"active", false}},
+                   {{"name", "Probe"}, {"components", {{{"type", "StartProbe"}, {"fields", {{"hero", "Hero"}}}}}}}});
   for (const auto& o : upgrade_objects) objects.push_back(o);
   return json{{"name", "Level"}, {"objects", objects}}.dump();
 }
@@ -118,7 +124,9 @@ TEST(Tuning, OnlyTheTwoThatAlsoTuneBeforeTheFirstFrameDoSoBeforeAnyPerFrameWork)
 }
 
 TEST(Tuning, ALoweredValueIsWrittenBackInTheNextFrameWhileTheFileExists) {
-  TestGame g({level_with({loader("Load_TripleJump"), {{"name", "Speed"}, {"components", {{{"type", "Load_movespeed"}, {"fields", {{"player", "Hero"}}}}}}}})},
+  TestGame g({level_with({loader("Load_TripleJump"),
+                          {{"name", "Speed"},
+                           {"components", {{{"type", "Load_movespeed"}, {"fields", {{"player", "Hero"}}}}}}}})},
              shop_registry());
   g.put_file("/TripleJump.fun", "");
   g.put_file("/Movespeed.fun", "");
@@ -133,7 +141,8 @@ TEST(Tuning, ALoweredValueIsWrittenBackInTheNextFrameWhileTheFileExists) {
 
 TEST(Tuning, APlayerWithoutThePartFailsThatComponentEachTimeItRunsAndNothingElse) {
   TestGame g({level_with({loader("Load_TripleJump", "Bare"),
-                          {{"name", "Speed"}, {"components", {{{"type", "Load_movespeed"}, {"fields", {{"player", "Hero"}}}}}}}})},
+                          {{"name", "Speed"},
+                           {"components", {{{"type", "Load_movespeed"}, {"fields", {{"player", "Hero"}}}}}}}})},
              shop_registry());
   g.put_file("/TripleJump.fun", "");
   g.put_file("/Movespeed.fun", "");
@@ -193,14 +202,16 @@ std::string shop() {
     objects.push_back({{"name", "Bought" + std::to_string(i)}, {"active", false}});
     markers["item" + std::to_string(i)] = "Bought" + std::to_string(i);
   }
-  for (const char* lock : {"LockA1", "LockA2", "LockB1", "LockB2", "Lock12", "DashButton"}) objects.push_back({{"name", lock}});
-  objects.push_back({{"name", "Shop"},
-                     {"components",
-                      {{{"type", "boughted_items"}, {"fields", markers}},
-                       {{"type", "Load_Unlock7shop"}, {"fields", {{"shopunlock1", "LockA1"}, {"shopunlock2", "LockA2"}}}},
-                       {{"type", "LoadSaveto7"}, {"fields", {{"Unlock1", "LockB1"}, {"Unlock2", "LockB2"}}}},
-                       {{"type", "LoadUnlock12upgrades"}, {"fields", {{"Unlock12", "Lock12"}}}},
-                       {{"type", "Load_Dash_Power"}, {"fields", {{"Dashpowerbutton", "DashButton"}}}}}}});
+  for (const char* lock : {"LockA1", "LockA2", "LockB1", "LockB2", "Lock12", "DashButton"})
+    objects.push_back({{"name", lock}});
+  objects.push_back(
+      {{"name", "Shop"},
+       {"components",
+        {{{"type", "boughted_items"}, {"fields", markers}},
+         {{"type", "Load_Unlock7shop"}, {"fields", {{"shopunlock1", "LockA1"}, {"shopunlock2", "LockA2"}}}},
+         {{"type", "LoadSaveto7"}, {"fields", {{"Unlock1", "LockB1"}, {"Unlock2", "LockB2"}}}},
+         {{"type", "LoadUnlock12upgrades"}, {"fields", {{"Unlock12", "Lock12"}}}},
+         {{"type", "Load_Dash_Power"}, {"fields", {{"Dashpowerbutton", "DashButton"}}}}}}});
   return json{{"name", "Shop"}, {"objects", objects}}.dump();
 }
 
@@ -242,7 +253,7 @@ TEST(Shop, BoughtMarkersFollowTheItemOrderOfTheirRecordFiles) {
   g.start("Shop");
   EXPECT_EQ(markers(g), (std::vector<bool>{false, true, false, false, true, false, true}));
 
-  const char* files[] = {"/TripleJump.fun", "/Movespeed.fun", "/Bulletspeed.fun", "/Jetpackpower.fun",
+  const char* files[] = {"/TripleJump.fun", "/Movespeed.fun",       "/Bulletspeed.fun",     "/Jetpackpower.fun",
                          "/Movespeed2.fun", "/Projectilespeed.fun", "/doubleprojectile.fun"};
   for (int i = 0; i < 7; ++i) {
     TestGame one({shop()}, shop_registry());

@@ -14,16 +14,15 @@ namespace {
 std::string worked_example() {
   const std::vector<std::uint8_t> bytes = {
       0x00, 0x01, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // header
-      0x0C, 0x02, 0x00, 0x00, 0x00, 0x46,                                                                  // library
-      'A', 's', 's', 'e', 'm', 'b', 'l', 'y', '-', 'C', 'S', 'h', 'a', 'r', 'p', ',', ' ', 'V', 'e', 'r', 's', 'i',
-      'o', 'n', '=', '0', '.', '0', '.', '0', '.', '0', ',', ' ', 'C', 'u', 'l', 't', 'u', 'r', 'e', '=', 'n', 'e',
-      'u', 't', 'r', 'a', 'l', ',', ' ', 'P', 'u', 'b', 'l', 'i', 'c', 'K', 'e', 'y', 'T', 'o', 'k', 'e', 'n', '=',
-      'n', 'u', 'l', 'l',
-      0x05, 0x01, 0x00, 0x00, 0x00, 0x0B,  // class with members and types, object 1
-      'P', 'l', 'a', 'y', 'e', 'r', '_', 'd', 'a', 't', 'a',
-      0x01, 0x00, 0x00, 0x00, 0x05, 'c', 'o', 'i', 'n', 's', 0x01, 0x02, 0x00, 0x00, 0x00,
-      0x06, 0x03, 0x00, 0x00, 0x00, 0x03, '1', '5', '0',  // string object 3
-      0x0B};                                              // message end
+      0x0C, 0x02, 0x00, 0x00, 0x00, 0x46,                                                                    // library
+      'A', 's', 's', 'e', 'm', 'b', 'l', 'y', '-', 'C', 'S', 'h', 'a', 'r', 'p', ',', ' ', 'V', 'e', 'r', 's', 'i', 'o',
+      'n', '=', '0', '.', '0', '.', '0', '.', '0', ',', ' ', 'C', 'u', 'l', 't', 'u', 'r', 'e', '=', 'n', 'e', 'u', 't',
+      'r', 'a', 'l', ',', ' ', 'P', 'u', 'b', 'l', 'i', 'c', 'K', 'e', 'y', 'T', 'o', 'k', 'e', 'n', '=', 'n', 'u', 'l',
+      'l', 0x05, 0x01, 0x00, 0x00, 0x00, 0x0B,  // class with members and types, object 1
+      'P', 'l', 'a', 'y', 'e', 'r', '_', 'd', 'a', 't', 'a', 0x01, 0x00, 0x00, 0x00, 0x05, 'c', 'o', 'i', 'n', 's',
+      0x01, 0x02, 0x00, 0x00, 0x00, 0x06, 0x03, 0x00, 0x00, 0x00, 0x03, '1', '5', '0',  // string
+                                                                                        // object 3
+      0x0B};                                                                            // message end
   return {bytes.begin(), bytes.end()};
 }
 
@@ -42,7 +41,7 @@ struct Stream {
     return *this;
   }
   Stream& str(std::string_view s) {
-    for (auto n = static_cast<std::uint32_t>(s.size()); ; n >>= 7) {
+    for (auto n = static_cast<std::uint32_t>(s.size());; n >>= 7) {
       if (n < 0x80) {
         u8(static_cast<int>(n));
         break;
@@ -118,7 +117,8 @@ TEST(RecordFormat, EveryRecordTypeRoundTripsItsTexts) {
     for (const auto& text : texts) {
       Record r{type.class_name, {}};
       // Later members get a marked text, so swapped members cannot pass.
-      for (std::size_t i = 0; i < type.members.size(); ++i) r.members.emplace_back(type.members[i], std::string(i, '#') + text);
+      for (std::size_t i = 0; i < type.members.size(); ++i)
+        r.members.emplace_back(type.members[i], std::string(i, '#') + text);
       const DecodeResult read = decode(encode(r));
       EXPECT_EQ(read.error, "") << type.class_name << " with a text of " << text.size() << " bytes";
       EXPECT_EQ(read.record, r) << type.class_name << " with a text of " << text.size() << " bytes";
@@ -134,12 +134,8 @@ TEST(RecordFormat, LengthPrefixIsSevenBitGroupsLowFirst) {
     std::size_t length;
     std::string prefix;
   } cases[] = {
-      {0, std::string(1, '\0')},
-      {127, "\x7F"},
-      {128, "\x80\x01"},
-      {16383, "\xFF\x7F"},
-      {16384, "\x80\x80\x01"},
-      {2097151, "\xFF\xFF\x7F"},
+      {0, std::string(1, '\0')},     {127, "\x7F"},           {128, "\x80\x01"},
+      {16383, "\xFF\x7F"},           {16384, "\x80\x80\x01"}, {2097151, "\xFF\xFF\x7F"},
       {2097152, "\x80\x80\x80\x01"},
   };
   for (const auto& c : cases) {
@@ -167,18 +163,24 @@ TEST(RecordFormat, ReadsNullMembersAndReferencesToEarlierStrings) {
     std::string bytes;
     Record expected;
   } cases[] = {
-      {"second member refers to the first", level_data().string_object(3, "Level3").reference(3).end().bytes,
+      {"second member refers to the first",
+       level_data().string_object(3, "Level3").reference(3).end().bytes,
        {"Level_Data", {{"Levelname", "Level3"}, {"Totalcoins", "Level3"}}}},
-      {"null first member", level_data().null().string_object(3, "450").end().bytes,
+      {"null first member",
+       level_data().null().string_object(3, "450").end().bytes,
        {"Level_Data", {{"Levelname", ""}, {"Totalcoins", "450"}}}},
-      {"null second member", level_data().string_object(3, "Level3").null().end().bytes,
+      {"null second member",
+       level_data().string_object(3, "Level3").null().end().bytes,
        {"Level_Data", {{"Levelname", "Level3"}, {"Totalcoins", ""}}}},
       {"null only member", prologue("Player_data", {"coins"}).null().end().bytes, {"Player_data", {{"coins", ""}}}},
-      {"ids out of order", level_data().string_object(9, "a").string_object(5, "b").end().bytes,
+      {"ids out of order",
+       level_data().string_object(9, "a").string_object(5, "b").end().bytes,
        {"Level_Data", {{"Levelname", "a"}, {"Totalcoins", "b"}}}},
-      {"reference to an empty string", level_data().string_object(3, "").reference(3).end().bytes,
+      {"reference to an empty string",
+       level_data().string_object(3, "").reference(3).end().bytes,
        {"Level_Data", {{"Levelname", ""}, {"Totalcoins", ""}}}},
-      {"bytes that are not UTF-8", prologue("Player_data", {"coins"}).string_object(3, "\xFF\xC0").end().bytes,
+      {"bytes that are not UTF-8",
+       prologue("Player_data", {"coins"}).string_object(3, "\xFF\xC0").end().bytes,
        {"Player_data", {{"coins", "\xFF\xC0"}}}},
   };
   for (const auto& c : cases) {
@@ -237,7 +239,8 @@ TEST(RecordFormat, RefusesMalformedFilesWithAReason) {
       {"17 members", patched(110, "\x11"), "member count 17 at byte 110 outside 1..16"},
       {"negative member count", patched(110, "\xFF\xFF\xFF\xFF"), "member count -1 at byte 110"},
       {"huge member count", patched(110, "\xFF\xFF\xFF\x7F"), "member count 2147483647 at byte 110"},
-      {"member count the bytes cannot hold", patched(110, "\x09"), "truncated at byte 110 (9 members need at least 27 bytes, 21 left)"},
+      {"member count the bytes cannot hold", patched(110, "\x09"),
+       "truncated at byte 110 (9 members need at least 27 bytes, 21 left)"},
       {"primitive member type", patched(120, zero), "member type 0 at byte 120 (expected 1, string)"},
       {"object member type", patched(120, "\x02"), "member type 2 at byte 120"},
       {"class in library 3", patched(121, "\x03"), "library id 3 at byte 121"},
@@ -265,9 +268,11 @@ TEST(RecordFormat, RefusesMalformedFilesWithAReason) {
        "to id 99, no string before it"},
       {"fewer member records than members", level_data().string_object(3, "a").end().bytes,
        "unexpected record type 0x0B at byte 147 (expected a string, reference or null member)"},
-      {"more member records than members", prologue("Player_data", {"coins"}).string_object(3, "1").string_object(4, "2").end().bytes,
+      {"more member records than members",
+       prologue("Player_data", {"coins"}).string_object(3, "1").string_object(4, "2").end().bytes,
        "(expected message end)"},
-      {"null run instead of a null", level_data().u8(0x0D).u8(2).end().bytes, "unexpected record type 0x0D at byte 140"},
+      {"null run instead of a null", level_data().u8(0x0D).u8(2).end().bytes,
+       "unexpected record type 0x0D at byte 140"},
       {"references expanding one text", expanding.bytes, "expands the record past twice the file size"},
   };
   for (const auto& c : cases) {

@@ -90,13 +90,38 @@ TEST(SavePoints, EachPlainSavePointWritesItsFileThenItsOwnLine) {
     const Lines& lines;
   };
   const std::vector<Case> cases = {
-      {"LevelName", "Save_Level_Name", "Savelevel", "/LevelName.fun", {"Level_Data", {{"Levelname", "Level1"}, {"Totalcoins", "2310"}}}, kLevelSaved},
+      {"LevelName",
+       "Save_Level_Name",
+       "Savelevel",
+       "/LevelName.fun",
+       {"Level_Data", {{"Levelname", "Level1"}, {"Totalcoins", "2310"}}},
+       kLevelSaved},
       {"Zone", "Save_Zone", "SaveZone1", "/Savezone1.fun", {"Zone_data", {{"zonename", "seen"}}}, kDataSaved},
-      {"Intro", "Save_intro_animation", "Save_intro", "/introanime.fun", {"intro_anime_data", {{"introanime", "seen"}}}, kDataSaved},
-      {"Graphics", "Save_Graphics", "Save_GraphicsSettings", "/Graphicssettings.fun", {"Graphics_Data", {{"graphictext", "seen"}}}, kDataSaved},
+      {"Intro",
+       "Save_intro_animation",
+       "Save_intro",
+       "/introanime.fun",
+       {"intro_anime_data", {{"introanime", "seen"}}},
+       kDataSaved},
+      {"Graphics",
+       "Save_Graphics",
+       "Save_GraphicsSettings",
+       "/Graphicssettings.fun",
+       {"Graphics_Data", {{"graphictext", "seen"}}},
+       kDataSaved},
       {"Dash", "Save_Dash_Power", nullptr, "/DashPower.fun", {"Dash_Power_data", {{"Dash_Power", "seen"}}}, kDataSaved},
-      {"Unlock7", "SavetoUnlockshop7", nullptr, "/Saveunlock7.fun", {"Unlock7shop_data", {{"levelname", "seen"}}}, kLevelSaved},
-      {"Unlock12", "Save_to_unlock12upgrades", nullptr, "/Saveunlock12.fun", {"Savetounlock12data", {{"Projectilespeed", "seen"}}}, kLevelSaved},
+      {"Unlock7",
+       "SavetoUnlockshop7",
+       nullptr,
+       "/Saveunlock7.fun",
+       {"Unlock7shop_data", {{"levelname", "seen"}}},
+       kLevelSaved},
+      {"Unlock12",
+       "Save_to_unlock12upgrades",
+       nullptr,
+       "/Saveunlock12.fun",
+       {"Savetounlock12data", {{"Projectilespeed", "seen"}}},
+       kLevelSaved},
   };
   TestGame g({kLevel});
   g.start("Level1");
@@ -131,7 +156,8 @@ TEST(SavePoints, ATriggerSavePointRewritesItsFileForEveryColliderThatEnters) {
     EXPECT_EQ(record_in(g, "/DashPower.fun").members[0].second, std::string("touched by ") + entrant);
   }
   EXPECT_EQ(counter.writes, 3);
-  EXPECT_EQ(g.new_lines(), (Lines{kDataSaved[0], kDataSaved[1], kDataSaved[0], kDataSaved[1], kDataSaved[0], kDataSaved[1]}));
+  EXPECT_EQ(g.new_lines(),
+            (Lines{kDataSaved[0], kDataSaved[1], kDataSaved[0], kDataSaved[1], kDataSaved[0], kDataSaved[1]}));
 }
 
 TEST(SavePoints, SaveLevelNumbersRewritesLevnameEveryTimeItsSceneLoads) {
@@ -207,13 +233,18 @@ struct Item {
   const char* member;
 };
 const std::vector<Item> kItems = {
-    {"Triple", "Save_TripleJump", "SaveTripleJump", "TripleJump", 1500, "/TripleJump.fun", "TripleJumpdata", "TripleJump"},
+    {"Triple", "Save_TripleJump", "SaveTripleJump", "TripleJump", 1500, "/TripleJump.fun", "TripleJumpdata",
+     "TripleJump"},
     {"Speed", "Save_movespeed", "SaveMovespeed", "movespeed", 2000, "/Movespeed.fun", "movespeed_data", "movespeed"},
-    {"Speed2", "SaveMovespeed2", "Savemovespeed", "movespeed2", 4000, "/Movespeed2.fun", "Savemovespeed2data", "movespeed2"},
-    {"Projectile", "Save_ProjectileSpeed", "SaveProjectilespeed", "Projectilespeed", 4000, "/Projectilespeed.fun", "SaveProjectilespeeddata", "projectilespeed"},
+    {"Speed2", "SaveMovespeed2", "Savemovespeed", "movespeed2", 4000, "/Movespeed2.fun", "Savemovespeed2data",
+     "movespeed2"},
+    {"Projectile", "Save_ProjectileSpeed", "SaveProjectilespeed", "Projectilespeed", 4000, "/Projectilespeed.fun",
+     "SaveProjectilespeeddata", "projectilespeed"},
     {"Bullet", "SaveBullet", "Savebullet", "bulletupgrade", 5000, "/Bulletspeed.fun", "Bulletpowerdata", "bullet"},
-    {"Jetpack", "SaveJetpackspeed", "Savejetpackspeed", "Jetpackspeed", 12000, "/Jetpackpower.fun", "SaveJetpackdata", "Jetpackspeed"},
-    {"Double", "SavedoubleProjectile", "SaveDoubleProjectile", "doubleprojectile", 25000, "/doubleprojectile.fun", "Savedoubleprojectiledata", "doubleprojectile"},
+    {"Jetpack", "SaveJetpackspeed", "Savejetpackspeed", "Jetpackspeed", 12000, "/Jetpackpower.fun", "SaveJetpackdata",
+     "Jetpackspeed"},
+    {"Double", "SavedoubleProjectile", "SaveDoubleProjectile", "doubleprojectile", 25000, "/doubleprojectile.fun",
+     "Savedoubleprojectiledata", "doubleprojectile"},
 };
 
 TEST(Purchases, ATotalEqualToThePriceBuysAndLeavesZeroOneCoinLessWritesNothing) {
@@ -246,7 +277,8 @@ TEST(Purchases, ATotalEqualToThePriceBuysAndLeavesZeroOneCoinLessWritesNothing) 
     // The scene's field names, in the order the shop scenes list them.
     std::vector<std::string> fields;
     for (const FieldDesc& f : point.type().fields) fields.push_back(f.name);
-    EXPECT_EQ(fields, (std::vector<std::string>{item.item_field, "coin", "notenoughcoin", "anime", "success", "i", "minus"}));
+    EXPECT_EQ(fields,
+              (std::vector<std::string>{item.item_field, "coin", "notenoughcoin", "anime", "success", "i", "minus"}));
   }
 }
 

@@ -53,7 +53,9 @@ struct Literal {
   consteval std::string_view view() const { return {text, N - 1}; }
 };
 template <Literal N>
-concept names_a_record_file = requires { typename std::bool_constant<!record_file(N.view()).name.empty()>; };
+concept names_a_record_file = requires {
+  typename std::bool_constant<!record_file(N.view()).name.empty()>;
+};
 
 // A misspelt name, or one in other letter case, does not compile; nor does a bare name where a
 // record file is taken.
@@ -86,22 +88,22 @@ TEST(RecordStore, EverySavePointsSaveWritesItsOwnFileFromItsLabelsOnly) {
   for (int level = 1; level <= 15; ++level)
     cases.push_back({"/Level" + std::to_string(level) + ".fun", [&, level] { player.save(level); }, {"150"}});
   cases.insert(cases.end(), {
-      {"/LevelName.fun", [&] { label("LevelName").save(); }, {"Level4", "2310"}},
-      {"/Levname.fun", [&] { label("Levnum").save(); }, {"Level4"}},
-      {"/Savezone1.fun", [&] { label("Zone").save(); }, {"bought"}},
-      {"/introanime.fun", [&] { label("Intro").save(); }, {"bought"}},
-      {"/Graphicssettings.fun", [&] { label("Graphics").save(); }, {"bought"}},
-      {"/DashPower.fun", [&] { label("Dash").save(); }, {"bought"}},
-      {"/Saveunlock7.fun", [&] { label("Unlock7").save(); }, {"bought"}},
-      {"/Saveunlock12.fun", [&] { label("Unlock12").save(); }, {"bought"}},
-      {"/TripleJump.fun", [&] { shop("Triple").save(); }, {"bought"}},
-      {"/Movespeed.fun", [&] { shop("Speed").save(); }, {"bought"}},
-      {"/Movespeed2.fun", [&] { shop("Speed2").save(); }, {"bought"}},
-      {"/Jetpackpower.fun", [&] { shop("Jetpack").save(); }, {"bought"}},
-      {"/Bulletspeed.fun", [&] { shop("Bullet").save(); }, {"bought"}},
-      {"/Projectilespeed.fun", [&] { shop("Projectile").save(); }, {"bought"}},
-      {"/doubleprojectile.fun", [&] { shop("Double").save(); }, {"bought"}},
-  });
+                                {"/LevelName.fun", [&] { label("LevelName").save(); }, {"Level4", "2310"}},
+                                {"/Levname.fun", [&] { label("Levnum").save(); }, {"Level4"}},
+                                {"/Savezone1.fun", [&] { label("Zone").save(); }, {"bought"}},
+                                {"/introanime.fun", [&] { label("Intro").save(); }, {"bought"}},
+                                {"/Graphicssettings.fun", [&] { label("Graphics").save(); }, {"bought"}},
+                                {"/DashPower.fun", [&] { label("Dash").save(); }, {"bought"}},
+                                {"/Saveunlock7.fun", [&] { label("Unlock7").save(); }, {"bought"}},
+                                {"/Saveunlock12.fun", [&] { label("Unlock12").save(); }, {"bought"}},
+                                {"/TripleJump.fun", [&] { shop("Triple").save(); }, {"bought"}},
+                                {"/Movespeed.fun", [&] { shop("Speed").save(); }, {"bought"}},
+                                {"/Movespeed2.fun", [&] { shop("Speed2").save(); }, {"bought"}},
+                                {"/Jetpackpower.fun", [&] { shop("Jetpack").save(); }, {"bought"}},
+                                {"/Bulletspeed.fun", [&] { shop("Bullet").save(); }, {"bought"}},
+                                {"/Projectilespeed.fun", [&] { shop("Projectile").save(); }, {"bought"}},
+                                {"/doubleprojectile.fun", [&] { shop("Double").save(); }, {"bought"}},
+                            });
 
   std::set<std::string> covered;
   for (const Case& c : cases) {
@@ -135,16 +137,21 @@ TEST(RecordStore, TheWorkedExampleIsWrittenByteForByte) {
   ASSERT_EQ(bytes.size(), 135u);
   EXPECT_EQ(bytes, format::encode({"Player_data", {{"coins", "150"}}}));
   EXPECT_EQ(bytes.substr(99, 11), "Player_data");
-  EXPECT_EQ(bytes.substr(130, 4), "\x03" "150");
+  EXPECT_EQ(bytes.substr(130, 4),
+            "\x03"
+            "150");
 }
 
 // A load as texts, through the typed record where the game reads its members back.
 std::optional<Record_texts> load_as_read(Game& g, const Record_file& f) {
   auto texts = [](const auto& r) -> std::optional<Record_texts> {
     if (!r) return std::nullopt;
-    if constexpr (requires { r->Totalcoins; }) return Record_texts{r->Levelname, r->Totalcoins};
-    else if constexpr (requires { r->coins; }) return Record_texts{r->coins};
-    else return Record_texts{r->Levelname};
+    if constexpr (requires { r->Totalcoins; })
+      return Record_texts{r->Levelname, r->Totalcoins};
+    else if constexpr (requires { r->coins; })
+      return Record_texts{r->coins};
+    else
+      return Record_texts{r->Levelname};
   };
   if (f.type == &Player_data::type) return texts(Save_System::load<Player_data>(g, f));
   if (f.type == &Level_Data::type) return texts(Save_System::load<Level_Data>(g, f));
@@ -284,9 +291,10 @@ TEST(RecordStore, ARecordNoLoadWouldReadIsAFailedSaveThatKeepsTheOldFile) {
   const std::string before = g.file("/LevelName.fun");
   g.set_label("Total", std::string(300000, '7'));
   g.call("LevelName", "Save_Level_Name", "Savelevel");
-  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{
-                               "error: Save_Level_Name on 'LevelName', Savelevel: record file \"/LevelName.fun\" not saved: its "
-                               "record would be 300161 bytes, more than the 262144 a load reads"}));
+  EXPECT_EQ(g.new_lines(),
+            (std::vector<std::string>{
+                "error: Save_Level_Name on 'LevelName', Savelevel: record file \"/LevelName.fun\" not saved: its "
+                "record would be 300161 bytes, more than the 262144 a load reads"}));
   EXPECT_EQ(g.file("/LevelName.fun"), before);
   EXPECT_EQ(Save_System::load<Level_Data>(g.game(), record_file("/LevelName.fun"))->Totalcoins, "2310");
 }

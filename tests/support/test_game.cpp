@@ -1,10 +1,10 @@
 #include "support/test_game.hpp"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <fstream>
 #include <random>
-
-#include <unistd.h>
 
 namespace gv::testing {
 
@@ -12,9 +12,9 @@ namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
   static std::atomic<int> counter{0};
-  path_ = (fs::temp_directory_path() /
-           ("glintvale-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
-              .string();
+  path_ =
+      (fs::temp_directory_path() / ("glintvale-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
+          .string();
   fs::remove_all(path_);
   fs::create_directories(path_);
 }
@@ -75,7 +75,8 @@ void TestGame::trigger(const std::string& receiver, const std::string& other) {
   game_.step();
 }
 
-void TestGame::call(const std::string& object_name, const std::string& component, const std::string& routine, json args) {
+void TestGame::call(const std::string& object_name, const std::string& component, const std::string& routine,
+                    json args) {
   Component* c = object(object_name).component_named(component);
   if (!c) throw std::runtime_error("'" + object_name + "' has no " + component);
   const RoutineDesc* r = c->type().routine(routine);
@@ -98,7 +99,8 @@ std::vector<std::string> TestGame::lines() const {
 
 std::vector<std::string> TestGame::new_lines() {
   std::vector<std::string> out;
-  for (const LogEntry& e : game_.log().since(seen_)) out.push_back(e.level == LogLevel::error ? "error: " + e.text : e.text);
+  for (const LogEntry& e : game_.log().since(seen_))
+    out.push_back(e.level == LogLevel::error ? "error: " + e.text : e.text);
   seen_ = game_.log().written();
   return out;
 }

@@ -67,7 +67,9 @@ class TestGame {
   void press(const std::string& button_object);
 
   std::string label(const std::string& object_name) { return component<Label>(object_name).text; }
-  void set_label(const std::string& object_name, std::string text) { component<Label>(object_name).text = std::move(text); }
+  void set_label(const std::string& object_name, std::string text) {
+    component<Label>(object_name).text = std::move(text);
+  }
   bool active(const std::string& object_name) { return object(object_name).active_in_hierarchy(); }
 
   // The texts of the log entries written since the last call (errors prefixed "error: ").

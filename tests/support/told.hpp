@@ -12,7 +12,9 @@ class Told : public Component {
   void on_collision_enter_2d(const Collider2D& o) override { say("hit", o); }
 
  private:
-  void say(const char* what, const Collider2D& o) { game().log().info(object().name() + " " + what + " " + o.object.name()); }
+  void say(const char* what, const Collider2D& o) {
+    game().log().info(object().name() + " " + what + " " + o.object.name());
+  }
 };
 
 }  // namespace gv::testing

@@ -58,7 +58,8 @@ struct AdSdkEvents : ::testing::Test {
   void record(ads::Ad& ad, std::initializer_list<ads::AdEvent> events) {
     for (ads::AdEvent e : events)
       ad.subscribe(e, [this, e](ads::Ad&, const ads::EventData&) {
-        handled.push_back(std::string(ads::event_name(e)) + (std::this_thread::get_id() == main_thread ? "" : " off the main thread"));
+        handled.push_back(std::string(ads::event_name(e)) +
+                          (std::this_thread::get_id() == main_thread ? "" : " off the main thread"));
       });
   }
   TestGame g{std::vector<std::string>{kScene}};

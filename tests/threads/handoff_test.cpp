@@ -111,7 +111,8 @@ TEST(HandOff, WorkPostedWhileFramesRunIsNeitherLostNorRunTwice) {
   // Within one thread, later work never runs in an earlier frame.
   for (int t = 0; t < kThreads; ++t)
     for (int i = 1; i < kEach; ++i) {
-      EXPECT_LE(frame_of[static_cast<std::size_t>(t * kEach + i - 1)], frame_of[static_cast<std::size_t>(t * kEach + i)]);
+      EXPECT_LE(frame_of[static_cast<std::size_t>(t * kEach + i - 1)],
+                frame_of[static_cast<std::size_t>(t * kEach + i)]);
     }
   EXPECT_GT(zero_ran, 1u);  // after the first frame, the one that loaded the scene
   EXPECT_EQ(follow_up_ran, zero_ran + 1);

@@ -63,7 +63,8 @@ TEST(OutsideChanges, AFileLaidReplacedAndRemovedByAnotherProcessIsSeenByTheNextF
 
   // Replaced the way saves replace: a file of its own renamed over the old one.
   before = g.data().presence_version();
-  from_another_process([&] { return write_file(file + ".new") && ::rename((file + ".new").c_str(), file.c_str()) == 0; });
+  from_another_process(
+      [&] { return write_file(file + ".new") && ::rename((file + ".new").c_str(), file.c_str()) == 0; });
   until_told(g.data(), before);
   jump.set_number_of_jumps(1);
   g.frames(1);

@@ -43,7 +43,8 @@ TEST(ParallelScenarios, ReportsOfScenariosOnManyThreadsAreEachWhole) {
   testing::TempFolder dir;
   scenario::SuiteOptions o;
   for (int i = 0; i < 3; ++i)
-    for (const char* s : {"/scenarios/first_run.json", "/scenarios/failed_run.json"}) o.inputs.push_back(GLINTVALE_GAME_DIR + std::string(s));
+    for (const char* s : {"/scenarios/first_run.json", "/scenarios/failed_run.json"})
+      o.inputs.push_back(GLINTVALE_GAME_DIR + std::string(s));
   std::vector<std::unique_ptr<report::RunRecorder>> recorders(o.inputs.size());
   o.jobs = 6;
   o.observer_for = [&](std::size_t i, const std::string& file) {

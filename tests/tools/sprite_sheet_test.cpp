@@ -1,5 +1,7 @@
 // The sample game ships the sprite sheet its tool draws, and its asset list cuts the sprites from
 // the cells the tool drew them in.
+#include "sprite_sheet.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,7 +10,6 @@
 
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/png.hpp"
-#include "sprite_sheet.hpp"
 
 namespace gv {
 namespace {
@@ -30,7 +31,8 @@ TEST(SpriteSheet, TheShippedSheetIsWhatTheToolDraws) {
   for (const auto& s : art::sheet_sprites()) {
     int opaque = 0;
     for (int y = 0; y < art::kCell; ++y)
-      for (int x = 0; x < art::kCell; ++x) opaque += (drawn.rgba(s.column * art::kCell + x, s.row * art::kCell + y) & 0xff) > 0;
+      for (int x = 0; x < art::kCell; ++x)
+        opaque += (drawn.rgba(s.column * art::kCell + x, s.row * art::kCell + y) & 0xff) > 0;
     EXPECT_GT(opaque, 20) << s.name;
   }
 }

@@ -1,10 +1,11 @@
 // Dialogue: the dialogue system's states, the trigger that finds it, and the boss fight's closing
 // components, whose wait runs on game time.
+#include "ui/dialogue.hpp"
+
 #include <gtest/gtest.h>
 
 #include "platform/character/character.hpp"
 #include "support/test_game.hpp"
-#include "ui/dialogue.hpp"
 
 namespace gv {
 namespace {
@@ -74,8 +75,9 @@ TEST_F(Dialogues, WithoutAnActiveDialogueSystemTheTriggerChangesNothing) {
   g.component<DialogueSystem>("Box").set_enabled(false);
   talk("Guide");
   EXPECT_EQ(g.label("Name"), "");
-  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{
-                               "error: DialogueTrigger on 'Guide', TriggerDialogue: the scene has no active DialogueSystem"}));
+  EXPECT_EQ(g.new_lines(),
+            (std::vector<std::string>{
+                "error: DialogueTrigger on 'Guide', TriggerDialogue: the scene has no active DialogueSystem"}));
 }
 
 // What a failing press did before its failure stays done: the sentence is out of the queue, so
@@ -94,7 +96,8 @@ TEST(DialogueWiring, APressWithoutTheSentenceLabelStillUsesUpItsSentence) {
   EXPECT_TRUE(g.component<DialogueSystem>("Box").sentences.empty());
   const auto lines = g.new_lines();
   ASSERT_EQ(lines.size(), 2u);
-  for (const std::string& line : lines) EXPECT_NE(line.find("dialoguetext on 'Box' is not set"), std::string::npos) << line;
+  for (const std::string& line : lines)
+    EXPECT_NE(line.find("dialoguetext on 'Box' is not set"), std::string::npos) << line;
   g.call("Box", "DialogueSystem", "DisplayNextSentence");
   EXPECT_EQ(g.new_lines(), (std::vector<std::string>{"End of conversation."}));
 }

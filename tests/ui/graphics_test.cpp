@@ -1,9 +1,10 @@
 // The graphics setting: the record's presence decides at each scene start, the delete button
 // goes back to full graphics, and the coin animations stop only through Load_Graphics.
+#include "ui/graphics.hpp"
+
 #include <gtest/gtest.h>
 
 #include "support/test_game.hpp"
-#include "ui/graphics.hpp"
 
 namespace gv {
 namespace {
@@ -78,7 +79,8 @@ TEST_F(GraphicsSetting, ACoinWithoutAnimatorStopsTheListThere) {
   broken.start("Level");
   EXPECT_FALSE(broken.component<Animator>("Coin1").enabled());
   EXPECT_TRUE(broken.component<Animator>("Coin3").enabled());
-  EXPECT_EQ(broken.new_lines(), (std::vector<std::string>{"error: More_Settings on 'MoreSettings', start: 'Plain' has no Animator"}));
+  EXPECT_EQ(broken.new_lines(),
+            (std::vector<std::string>{"error: More_Settings on 'MoreSettings', start: 'Plain' has no Animator"}));
 }
 
 }  // namespace

@@ -87,8 +87,9 @@ TEST_F(Panels, LevelCompleteShowsForTheHeroWithItsBoxAndHidesForAnythingElse) {
   g.new_lines();
   g.trigger("LevelEnd", "HeroNoBox");  // an error, and the panel stays as it was
   EXPECT_TRUE(g.active("LevelComplete"));
-  EXPECT_EQ(g.new_lines(), (std::vector<std::string>{
-                               "error: Activate_Object on 'LevelEnd', trigger enter: 'HeroNoBox' has no BoxCollider2D"}));
+  EXPECT_EQ(g.new_lines(),
+            (std::vector<std::string>{
+                "error: Activate_Object on 'LevelEnd', trigger enter: 'HeroNoBox' has no BoxCollider2D"}));
 }
 
 TEST_F(Panels, OptimerRunsTheAnimationOnlyWhileTheHeroIsInside) {

@@ -18,14 +18,19 @@ Rgba hex(std::uint32_t rgb, float a = 1) {
 // A picture: the colour at a point of its cell, x and y from -8 to 8, y up.
 using Shape = std::function<Rgba(float x, float y)>;
 
-bool in_circle(float x, float y, float cx, float cy, float r) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; }
-bool in_box(float x, float y, float x0, float y0, float x1, float y1) { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+bool in_circle(float x, float y, float cx, float cy, float r) {
+  return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
+}
+bool in_box(float x, float y, float x0, float y0, float x1, float y1) {
+  return x >= x0 && x <= x1 && y >= y0 && y <= y1;
+}
 
 // Even-odd test against a closed polygon.
 bool in_polygon(float x, float y, const std::vector<std::array<float, 2>>& p) {
   bool in = false;
   for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++)
-    if ((p[i][1] > y) != (p[j][1] > y) && x < (p[j][0] - p[i][0]) * (y - p[i][1]) / (p[j][1] - p[i][1]) + p[i][0]) in = !in;
+    if ((p[i][1] > y) != (p[j][1] > y) && x < (p[j][0] - p[i][0]) * (y - p[i][1]) / (p[j][1] - p[i][1]) + p[i][0])
+      in = !in;
   return in;
 }
 
@@ -67,7 +72,7 @@ Rgba key(float x, float y) {
 
 Rgba chest(float x, float y) {
   if (!in_box(x, y, -7, -6, 7, 5)) return {};
-  if (in_box(x, y, -1.5f, -1.5f, 1.5f, 1.5f)) return hex(0xF2C230);  // lock
+  if (in_box(x, y, -1.5f, -1.5f, 1.5f, 1.5f)) return hex(0xF2C230);                          // lock
   if (in_box(x, y, -7, 0.5f, 7, 1.5f) || !in_box(x, y, -6, -5, 6, 4)) return hex(0x5E3A17);  // bands
   return hex(y > 1 ? 0xA86B35 : 0x8B5A2B);
 }

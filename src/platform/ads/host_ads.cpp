@@ -8,38 +8,58 @@ namespace gv::ads {
 
 const char* kind_name(AdKind kind) {
   switch (kind) {
-    case AdKind::interstitial: return "interstitial";
-    case AdKind::rewarded: return "rewarded";
-    case AdKind::rewarded_interstitial: return "rewarded interstitial";
+    case AdKind::interstitial:
+      return "interstitial";
+    case AdKind::rewarded:
+      return "rewarded";
+    case AdKind::rewarded_interstitial:
+      return "rewarded interstitial";
   }
   return "?";
 }
 
 const char* event_name(AdEvent event) {
   switch (event) {
-    case AdEvent::loaded: return "loaded";
-    case AdEvent::failed_to_load: return "failed_to_load";
-    case AdEvent::opening: return "opening";
-    case AdEvent::failed_to_show: return "failed_to_show";
-    case AdEvent::earned_reward: return "earned_reward";
-    case AdEvent::closed: return "closed";
-    case AdEvent::leaving_application: return "leaving_application";
-    case AdEvent::presented: return "presented";
-    case AdEvent::failed_to_present: return "failed_to_present";
-    case AdEvent::dismissed: return "dismissed";
-    case AdEvent::paid: return "paid";
+    case AdEvent::loaded:
+      return "loaded";
+    case AdEvent::failed_to_load:
+      return "failed_to_load";
+    case AdEvent::opening:
+      return "opening";
+    case AdEvent::failed_to_show:
+      return "failed_to_show";
+    case AdEvent::earned_reward:
+      return "earned_reward";
+    case AdEvent::closed:
+      return "closed";
+    case AdEvent::leaving_application:
+      return "leaving_application";
+    case AdEvent::presented:
+      return "presented";
+    case AdEvent::failed_to_present:
+      return "failed_to_present";
+    case AdEvent::dismissed:
+      return "dismissed";
+    case AdEvent::paid:
+      return "paid";
   }
   return "?";
 }
 
 const char* state_name(AdState state) {
   switch (state) {
-    case AdState::idle: return "idle";
-    case AdState::loading: return "loading";
-    case AdState::loaded: return "loaded";
-    case AdState::failed: return "failed";
-    case AdState::showing: return "showing";
-    case AdState::spent: return "spent";
+    case AdState::idle:
+      return "idle";
+    case AdState::loading:
+      return "loading";
+    case AdState::loaded:
+      return "loaded";
+    case AdState::failed:
+      return "failed";
+    case AdState::showing:
+      return "showing";
+    case AdState::spent:
+      return "spent";
   }
   return "?";
 }
@@ -135,15 +155,28 @@ void HostAd::deliver(const Raised& r) {
   if (state_ != AdState::showing && !(r.event == AdEvent::paid && state_ == AdState::spent)) return;
   switch (r.event) {
     case AdEvent::opening:
-    case AdEvent::presented: reached("shown"); break;
+    case AdEvent::presented:
+      reached("shown");
+      break;
     case AdEvent::failed_to_show:
-    case AdEvent::failed_to_present: reached("show_failed"); break;
-    case AdEvent::earned_reward: reached("earned"); break;
-    case AdEvent::paid: reached("paid"); break;
-    case AdEvent::leaving_application: reached("left"); break;
+    case AdEvent::failed_to_present:
+      reached("show_failed");
+      break;
+    case AdEvent::earned_reward:
+      reached("earned");
+      break;
+    case AdEvent::paid:
+      reached("paid");
+      break;
+    case AdEvent::leaving_application:
+      reached("left");
+      break;
     case AdEvent::closed:
-    case AdEvent::dismissed: reached("closed"); break;
-    default: break;
+    case AdEvent::dismissed:
+      reached("closed");
+      break;
+    default:
+      break;
   }
   if (r.event == AdEvent::closed || r.event == AdEvent::dismissed || r.event == AdEvent::failed_to_show ||
       r.event == AdEvent::failed_to_present)

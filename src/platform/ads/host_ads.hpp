@@ -63,7 +63,7 @@ class HostAd final : public Ad, public std::enable_shared_from_this<HostAd> {
   AdState state_ = AdState::idle;
   std::uint64_t load_round_ = 0, show_round_ = 0;
   std::size_t request_ = 0;  // the unit's request of the latest load, from 1
-  std::set<AdEvent> seen_;  // events of the current showing already handled
+  std::set<AdEvent> seen_;   // events of the current showing already handled
   std::vector<std::pair<AdEvent, Handler>> handlers_;
   LoadCompletion completion_;  // rewarded interstitial load
   EarnedReward earned_;        // rewarded interstitial showing

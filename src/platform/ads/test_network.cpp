@@ -14,7 +14,8 @@ using nlohmann::json;
 }
 
 double seconds(const json& j, const std::string& key) {
-  if (!j.is_number() || !std::isfinite(j.get<double>()) || j.get<double>() < 0) bad(key, "a number of seconds (at least 0)", j);
+  if (!j.is_number() || !std::isfinite(j.get<double>()) || j.get<double>() < 0)
+    bad(key, "a number of seconds (at least 0)", j);
   return j.get<double>();
 }
 
@@ -29,10 +30,17 @@ std::string text(const json& j, const std::string& key) {
 }
 
 std::set<AdEvent> events(const json& j, const std::string& key) {
-  static const AdEvent all[] = {AdEvent::loaded,         AdEvent::failed_to_load, AdEvent::opening,
-                                AdEvent::failed_to_show, AdEvent::earned_reward,  AdEvent::closed,
-                                AdEvent::leaving_application, AdEvent::presented, AdEvent::failed_to_present,
-                                AdEvent::dismissed,      AdEvent::paid};
+  static const AdEvent all[] = {AdEvent::loaded,
+                                AdEvent::failed_to_load,
+                                AdEvent::opening,
+                                AdEvent::failed_to_show,
+                                AdEvent::earned_reward,
+                                AdEvent::closed,
+                                AdEvent::leaving_application,
+                                AdEvent::presented,
+                                AdEvent::failed_to_present,
+                                AdEvent::dismissed,
+                                AdEvent::paid};
   if (!j.is_array()) bad(key, "a list of event names", j);
   std::set<AdEvent> out;
   for (const json& e : j) {
@@ -71,34 +79,47 @@ EventData paid_value(const AdValue& value) {
 }  // namespace
 
 const std::vector<std::string>& plan_keys() {
-  static const std::vector<std::string> keys{"fill",       "latency",     "error",       "show_fails",
-                                             "show_error", "player",      "earn_after",  "close_after",
-                                             "reward_type", "reward_amount", "paid",     "duplicate",
-                                             "missing"};
+  static const std::vector<std::string> keys{"fill",   "latency",    "error",       "show_fails",  "show_error",
+                                             "player", "earn_after", "close_after", "reward_type", "reward_amount",
+                                             "paid",   "duplicate",  "missing"};
   return keys;
 }
 
 UnitPlan read_plan(const json& j, UnitPlan p) {
   if (!j.is_object()) throw std::runtime_error("a network plan is an object of settings, found " + j.dump());
   for (const auto& [key, v] : j.items()) {
-    if (key == "fill") p.fill = flag(v, key);
-    else if (key == "latency") p.latency = seconds(v, key);
-    else if (key == "error") p.error = text(v, key);
-    else if (key == "show_fails") p.show_fails = flag(v, key);
-    else if (key == "show_error") p.show_error = text(v, key);
+    if (key == "fill")
+      p.fill = flag(v, key);
+    else if (key == "latency")
+      p.latency = seconds(v, key);
+    else if (key == "error")
+      p.error = text(v, key);
+    else if (key == "show_fails")
+      p.show_fails = flag(v, key);
+    else if (key == "show_error")
+      p.show_error = text(v, key);
     else if (key == "player") {
-      if (v == "auto") p.player = Player::automatic;
-      else if (v == "manual") p.player = Player::manual;
-      else bad(key, "\"auto\" or \"manual\"", v);
-    } else if (key == "earn_after") p.earn_after = seconds(v, key);
-    else if (key == "close_after") p.close_after = seconds(v, key);
-    else if (key == "reward_type") p.reward.type = text(v, key);
+      if (v == "auto")
+        p.player = Player::automatic;
+      else if (v == "manual")
+        p.player = Player::manual;
+      else
+        bad(key, "\"auto\" or \"manual\"", v);
+    } else if (key == "earn_after")
+      p.earn_after = seconds(v, key);
+    else if (key == "close_after")
+      p.close_after = seconds(v, key);
+    else if (key == "reward_type")
+      p.reward.type = text(v, key);
     else if (key == "reward_amount") {
       if (!v.is_number() || !std::isfinite(v.get<double>())) bad(key, "a number", v);
       p.reward.amount = v.get<double>();
-    } else if (key == "paid") p.paid = flag(v, key);
-    else if (key == "duplicate") p.duplicate = events(v, key);
-    else if (key == "missing") p.missing = events(v, key);
+    } else if (key == "paid")
+      p.paid = flag(v, key);
+    else if (key == "duplicate")
+      p.duplicate = events(v, key);
+    else if (key == "missing")
+      p.missing = events(v, key);
     else {
       std::string known;
       for (const std::string& k : plan_keys()) known += (known.empty() ? "" : ", ") + k;
@@ -109,7 +130,8 @@ UnitPlan read_plan(const json& j, UnitPlan p) {
 }
 
 void check_network_settings(const json& j) {
-  if (!j.is_object()) throw std::runtime_error("\"test_network\" holds {\"default\": {...}, \"units\": {...}}, found " + j.dump());
+  if (!j.is_object())
+    throw std::runtime_error("\"test_network\" holds {\"default\": {...}, \"units\": {...}}, found " + j.dump());
   for (const auto& [key, v] : j.items()) {
     if (key == "default") {
       read_plan(v);
@@ -173,7 +195,8 @@ const UnitPlan& Network::plan_for(const std::string& unit) const {
   return it == plans_.end() ? default_plan_ : it->second;
 }
 
-void Network::schedule(std::uint64_t ad, AdEvent event, EventData data, std::uint64_t round, double due, const UnitPlan& plan) {
+void Network::schedule(std::uint64_t ad, AdEvent event, EventData data, std::uint64_t round, double due,
+                       const UnitPlan& plan) {
   if (plan.missing.count(event)) return;
   const int times = plan.duplicate.count(event) ? 2 : 1;
   for (int i = 0; i < times; ++i) schedule_.emplace(std::pair{due, order_++}, Raised{ad, event, data, round, due});
@@ -202,8 +225,9 @@ void Network::apply(const Command& c) {
         schedule(c.ad, AdEvent::failed_to_load, failure(p.error), c.round, c.time + p.latency, p);
       break;
     case T::refuse_show:
-      schedule_.emplace(std::pair{c.time, order_++},
-                        Raised{c.ad, AdEvent::failed_to_present, {"The ad has already been shown.", {}, {}}, 0, c.time});
+      schedule_.emplace(
+          std::pair{c.time, order_++},
+          Raised{c.ad, AdEvent::failed_to_present, {"The ad has already been shown.", {}, {}}, 0, c.time});
       break;
     case T::show:
       if (p.show_fails) {
@@ -224,7 +248,8 @@ void Network::apply(const Command& c) {
         schedule(c.ad, AdEvent::earned_reward, earned(p.reward), c.round, c.time, p);
       if (c.action == PlayerAction::leave && interstitial)
         schedule(c.ad, AdEvent::leaving_application, {}, c.round, c.time, p);
-      if (c.action == PlayerAction::pay && rewarded_interstitial) schedule(c.ad, AdEvent::paid, paid_value(p.value), c.round, c.time, p);
+      if (c.action == PlayerAction::pay && rewarded_interstitial)
+        schedule(c.ad, AdEvent::paid, paid_value(p.value), c.round, c.time, p);
       break;
     case T::plan:
       break;

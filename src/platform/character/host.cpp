@@ -61,8 +61,8 @@ void HostJumpAbility::on_collision_enter_2d(const Collider2D& other) {
 
 void HostHealthAbility::Damage(std::int32_t amount) {
   const std::int64_t left = std::int64_t{current_health_} - amount;
-  current_health_ = static_cast<std::int32_t>(
-      std::clamp<std::int64_t>(left, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  current_health_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, std::numeric_limits<std::int32_t>::min(),
+                                                                       std::numeric_limits<std::int32_t>::max()));
 }
 
 void HostHealthAbility::hit(const Collider2D& other) {

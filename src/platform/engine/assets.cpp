@@ -9,15 +9,17 @@ namespace gv {
 
 bool Texture::contains(PixelRect r) const {
   // In 64 bits: x + width cannot overflow there.
-  return r.x >= 0 && r.y >= 0 && r.width >= 0 && r.height >= 0 &&
-         std::int64_t{r.x} + r.width <= width && std::int64_t{r.y} + r.height <= height;
+  return r.x >= 0 && r.y >= 0 && r.width >= 0 && r.height >= 0 && std::int64_t{r.x} + r.width <= width &&
+         std::int64_t{r.y} + r.height <= height;
 }
 
 namespace {
 std::size_t offset(const Texture& t, std::int32_t x, std::int32_t y) {
   if (x < 0 || y < 0 || x >= t.width || y >= t.height)
-    throw AssetError("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside texture \"" + t.name + "\"");
-  const std::size_t at = (static_cast<std::size_t>(y) * static_cast<std::size_t>(t.width) + static_cast<std::size_t>(x)) * 4;
+    throw AssetError("pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") is outside texture \"" + t.name +
+                     "\"");
+  const std::size_t at =
+      (static_cast<std::size_t>(y) * static_cast<std::size_t>(t.width) + static_cast<std::size_t>(x)) * 4;
   if (at + 4 > t.pixels.size()) throw AssetError("texture \"" + t.name + "\" holds fewer pixels than its size says");
   return at;
 }
@@ -40,7 +42,8 @@ void Texture::set_rgba(std::int32_t x, std::int32_t y, std::uint32_t v) {
 Texture Texture::filled(std::string name, std::int32_t width, std::int32_t height, std::uint32_t v) {
   constexpr std::int32_t kMaxSide = 1 << 14;
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
-    throw AssetError("texture \"" + name + "\" cannot be " + std::to_string(width) + " x " + std::to_string(height) + " pixels");
+    throw AssetError("texture \"" + name + "\" cannot be " + std::to_string(width) + " x " + std::to_string(height) +
+                     " pixels");
   Texture t;
   t.name = std::move(name);
   t.width = width;
@@ -65,7 +68,8 @@ void AssetTable::add(Texture t) {
 
 void AssetTable::add(Sprite s) {
   const Texture* t = find<Texture>(s.texture);
-  if (!t) throw AssetError("sprite \"" + s.name + "\" is cut from texture \"" + s.texture + "\", which is not in the table");
+  if (!t)
+    throw AssetError("sprite \"" + s.name + "\" is cut from texture \"" + s.texture + "\", which is not in the table");
   if (!t->contains(s.rect)) throw AssetError("sprite \"" + s.name + "\" lies outside texture \"" + s.texture + "\"");
   std::string name = s.name;
   sprites_.insert_or_assign(std::move(name), std::move(s));
@@ -127,7 +131,8 @@ std::string read_file(const std::string& path, const At& at) {
 }  // namespace
 
 AssetTable AssetTable::from_json(const json& doc, const std::string& base_folder) {
-  if (!doc.is_object()) throw AssetError("assets: a JSON object of textures, sprites and materials, found " + doc.dump());
+  if (!doc.is_object())
+    throw AssetError("assets: a JSON object of textures, sprites and materials, found " + doc.dump());
   At top{"assets"};
   only_keys(doc, {"textures", "sprites", "materials"}, top);
   AssetTable table;
@@ -183,7 +188,9 @@ AssetTable AssetTable::from_json(const json& doc, const std::string& base_folder
     if (d.contains("colour")) {
       struct None : CheckContext {
         bool has_object(const std::string&) const override { return false; }
-        bool has_component(const std::string&, const std::function<bool(const Component&)>&) const override { return false; }
+        bool has_component(const std::string&, const std::function<bool(const Component&)>&) const override {
+          return false;
+        }
       } none;
       try {
         Codec<Colour>::check(d["colour"], none);
@@ -217,17 +224,20 @@ json AssetTable::describe(AssetNames used) const {
     }
     return out;
   };
-  return {{"textures", list(std::type_identity<Texture>{}, used.textures,
-                            [](const Texture& t) {
-                              return json{{"name", t.name}, {"width", t.width}, {"height", t.height}, {"readable", t.readable}};
-                            })},
+  return {{"textures",
+           list(std::type_identity<Texture>{}, used.textures,
+                [](const Texture& t) {
+                  return json{{"name", t.name}, {"width", t.width}, {"height", t.height}, {"readable", t.readable}};
+                })},
           {"sprites", list(std::type_identity<Sprite>{}, used.sprites,
                            [](const Sprite& s) {
-                             return json{{"name", s.name}, {"texture", s.texture},
+                             return json{{"name", s.name},
+                                         {"texture", s.texture},
                                          {"rect", {s.rect.x, s.rect.y, s.rect.width, s.rect.height}}};
                            })},
           {"materials", list(std::type_identity<Material>{}, used.materials, [](const Material& m) {
-             return json{{"name", m.name}, {"texture", m.texture.empty() ? json() : json(m.texture)},
+             return json{{"name", m.name},
+                         {"texture", m.texture.empty() ? json() : json(m.texture)},
                          {"colour", Codec<Colour>::write(m.colour)}};
            })}};
 }

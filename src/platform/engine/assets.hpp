@@ -225,7 +225,8 @@ struct Codec<Colour> {
   }
   static void check(const json& j, const CheckContext&) {
     bool ok = j.is_array() && j.size() == 4;
-    for (std::size_t i = 0; ok && i < 4; ++i) ok = j[i].is_number() && j[i].get<double>() >= 0 && j[i].get<double>() <= 1;
+    for (std::size_t i = 0; ok && i < 4; ++i)
+      ok = j[i].is_number() && j[i].get<double>() >= 0 && j[i].get<double>() <= 1;
     if (!ok) bad_value("a colour [r, g, b, a] with components from 0 to 1", j);
   }
   static void read(Colour& v, const json& j, const ReadContext&) {

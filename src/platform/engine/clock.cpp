@@ -71,8 +71,13 @@ LocalTime LocalTime::parse(std::string_view s) {
   if (s.size() != shape.size() && s.size() != shape.size() - 4) bad("wrong length");
   for (std::size_t i = 0; i < s.size(); ++i)
     if (shape[i] == '9' ? !digits(s.substr(i, 1)) : s[i] != shape[i]) bad("wrong shape");
-  LocalTime t{number(s.substr(0, 4)),  number(s.substr(5, 2)),  number(s.substr(8, 2)), number(s.substr(11, 2)),
-              number(s.substr(14, 2)), number(s.substr(17, 2)), s.size() == shape.size() ? number(s.substr(20, 3)) : 0};
+  LocalTime t{number(s.substr(0, 4)),
+              number(s.substr(5, 2)),
+              number(s.substr(8, 2)),
+              number(s.substr(11, 2)),
+              number(s.substr(14, 2)),
+              number(s.substr(17, 2)),
+              s.size() == shape.size() ? number(s.substr(20, 3)) : 0};
   if (t.year < 1 || !date(t.year, t.month, t.day).ok()) bad("no such date");
   if (t.hour > 23 || t.minute > 59 || t.second > 59) bad("no such time of day");
   return t;
@@ -85,10 +90,9 @@ std::string LocalTime::format(std::string_view pattern) const {
     std::string_view token;
     std::int32_t LocalTime::*value;
   };
-  static constexpr Field kFields[] = {{"yyyy", &LocalTime::year},   {"MM", &LocalTime::month},
-                                      {"dd", &LocalTime::day},      {"HH", &LocalTime::hour},
-                                      {"mm", &LocalTime::minute},   {"ss", &LocalTime::second},
-                                      {"fff", &LocalTime::millisecond}};
+  static constexpr Field kFields[] = {
+      {"yyyy", &LocalTime::year}, {"MM", &LocalTime::month},  {"dd", &LocalTime::day},         {"HH", &LocalTime::hour},
+      {"mm", &LocalTime::minute}, {"ss", &LocalTime::second}, {"fff", &LocalTime::millisecond}};
   std::string out;
   for (std::size_t i = 0; i < pattern.size();) {
     const char c = pattern[i];
@@ -103,7 +107,8 @@ std::string LocalTime::format(std::string_view pattern) const {
     const Field* f = nullptr;
     for (const Field& k : kFields)
       if (k.token == token) f = &k;
-    if (!f) throw GameError("time format \"" + std::string(pattern) + "\": unknown field \"" + std::string(token) + "\"");
+    if (!f)
+      throw GameError("time format \"" + std::string(pattern) + "\": unknown field \"" + std::string(token) + "\"");
     out += padded(this->*(f->value), static_cast<int>(token.size()));
     i = run;
   }

@@ -84,7 +84,9 @@ struct Codec;
 
 // Field types whose values name assets.
 template <class V>
-concept names_assets = requires(const V& v, AssetNames& out) { Codec<V>::assets(v, out); };
+concept names_assets = requires(const V& v, AssetNames& out) {
+  Codec<V>::assets(v, out);
+};
 
 template <>
 struct Codec<std::int32_t> {
@@ -96,7 +98,9 @@ struct Codec<std::int32_t> {
                                : (j.get<std::int64_t>() < INT32_MIN || j.get<std::int64_t>() > INT32_MAX))
       bad_value("a 32-bit integer", j);
   }
-  static void read(std::int32_t& v, const json& j, const ReadContext&) { v = static_cast<std::int32_t>(j.get<std::int64_t>()); }
+  static void read(std::int32_t& v, const json& j, const ReadContext&) {
+    v = static_cast<std::int32_t>(j.get<std::int64_t>());
+  }
   static json write(const std::int32_t& v) { return v; }
   static void bind(std::int32_t&, const Component*, const char*) {}
 };
@@ -141,10 +145,10 @@ struct Codec<Vec3> {
   static json schema() {
     return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 3}, {"maxItems", 3}};
   }
-  static void check(const json& j, const CheckContext&) {
-    check_vec3(j);
+  static void check(const json& j, const CheckContext&) { check_vec3(j); }
+  static void read(Vec3& v, const json& j, const ReadContext&) {
+    v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
   }
-  static void read(Vec3& v, const json& j, const ReadContext&) { v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()}; }
   static json write(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
   static void bind(Vec3&, const Component*, const char*) {}
 };
@@ -209,9 +213,7 @@ struct Codec<std::vector<E>> {
   static void bind(std::vector<E>& v, const Component* owner, const char* field) {
     for (auto& e : v) Codec<E>::bind(e, owner, field);
   }
-  static void assets(const std::vector<E>& v, AssetNames& out)
-    requires names_assets<E>
-  {
+  static void assets(const std::vector<E>& v, AssetNames& out) requires names_assets<E> {
     for (const auto& e : v) Codec<E>::assets(e, out);
   }
 };

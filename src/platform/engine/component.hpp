@@ -84,7 +84,7 @@ class Component {
   GameObject* object_ = nullptr;
   const TypeInfo* type_ = nullptr;
   Handle handle_;
-  std::uint64_t order_key_ = 0;  // per-type order, then creation order
+  std::uint64_t order_key_ = 0;           // per-type order, then creation order
   std::int32_t slots_[3] = {-1, -1, -1};  // positions in the start, update and late lists
   bool enabled_ = true;
   bool awake_ = false;

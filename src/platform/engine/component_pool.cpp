@@ -78,7 +78,7 @@ void unlink(SizeClass& sc, Chunk* c) {
 }
 
 Chunk* new_chunk(std::size_t slot_bytes) {
-  auto* c = static_cast<Chunk*>(::operator new(kChunkBytes, std::align_val_t{kChunkBytes}));
+  auto* c = static_cast<Chunk*>(::operator new (kChunkBytes, std::align_val_t{kChunkBytes}));
   c->free = nullptr;
   c->live = 0;
   c->bumped = 0;
@@ -117,7 +117,7 @@ void give_back(void* p, std::size_t index) {
     if (c->open) unlink(sc, c);
     if (sc.open) {
       GV_UNPOISON(slots(c), kChunkBytes - kHeaderBytes);
-      ::operator delete(c, std::align_val_t{kChunkBytes});
+      ::operator delete (c, std::align_val_t{kChunkBytes});
     } else {
       c->free = nullptr;
       c->bumped = 0;

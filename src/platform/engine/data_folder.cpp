@@ -92,7 +92,8 @@ struct TemporaryName {
   char text[64];
 };
 TemporaryName temporary_name() {
-  thread_local std::mt19937_64 random{(static_cast<std::uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}()};
+  thread_local std::mt19937_64 random{(static_cast<std::uint64_t>(std::random_device{}()) << 32) ^
+                                      std::random_device{}()};
   static constexpr std::string_view prefix = ".glintvale-", suffix = ".partial";
   TemporaryName name;
   char* const end = name.text + sizeof name.text - 1;
@@ -118,7 +119,8 @@ Fd open_folder(const std::string& root, const std::vector<std::string>& segments
       next = ::openat(dir.get(), name, kFolderFlags);
     }
     struct stat st {};
-    if (next < 0 && errno == ENOTDIR && ::fstatat(dir.get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+    if (next < 0 && errno == ENOTDIR && ::fstatat(dir.get(), name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISLNK(st.st_mode))
       errno = ELOOP;  // say why: the folder on the way is a link
     const int error = errno;
     dir = Fd(next);  // closes the folder above
@@ -143,7 +145,8 @@ std::vector<std::string> DataFolder::segments(const std::string& path) const {
   // open as ".."; a line break or escape would forge lines wherever the name is shown. No name
   // the game or a scenario gives holds one, so all control characters are refused.
   if (prefixed && has_controls(std::string_view(path).substr(base)))
-    throw IoError("name " + quoted_text(path.substr(base)) + " holds a control character, which no name in the data folder may hold");
+    throw IoError("name " + quoted_text(path.substr(base)) +
+                  " holds a control character, which no name in the data folder may hold");
   std::vector<std::string> out;
   bool climbs = !prefixed;
   for (std::size_t start = base; start < path.size() && !climbs;) {
@@ -176,7 +179,8 @@ bool DataFolder::exists(const std::string& path) const {
   if (segs.empty()) return false;
   const Fd dir = open_folder(root_, segs, segs.size() - 1, false);
   struct stat st {};
-  const bool found = dir.get() >= 0 && ::fstatat(dir.get(), segs.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+  const bool found =
+      dir.get() >= 0 && ::fstatat(dir.get(), segs.back().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
   // Only names directly in the folder: the watch does not see into folders below it.
   if (version != 0 && segs.size() == 1) presence_.emplace(path, found);
   return found;
@@ -256,7 +260,8 @@ std::vector<DataFolder::Entry> DataFolder::list(const std::string& folder) const
 std::vector<std::string> DataFolder::files() const {
   std::vector<std::string> out;
   const auto walk = [&](const auto& self, const std::string& below, int depth) -> void {
-    if (depth > kMaxListDepth) throw IoError("folders nested deeper than " + std::to_string(kMaxListDepth) + " levels in " + quoted_text(root_));
+    if (depth > kMaxListDepth)
+      throw IoError("folders nested deeper than " + std::to_string(kMaxListDepth) + " levels in " + quoted_text(root_));
     for (const Entry& e : list(root_ + below)) {
       if (has_controls(e.name)) continue;  // no operation takes such a name, so the game has no such file
       if (e.kind == EntryKind::file) out.push_back(below + "/" + e.name);

@@ -24,7 +24,8 @@ class FieldValues {
   static FieldValues from_object(json&& object) {
     FieldValues values;
     values.entries_.reserve(object.size());
-    for (auto it = object.begin(); it != object.end(); ++it) values.entries_.emplace_back(it.key(), std::move(it.value()));
+    for (auto it = object.begin(); it != object.end(); ++it)
+      values.entries_.emplace_back(it.key(), std::move(it.value()));
     return values;
   }
   json to_object() const {

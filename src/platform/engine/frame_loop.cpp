@@ -1,12 +1,14 @@
 // The frame loop: step() runs the phases in the order game.hpp lists; the start-up, contact and
 // call phases are here, the others belong to the scheduler, the tick lists and the objects.
-#include "platform/engine/game.hpp"
-
 #include <algorithm>
+
+#include "platform/engine/game.hpp"
 
 namespace gv {
 
-void detail::report_failure(const Component& c, const char* what, const std::exception& e) { c.game().report(c, what, e); }
+void detail::report_failure(const Component& c, const char* what, const std::exception& e) {
+  c.game().report(c, what, e);
+}
 
 void Game::step() {
   std::vector<std::function<void(Game&)>> posted;
@@ -33,7 +35,8 @@ void Game::step() {
   // Each run of one type goes to that type's batch routine: one indirect call per run, a
   // direct call per component.
   updates_.flush();
-  updates_.for_each_run([](const TypeInfo& t, Component* const* first, std::size_t count) { t.update_run(first, count); });
+  updates_.for_each_run(
+      [](const TypeInfo& t, Component* const* first, std::size_t count) { t.update_run(first, count); });
   scheduler_.resume_due(time(), real_time(), frame_count());
   lates_.flush();
   lates_.for_each_run([](const TypeInfo& t, Component* const* first, std::size_t count) { t.late_run(first, count); });
@@ -106,9 +109,7 @@ void Game::queue_call(Component& target, const RoutineDesc& routine, json args) 
   calls_.push_back({target.handle(), &routine, std::move(args)});
 }
 
-void Game::queue_press(GameObject& button_object) {
-  calls_.push_back({button_object.handle(), nullptr, json()});
-}
+void Game::queue_press(GameObject& button_object) { calls_.push_back({button_object.handle(), nullptr, json()}); }
 
 void Game::deliver_events() {
   deliver_contacts();

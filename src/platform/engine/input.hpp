@@ -9,10 +9,10 @@
 namespace gv {
 
 struct Input {
-  std::vector<std::string> keys_down;  // keys that went down this frame, e.g. "LeftArrow"
-  std::vector<std::string> keys_held;  // keys held down now, until released (not cleared per frame)
+  std::vector<std::string> keys_down;              // keys that went down this frame, e.g. "LeftArrow"
+  std::vector<std::string> keys_held;              // keys held down now, until released (not cleared per frame)
   std::map<std::string, float, std::less<>> axes;  // "Mouse X", "Mouse Y", "Mouse ScrollWheel"
-  bool buttons[2] = {false, false};  // pointer buttons held
+  bool buttons[2] = {false, false};                // pointer buttons held
   float pointer_x = 0, pointer_y = 0;
 
   bool key_down(std::string_view key) const;

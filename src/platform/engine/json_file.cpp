@@ -92,7 +92,8 @@ class DocumentBuilder {
   // The parser's reason without its "last read" part, which quotes the file's text.
   std::string reason() const {
     std::string r = reason_;
-    if (const auto colon = r.find(": "); r.rfind("[json.exception", 0) == 0 && colon != std::string::npos) r.erase(0, colon + 2);
+    if (const auto colon = r.find(": "); r.rfind("[json.exception", 0) == 0 && colon != std::string::npos)
+      r.erase(0, colon + 2);
     if (const auto quoted = r.find("; last read: '"); quoted != std::string::npos) {
       const auto expected = r.rfind("; expected ");
       r = r.substr(0, quoted) + (expected != std::string::npos && expected > quoted ? r.substr(expected) : "");
@@ -156,8 +157,8 @@ class DocumentBuilder {
       }
       step();
     } else if (c != '{' && c != '}' && c != '[' && c != ']') {
-      while (cursor_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[cursor_])) || text_[cursor_] == '+' ||
-                                        text_[cursor_] == '-' || text_[cursor_] == '.'))
+      while (cursor_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[cursor_])) ||
+                                        text_[cursor_] == '+' || text_[cursor_] == '-' || text_[cursor_] == '.'))
         step();
     }
     return start;
@@ -256,7 +257,9 @@ void write_named_file(const std::string& path, std::string_view text) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path target = fs::weakly_canonical(fs::absolute(path), ec);
-  const auto fail = [&](const std::string& why) -> void { throw JsonFileError("cannot write " + quoted_text(path) + ": " + why); };
+  const auto fail = [&](const std::string& why) -> void {
+    throw JsonFileError("cannot write " + quoted_text(path) + ": " + why);
+  };
   if (ec) fail(ec.message());
   const fs::file_status st = fs::status(target, ec);
   if (!fs::exists(st) || fs::is_regular_file(st)) {

@@ -17,7 +17,8 @@ std::string kind_name() {
     return T::class_name;
   } else {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> n(abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> n(abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status),
+                                             std::free);
     std::string s = status == 0 && n ? n.get() : typeid(T).name();
     if (const auto last = s.rfind("::"); last != std::string::npos) s.erase(0, last + 2);
     return s;

@@ -53,11 +53,10 @@ std::string quoted_name(std::string_view name) { return quoted_in(name, '\''); }
 
 std::vector<LogEntry> Log::since(std::uint64_t from) const {
   if (from < first_)
-    throw LogWindowExceeded(
-        std::to_string(written() - from) + " log entries were written since, more than the " +
-        (entries_.size() == kept_ ? std::to_string(kept_) + " the log keeps"
-                                  : std::to_string(entries_.size()) + " the log keeps within its " +
-                                        std::to_string(kept_bytes_) + " bytes of text"));
+    throw LogWindowExceeded(std::to_string(written() - from) + " log entries were written since, more than the " +
+                            (entries_.size() == kept_ ? std::to_string(kept_) + " the log keeps"
+                                                      : std::to_string(entries_.size()) + " the log keeps within its " +
+                                                            std::to_string(kept_bytes_) + " bytes of text"));
   const std::uint64_t skip = std::min<std::uint64_t>(from - first_, entries_.size());
   return {entries_.begin() + static_cast<std::ptrdiff_t>(skip), entries_.end()};
 }

@@ -1,12 +1,12 @@
 #pragma once
 // The debug log: ordered entries with their exact texts. A sink, such as the console of the
-// command line, sees each entry as it is written; a bounded window of the latest is kept. Error entries have their control characters
-// escaped, so every entry is one line whatever text a failure quotes; info entries are kept
-// byte for byte, as the components write them.
+// command line, sees each entry as it is written; a bounded window of the latest is kept. Error entries have their
+// control characters escaped, so every entry is one line whatever text a failure quotes; info entries are kept byte for
+// byte, as the components write them.
 #include <cstdint>
 #include <deque>
-#include <stdexcept>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>

@@ -36,7 +36,9 @@ inline Vec3 move_towards(Vec3 current, Vec3 target, float max_step) {
 inline bool approximately(Vec3 a, Vec3 b) { return (a - b).length() < 1e-5f; }
 
 template <class T>
-T clamp(T v, T lo, T hi) { return std::clamp(v, lo, hi); }
+T clamp(T v, T lo, T hi) {
+  return std::clamp(v, lo, hi);
+}
 
 struct Quat {
   float x = 0, y = 0, z = 0, w = 1;

@@ -1,8 +1,8 @@
 // Objects and their hierarchy: creation, components, activation, tags, lifecycle membership
 // and destruction.
-#include "platform/engine/game.hpp"
-
 #include <algorithm>
+
+#include "platform/engine/game.hpp"
 
 namespace gv {
 

@@ -56,10 +56,11 @@ void ColourKey::describe(RecordFields<ColourKey>& f) { f("colour", &ColourKey::c
 void AlphaKey::describe(RecordFields<AlphaKey>& f) { f("alpha", &AlphaKey::alpha)("time", &AlphaKey::time); }
 
 void ParticleMain::describe(RecordFields<ParticleMain>& f) {
-  f("duration", &ParticleMain::duration)("looping", &ParticleMain::looping)("start_lifetime", &ParticleMain::start_lifetime)(
-      "start_speed", &ParticleMain::start_speed)("start_size", &ParticleMain::start_size)(
-      "start_rotation", &ParticleMain::start_rotation)("start_colour", &ParticleMain::start_colour)(
-      "simulation_speed", &ParticleMain::simulation_speed)("max_particles", &ParticleMain::max_particles);
+  f("duration", &ParticleMain::duration)("looping", &ParticleMain::looping)(
+      "start_lifetime", &ParticleMain::start_lifetime)("start_speed", &ParticleMain::start_speed)(
+      "start_size", &ParticleMain::start_size)("start_rotation", &ParticleMain::start_rotation)(
+      "start_colour", &ParticleMain::start_colour)("simulation_speed", &ParticleMain::simulation_speed)(
+      "max_particles", &ParticleMain::max_particles);
 }
 
 void ParticleEmission::describe(RecordFields<ParticleEmission>& f) {
@@ -70,8 +71,8 @@ void ParticleEmission::describe(RecordFields<ParticleEmission>& f) {
 void ParticleShape::describe(RecordFields<ParticleShape>& f) {
   f("enabled", &ParticleShape::enabled)("kind", &ParticleShape::kind)("angle", &ParticleShape::angle)(
       "radius", &ParticleShape::radius)("length", &ParticleShape::length)("position", &ParticleShape::position)(
-      "rotation", &ParticleShape::rotation)("scale", &ParticleShape::scale)(
-      "random_direction_amount", &ParticleShape::random_direction_amount);
+      "rotation", &ParticleShape::rotation)("scale", &ParticleShape::scale)("random_direction_amount",
+                                                                            &ParticleShape::random_direction_amount);
 }
 
 void ParticleColourOverLifetime::describe(RecordFields<ParticleColourOverLifetime>& f) {
@@ -105,9 +106,7 @@ void Codec<MinMax>::read(MinMax& v, const json& j, const ReadContext&) {
   v = j.is_number() ? MinMax::constant(j.get<float>()) : MinMax::random(j[0].get<float>(), j[1].get<float>());
 }
 
-json Codec<MinMax>::write(const MinMax& v) {
-  return v.is_constant() ? json(v.min) : json::array({v.min, v.max});
-}
+json Codec<MinMax>::write(const MinMax& v) { return v.is_constant() ? json(v.min) : json::array({v.min, v.max}); }
 
 json Codec<ShapeKind>::schema() {
   json names = json::array();
@@ -130,24 +129,27 @@ void Codec<ShapeKind>::read(ShapeKind& v, const json& j, const ReadContext&) {
 }
 
 json Codec<Gradient>::schema() {
-  return {{"type", "object"},
-          {"properties",
-           {{"colour_keys", {{"type", "array"}, {"maxItems", Gradient::kMaxKeys}, {"items", Codec<ColourKey>::schema()}}},
-            {"alpha_keys", {{"type", "array"}, {"maxItems", Gradient::kMaxKeys}, {"items", Codec<AlphaKey>::schema()}}}}},
-          {"additionalProperties", false}};
+  return {
+      {"type", "object"},
+      {"properties",
+       {{"colour_keys", {{"type", "array"}, {"maxItems", Gradient::kMaxKeys}, {"items", Codec<ColourKey>::schema()}}},
+        {"alpha_keys", {{"type", "array"}, {"maxItems", Gradient::kMaxKeys}, {"items", Codec<AlphaKey>::schema()}}}}},
+      {"additionalProperties", false}};
 }
 
 void Codec<Gradient>::check(const json& j, const CheckContext& ctx) {
   if (!j.is_object()) bad_value("a gradient {\"colour_keys\": [...], \"alpha_keys\": [...]}", j);
   for (const auto& [key, list] : j.items()) {
-    if (key != "colour_keys" && key != "alpha_keys") throw std::runtime_error("unknown member \"" + key + "\" of a gradient");
+    if (key != "colour_keys" && key != "alpha_keys")
+      throw std::runtime_error("unknown member \"" + key + "\" of a gradient");
     try {
       if (key == "colour_keys")
         Codec<std::vector<ColourKey>>::check(list, ctx);
       else
         Codec<std::vector<AlphaKey>>::check(list, ctx);
       if (list.size() > Gradient::kMaxKeys)
-        throw std::runtime_error("at most " + std::to_string(Gradient::kMaxKeys) + " keys, found " + std::to_string(list.size()));
+        throw std::runtime_error("at most " + std::to_string(Gradient::kMaxKeys) + " keys, found " +
+                                 std::to_string(list.size()));
       for (std::size_t i = 0; i < list.size(); ++i) {
         const json* t = list[i].contains("time") ? &list[i]["time"] : nullptr;
         if (t && (t->get<double>() < 0 || t->get<double>() > 1))

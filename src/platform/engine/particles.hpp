@@ -39,7 +39,7 @@ struct MinMax {
 
 struct ColourKey {
   static constexpr const char* record_name = "ColourKey";
-  Colour colour;  // its alpha is not used: alpha keys carry the alpha
+  Colour colour;   // its alpha is not used: alpha keys carry the alpha
   float time = 0;  // 0 to 1 over the particle's life
   static void describe(RecordFields<ColourKey>& f);
   friend bool operator==(const ColourKey&, const ColourKey&) = default;

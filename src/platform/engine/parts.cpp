@@ -8,7 +8,8 @@
 namespace gv {
 
 void BoundCall::describe(RecordFields<BoundCall>& f) {
-  f("target", &BoundCall::target)("component", &BoundCall::component)("routine", &BoundCall::routine)("args", &BoundCall::args);
+  f("target", &BoundCall::target)("component", &BoundCall::component)("routine", &BoundCall::routine)("args",
+                                                                                                      &BoundCall::args);
 }
 
 bool Collider2D::has_enabled_box() const {
@@ -44,7 +45,8 @@ void check_bound_calls(const FieldValues& fields, const SceneLookup& scene, cons
   for (std::size_t i = 0; i < calls.size(); ++i) {
     const json& call = calls[i];
     const std::string field = "on_click[" + std::to_string(i) + "]";
-    if (!call.contains("target") || !call["target"].is_string()) return fail(field, "a bound call needs a target object");
+    if (!call.contains("target") || !call["target"].is_string())
+      return fail(field, "a bound call needs a target object");
     const std::string target = call["target"].get<std::string>();
     const std::string comp = call.value("component", "");
     const std::string routine = call.value("routine", "");
@@ -61,7 +63,6 @@ void check_bound_calls(const FieldValues& fields, const SceneLookup& scene, cons
     }
   }
 }
-
 
 // States: named once each, with a known entry effect; transitions between named states, on a
 // named parameter.
@@ -100,7 +101,8 @@ void check_label(const FieldValues& fields, const SceneLookup&, const SceneFail&
     bool known = false;
     for (const char* row : {"upper_", "middle_", "lower_"})
       for (const char* col : {"left", "center", "right"}) known = known || a == std::string(row) + col;
-    if (!known) fail("alignment", "is upper_, middle_ or lower_ followed by left, center or right, found \"" + a + "\"");
+    if (!known)
+      fail("alignment", "is upper_, middle_ or lower_ followed by left, center or right, found \"" + a + "\"");
   }
 }
 }  // namespace
@@ -125,10 +127,13 @@ json Animator::state() const {
   return out;
 }
 
-void AnimatorState::describe(RecordFields<AnimatorState>& f) { f("name", &AnimatorState::name)("on_enter", &AnimatorState::on_enter); }
+void AnimatorState::describe(RecordFields<AnimatorState>& f) {
+  f("name", &AnimatorState::name)("on_enter", &AnimatorState::on_enter);
+}
 
 void AnimatorTransition::describe(RecordFields<AnimatorTransition>& f) {
-  f("from", &AnimatorTransition::from)("to", &AnimatorTransition::to)("when", &AnimatorTransition::when)("is", &AnimatorTransition::is);
+  f("from", &AnimatorTransition::from)("to", &AnimatorTransition::to)("when", &AnimatorTransition::when)(
+      "is", &AnimatorTransition::is);
 }
 
 const std::string& Animator::current_state() const {
@@ -210,17 +215,20 @@ void register_parts(Registry& r) {
   r.add<Animator>()
       .doc("boolean parameters by name, and a state machine over them")
       .field("parameters", &Animator::parameters)
-      .field("states", &Animator::states, "its states, the first the one it starts in; entering one shows or hides the object, or does nothing")
-      .field("transitions", &Animator::transitions, "from a state to another while a boolean parameter has a value; the first that holds is taken, one a frame")
+      .field("states", &Animator::states,
+             "its states, the first the one it starts in; entering one shows or hides the object, or does nothing")
+      .field(
+          "transitions", &Animator::transitions,
+          "from a state to another while a boolean parameter has a value; the first that holds is taken, one a frame")
       .check_scene(check_state_machine);
   r.add<AudioSource>()
       .field("play_on_awake", &AudioSource::play_on_awake)
       .field("loop", &AudioSource::loop)
       .field("clip", &AudioSource::clip);
   register_physics(r);
-  void register_screen(Registry& r);  // screen.hpp
+  void register_screen(Registry & r);  // screen.hpp
   register_screen(r);
-  void register_particles(Registry& r);  // particles.hpp
+  void register_particles(Registry & r);  // particles.hpp
   register_particles(r);
 }
 

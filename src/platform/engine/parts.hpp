@@ -45,7 +45,7 @@ struct BoundCall {
 class Button final : public Part {
  public:
   static constexpr const char* class_name = "Button";
-  bool interactable = true;      // pressable
+  bool interactable = true;         // pressable
   std::vector<BoundCall> on_click;  // called in order when pressed
   // Its look on a canvas: the tint of its object's image, or the colour of its own box without one.
   Colour normal_colour{0.93f, 0.93f, 0.93f, 1};
@@ -139,7 +139,7 @@ class AudioSource final : public Part {
   static constexpr const char* class_name = "AudioSource";
   bool play_on_awake = true;  // plays whenever it is switched on
   bool loop = false;
-  std::string clip;           // name of the sound
+  std::string clip;  // name of the sound
   void play();
   void stop() { playing_ = false; }
   bool playing() const { return playing_; }

@@ -34,7 +34,8 @@ std::string encode_png(const Texture& texture, PixelRect rect) {
   if (!texture.contains(rect)) throw PngError("region " + describe(rect) + " is outside " + what);
   const auto w = static_cast<std::size_t>(texture.width);
   if (texture.pixels.size() != w * static_cast<std::size_t>(texture.height) * 4)
-    throw PngError(what + " holds " + std::to_string(texture.pixels.size()) + " bytes of pixels, not width x height x 4");
+    throw PngError(what + " holds " + std::to_string(texture.pixels.size()) +
+                   " bytes of pixels, not width x height x 4");
   if (w > static_cast<std::size_t>(std::numeric_limits<png_int_32>::max() / 4)) throw PngError(what + " is too wide");
 
   Image img;

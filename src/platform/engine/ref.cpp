@@ -27,7 +27,8 @@ void RefBase::point_at(Component* c) {
   target_ = c->handle();
 }
 void RefBase::fail() const {
-  std::string who = owner_ ? owner_->type_name() + "." + field_ + " on " + quoted_name(owner_->object().name()) : field_;
+  std::string who =
+      owner_ ? owner_->type_name() + "." + field_ + " on " + quoted_name(owner_->object().name()) : field_;
   throw MissingReference(who + (game_ ? " refers to a destroyed object" : " is not set"));
 }
 

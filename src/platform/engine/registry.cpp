@@ -35,7 +35,8 @@ TypeInfo& Registry::insert(const std::string& name) {
 }
 
 void Registry::add_settings(const std::string& name, SettingsHook hook) {
-  if (!settings_.emplace(name, std::move(hook)).second) throw std::logic_error("settings \"" + name + "\" registered twice");
+  if (!settings_.emplace(name, std::move(hook)).second)
+    throw std::logic_error("settings \"" + name + "\" registered twice");
 }
 
 const Registry::SettingsHook* Registry::settings_hook(std::string_view name) const {
@@ -50,7 +51,8 @@ std::vector<std::string> Registry::settings_names() const {
 }
 
 void Registry::add_class_value(const std::string& name, ClassValue read) {
-  if (!class_values_.emplace(name, std::move(read)).second) throw std::logic_error("class value \"" + name + "\" registered twice");
+  if (!class_values_.emplace(name, std::move(read)).second)
+    throw std::logic_error("class value \"" + name + "\" registered twice");
 }
 
 const Registry::ClassValue* Registry::class_value(std::string_view name) const {

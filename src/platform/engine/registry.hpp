@@ -82,7 +82,7 @@ struct TypeInfo {
   std::vector<QueryDesc> queries;
   bool has_start = false, has_update = false, has_late = false;
   RunHook update_run = nullptr, late_run = nullptr;  // set when the type has the hook
-  std::unique_ptr<Component> prototype;  // holds the defaults and answers kind tests
+  std::unique_ptr<Component> prototype;              // holds the defaults and answers kind tests
   // How widgets plug into the engine, which knows none of them by name:
   std::function<void(Component&)> press;  // what a press of the object does (a button's)
   // A check of the component's fields against the whole scene, after each field's own check.
@@ -175,7 +175,9 @@ class TypeBuilder {
       Codec<M>::bind(static_cast<T&>(comp).*member, &comp, info->fields[index].name.c_str());
     };
     if constexpr (names_assets<M>)
-      f.assets = [member](const Component& comp, AssetNames& out) { Codec<M>::assets(static_cast<const T&>(comp).*member, out); };
+      f.assets = [member](const Component& comp, AssetNames& out) {
+        Codec<M>::assets(static_cast<const T&>(comp).*member, out);
+      };
     info_.fields.push_back(std::move(f));
     return *this;
   }
@@ -187,7 +189,8 @@ class TypeBuilder {
     f.check = [check = std::move(f.check), lo, hi](const json& j, const CheckContext& c) {
       check(j, c);
       if (const double v = j.get<double>(); !(v >= lo && v <= hi))
-        throw std::runtime_error("expected a number from " + detail::number_text(lo) + " to " + detail::number_text(hi) + ", found " + j.dump());
+        throw std::runtime_error("expected a number from " + detail::number_text(lo) + " to " +
+                                 detail::number_text(hi) + ", found " + j.dump());
     };
     f.schema = [schema = std::move(f.schema), lo, hi] {
       json s = schema();
@@ -211,7 +214,9 @@ class TypeBuilder {
       std::size_t i = 0;
       (Codec<detail::plain<Args>>::check(args[i++], ctx), ...);
     };
-    r.call = [fn](Component& comp, const json& args) { call_with(static_cast<T&>(comp), fn, args, std::index_sequence_for<Args...>{}); };
+    r.call = [fn](Component& comp, const json& args) {
+      call_with(static_cast<T&>(comp), fn, args, std::index_sequence_for<Args...>{});
+    };
     info_.routines.push_back(std::move(r));
     return *this;
   }
@@ -220,8 +225,9 @@ class TypeBuilder {
   TypeBuilder& query(const char* name, R (C::*fn)() const) {
     static_assert(std::is_base_of_v<C, T>);
     refuse_repeat("query", name, info_.query(name) != nullptr);
-    info_.queries.push_back({name, Codec<detail::plain<R>>::kind(),
-                             [fn](const Component& comp) { return Codec<detail::plain<R>>::write((static_cast<const T&>(comp).*fn)()); }});
+    info_.queries.push_back({name, Codec<detail::plain<R>>::kind(), [fn](const Component& comp) {
+                               return Codec<detail::plain<R>>::write((static_cast<const T&>(comp).*fn)());
+                             }});
     return *this;
   }
 
@@ -287,7 +293,8 @@ class Registry {
       // The per-frame batches call T's own hooks directly; a subclass made in its place would
       // have its overrides skipped.
       const Component& made = *c;
-      if (typeid(made) != typeid(T)) throw std::logic_error("component type \"" + info.name + "\" made an object of another class");
+      if (typeid(made) != typeid(T))
+        throw std::logic_error("component type \"" + info.name + "\" made an object of another class");
       return c;
     };
     info.has_start = detail::own_start<T>;

@@ -60,8 +60,7 @@ struct Build {
 // Parses and checks one scene document. Throws SceneFileError naming the file, the object, the
 // component and the field of the first problem. With `assets`, every asset a field names must be
 // in it; without, asset names are checked for their form only.
-SceneData parse_scene(const Registry& registry, json doc, const std::string& file,
-                      const AssetTable* assets = nullptr);
+SceneData parse_scene(const Registry& registry, json doc, const std::string& file, const AssetTable* assets = nullptr);
 // The same for a scene file's text, read straight into the scene without building the document
 // first; the result and every error are those of parse_scene(parse_json_text(text, file), ...)
 // (JsonFileError for text that is not JSON or is nested too deep).

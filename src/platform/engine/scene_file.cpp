@@ -67,7 +67,8 @@ void only_keys(const json& j, std::initializer_list<const char*> keys, const Whe
   for (const auto& [k, v] : j.items()) {
     bool known = false;
     for (const char* key : keys) known = known || k == key;
-    if (!known) at.fail(std::string("unknown ") + what + " key \"" + k + "\"" + did_you_mean(k, {keys.begin(), keys.end()}));
+    if (!known)
+      at.fail(std::string("unknown ") + what + " key \"" + k + "\"" + did_you_mean(k, {keys.begin(), keys.end()}));
   }
 }
 

@@ -1,8 +1,8 @@
 // Scene loads by name, index and in the background, and making a scene's objects.
-#include "platform/engine/game.hpp"
-
 #include <string_view>
 #include <unordered_map>
+
+#include "platform/engine/game.hpp"
 
 namespace gv {
 

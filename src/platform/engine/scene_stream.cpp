@@ -38,15 +38,9 @@ class SceneReader {
     if (at() == At::component && key_ == Key::enabled) return component().enabled = b, true;
     return false;
   }
-  bool number_integer(json::number_integer_t n) {
-    return field_depth_ ? field_value(n) : number(n);
-  }
-  bool number_unsigned(json::number_unsigned_t n) {
-    return field_depth_ ? field_value(n) : number(n);
-  }
-  bool number_float(json::number_float_t n, const std::string&) {
-    return field_depth_ ? field_value(n) : number(n);
-  }
+  bool number_integer(json::number_integer_t n) { return field_depth_ ? field_value(n) : number(n); }
+  bool number_unsigned(json::number_unsigned_t n) { return field_depth_ ? field_value(n) : number(n); }
+  bool number_float(json::number_float_t n, const std::string&) { return field_depth_ ? field_value(n) : number(n); }
   bool binary(json::binary_t&) { return false; }
   bool string(std::string& s);
   bool key(std::string& k);
@@ -59,7 +53,21 @@ class SceneReader {
  private:
   // The container being read, and the key whose value comes next in it.
   enum class At { none, top, objects, object, vec, components, component };
-  enum class Key { none, name, objects, tag, active, parent, position, rotation, scale, components, type, enabled, fields };
+  enum class Key {
+    none,
+    name,
+    objects,
+    tag,
+    active,
+    parent,
+    position,
+    rotation,
+    scale,
+    components,
+    type,
+    enabled,
+    fields
+  };
   struct Level {
     At at;
     unsigned seen = 0;  // keys met so far, one bit each
@@ -128,16 +136,25 @@ bool SceneReader::key(std::string& k) {
   }
   static constexpr std::pair<std::string_view, Key> kTop[] = {{"name", Key::name}, {"objects", Key::objects}};
   static constexpr std::pair<std::string_view, Key> kObject[] = {
-      {"name", Key::name},         {"tag", Key::tag},     {"active", Key::active}, {"parent", Key::parent},
-      {"position", Key::position}, {"rotation", Key::rotation}, {"scale", Key::scale}, {"components", Key::components}};
+      {"name", Key::name},         {"tag", Key::tag},
+      {"active", Key::active},     {"parent", Key::parent},
+      {"position", Key::position}, {"rotation", Key::rotation},
+      {"scale", Key::scale},       {"components", Key::components}};
   static constexpr std::pair<std::string_view, Key> kComponent[] = {
       {"type", Key::type}, {"enabled", Key::enabled}, {"fields", Key::fields}};
   std::span<const std::pair<std::string_view, Key>> keys;
   switch (at()) {
-    case At::top: keys = kTop; break;
-    case At::object: keys = kObject; break;
-    case At::component: keys = kComponent; break;
-    default: return false;
+    case At::top:
+      keys = kTop;
+      break;
+    case At::object:
+      keys = kObject;
+      break;
+    case At::component:
+      keys = kComponent;
+      break;
+    default:
+      return false;
   }
   key_ = Key::none;
   for (const auto& [name, key] : keys)
@@ -227,11 +244,19 @@ bool SceneReader::start_array(std::size_t) {
   if (at() == At::top && key_ == Key::objects) return deeper(At::objects);
   if (at() != At::object) return false;
   switch (key_) {
-    case Key::components: return deeper(At::components);
-    case Key::position: vec_target_ = &object().position; break;
-    case Key::rotation: vec_target_ = &object().rotation; break;
-    case Key::scale: vec_target_ = &object().scale; break;
-    default: return false;
+    case Key::components:
+      return deeper(At::components);
+    case Key::position:
+      vec_target_ = &object().position;
+      break;
+    case Key::rotation:
+      vec_target_ = &object().rotation;
+      break;
+    case Key::scale:
+      vec_target_ = &object().scale;
+      break;
+    default:
+      return false;
   }
   numbers_ = 0;
   return deeper(At::vec);

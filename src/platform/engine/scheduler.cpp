@@ -84,7 +84,8 @@ void Scheduler::resume_due(double scaled_now, double real_now, std::uint64_t fra
   // Waits begun in this frame (by start-ups, contacts, calls or updates) sit at the end of the
   // list; they carry over, ahead of the waits that the resumed ones begin now.
   frame_scratch_.swap(frame_);
-  const auto now = std::find_if(frame_scratch_.begin(), frame_scratch_.end(), [&](const FrameWait& w) { return w.frame == frame; });
+  const auto now =
+      std::find_if(frame_scratch_.begin(), frame_scratch_.end(), [&](const FrameWait& w) { return w.frame == frame; });
   frame_.insert(frame_.end(), now, frame_scratch_.end());
   frame_scratch_.erase(now, frame_scratch_.end());
   for (const FrameWait& w : frame_scratch_) resume(w.h);
@@ -101,12 +102,14 @@ void Scheduler::resume_end_of_frame() {
 
 void Scheduler::drop_dead() {
   for (auto* heap : {&scaled_, &real_}) {
-    auto dead = std::stable_partition(heap->begin(), heap->end(), [](const Timer& t) { return owner_alive(t.h.promise()); });
+    auto dead =
+        std::stable_partition(heap->begin(), heap->end(), [](const Timer& t) { return owner_alive(t.h.promise()); });
     for (auto it = dead; it != heap->end(); ++it) it->h.destroy();
     heap->erase(dead, heap->end());
     std::make_heap(heap->begin(), heap->end(), later);
   }
-  auto dead_frames = std::stable_partition(frame_.begin(), frame_.end(), [](const FrameWait& w) { return owner_alive(w.h.promise()); });
+  auto dead_frames = std::stable_partition(frame_.begin(), frame_.end(),
+                                           [](const FrameWait& w) { return owner_alive(w.h.promise()); });
   for (auto it = dead_frames; it != frame_.end(); ++it) it->h.destroy();
   frame_.erase(dead_frames, frame_.end());
   auto dead_ends = std::stable_partition(end_.begin(), end_.end(), [](auto h) { return owner_alive(h.promise()); });

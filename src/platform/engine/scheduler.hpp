@@ -40,7 +40,9 @@ class Scheduler {
   };
   // A timer is never due in the frame in which it began waiting: those are the ones whose order
   // is at least the first order handed out in that frame.
-  bool began_in(const Timer& t, std::uint64_t frame) const { return wait_frame_ == frame && t.order >= frame_first_order_; }
+  bool began_in(const Timer& t, std::uint64_t frame) const {
+    return wait_frame_ == frame && t.order >= frame_first_order_;
+  }
   // A function object, not a function: the heap algorithms then inline the comparison instead
   // of calling through a pointer at every step of a sift.
   struct Later {
@@ -61,7 +63,7 @@ class Scheduler {
   std::vector<Timer> deferred_;
   std::uint64_t order_ = 0;
   std::uint64_t wait_frame_ = UINT64_MAX;  // the frame of the latest timed wait
-  std::uint64_t frame_first_order_ = 0;   // the first order handed out in that frame
+  std::uint64_t frame_first_order_ = 0;    // the first order handed out in that frame
 };
 
 }  // namespace gv

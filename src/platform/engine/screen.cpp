@@ -45,16 +45,35 @@ Parts parts_of(const GameObject& o) {
   Parts p;
   for (const auto& c : o.components()) {
     switch (static_cast<ScreenRole>(c->type().role)) {
-      case ScreenRole::none: break;
-      case ScreenRole::canvas: keep(p.canvas, c.get()); break;
-      case ScreenRole::rect: keep(p.rect, c.get()); break;
-      case ScreenRole::image: keep(p.image, c.get()); break;
-      case ScreenRole::button: keep(p.button, c.get()); break;
-      case ScreenRole::slider: keep(p.slider, c.get()); break;
-      case ScreenRole::toggle: keep(p.toggle, c.get()); break;
-      case ScreenRole::label: keep(p.label, c.get()); break;
-      case ScreenRole::sprite: keep(p.sprite, c.get()); break;
-      case ScreenRole::camera: keep(p.camera, c.get()); break;
+      case ScreenRole::none:
+        break;
+      case ScreenRole::canvas:
+        keep(p.canvas, c.get());
+        break;
+      case ScreenRole::rect:
+        keep(p.rect, c.get());
+        break;
+      case ScreenRole::image:
+        keep(p.image, c.get());
+        break;
+      case ScreenRole::button:
+        keep(p.button, c.get());
+        break;
+      case ScreenRole::slider:
+        keep(p.slider, c.get());
+        break;
+      case ScreenRole::toggle:
+        keep(p.toggle, c.get());
+        break;
+      case ScreenRole::label:
+        keep(p.label, c.get());
+        break;
+      case ScreenRole::sprite:
+        keep(p.sprite, c.get());
+        break;
+      case ScreenRole::camera:
+        keep(p.camera, c.get());
+        break;
     }
   }
   return p;
@@ -89,11 +108,13 @@ Colour tint(Colour a, Colour b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a *
 
 // Walks a canvas's live objects depth first, in hierarchy order, with each one's rectangle.
 template <class Visit>
-void walk(const GameObject& o, const Parts& parts, const CanvasRect& parent, const CanvasFit& fit, float screen_height, Visit& visit) {
+void walk(const GameObject& o, const Parts& parts, const CanvasRect& parent, const CanvasFit& fit, float screen_height,
+          Visit& visit) {
   const CanvasRect r = parts.rect ? place(*parts.rect, parent) : parent;
   visit(o, parts, to_screen(r, fit, screen_height), fit.scale);
   for (const GameObject* child : o.children())
-    if (child->active_in_hierarchy() && !child->destroying()) walk(*child, parts_of(*child), r, fit, screen_height, visit);
+    if (child->active_in_hierarchy() && !child->destroying())
+      walk(*child, parts_of(*child), r, fit, screen_height, visit);
 }
 
 // What one pass over the hierarchy finds outside the canvases: the world's sprites in hierarchy
@@ -118,8 +139,8 @@ void scan(const GameObject& o, float width, float height, World& world, Visit& v
     return;
   }
   if (live(parts.sprite)) world.sprites.emplace_back(&o, parts.sprite);
-  if (!world.camera && live(parts.camera) && parts.camera->orthographic_size > 0 && std::isfinite(parts.camera->orthographic_size) &&
-      finite(o.transform().position())) {
+  if (!world.camera && live(parts.camera) && parts.camera->orthographic_size > 0 &&
+      std::isfinite(parts.camera->orthographic_size) && finite(o.transform().position())) {
     world.camera = parts.camera;
     world.camera_at = o.transform().position();
   }
@@ -165,7 +186,8 @@ void draw_ui(const GameObject& o, const Parts& parts, const ScreenBox& box, floa
   }
   if (const Toggle* t = parts.toggle; live(t)) {
     rect(box, t->colour);
-    if (t->is_on) rect({box.x + box.width * 0.2f, box.y + box.height * 0.2f, box.width * 0.6f, box.height * 0.6f}, t->mark_colour);
+    if (t->is_on)
+      rect({box.x + box.width * 0.2f, box.y + box.height * 0.2f, box.width * 0.6f, box.height * 0.6f}, t->mark_colour);
   }
   if (const Label* l = parts.label; live(l) && !l->text.empty()) {
     DrawItem d;
@@ -203,7 +225,6 @@ bool pressable(const GameObject& o) {
   return o.active_in_hierarchy();
 }
 
-
 // Clockwise screen degrees of a rotation about Z.
 float screen_angle(Quat q) {
   const Vec3 x = q * Vec3{1, 0, 0};
@@ -227,12 +248,14 @@ void Toggle::press() {
 void CameraFollow::late_update() {
   const Vec3 to = target->position();
   Vec2 lo = bounds_min, hi = bounds_max, half;
-  if (const Camera* cam = object().get_component<Camera>()) half = {cam->orthographic_size * cam->aspect, cam->orthographic_size};
+  if (const Camera* cam = object().get_component<Camera>())
+    half = {cam->orthographic_size * cam->aspect, cam->orthographic_size};
   auto axis = [](float want, float min, float max, float h) {
     return min + h > max - h ? (min + max) / 2 : std::clamp(want, min + h, max - h);
   };
   Transform& t = object().transform();
-  t.set_position({axis(to.x + offset.x, lo.x, hi.x, half.x), axis(to.y + offset.y, lo.y, hi.y, half.y), t.position().z});
+  t.set_position(
+      {axis(to.x + offset.x, lo.x, hi.x, half.x), axis(to.y + offset.y, lo.y, hi.y, half.y), t.position().z});
 }
 
 const Canvas* canvas_of(const GameObject& object) {
@@ -271,9 +294,10 @@ DrawList draw_list(const Game& game, int width, int height) {
   const std::vector<GameObject*> objects = game.objects();
   std::vector<DrawItem> ui;
   ui.reserve(64);
-  World world = scan_all(objects, w, h, [&](const GameObject& o, const Parts& parts, const ScreenBox& box, float scale) {
-    draw_ui(o, parts, box, scale, ui);
-  });
+  World world =
+      scan_all(objects, w, h, [&](const GameObject& o, const Parts& parts, const ScreenBox& box, float scale) {
+        draw_ui(o, parts, box, scale, ui);
+      });
   Vec3 centre = world.camera_at;
   float half_height = 0;
   if (world.camera) {
@@ -299,8 +323,10 @@ DrawList draw_list(const Game& game, int width, int height) {
 
   // Equal orders in hierarchy order: a stable sort of the world's sprites, when they need one.
   auto& sprites = world.sprites;
-  if (!std::is_sorted(sprites.begin(), sprites.end(), [](const auto& a, const auto& b) { return a.second->order_in_layer < b.second->order_in_layer; }))
-    std::stable_sort(sprites.begin(), sprites.end(), [](const auto& a, const auto& b) { return a.second->order_in_layer < b.second->order_in_layer; });
+  if (!std::is_sorted(sprites.begin(), sprites.end(),
+                      [](const auto& a, const auto& b) { return a.second->order_in_layer < b.second->order_in_layer; }))
+    std::stable_sort(sprites.begin(), sprites.end(),
+                     [](const auto& a, const auto& b) { return a.second->order_in_layer < b.second->order_in_layer; });
   list.items.reserve(sprites.size() + ui.size());
   for (const auto& [o, s] : sprites) {
     const Vec3 p = o->transform().position(), k = o->transform().lossy_scale();
@@ -309,7 +335,8 @@ DrawList draw_list(const Game& game, int width, int height) {
     d.kind = s->sprite.is_set() ? DrawItem::Kind::sprite : DrawItem::Kind::rect;
     d.world = true;
     d.object = o->name();
-    const float bw = std::fabs(s->size.x * k.x) * list.pixels_per_unit, bh = std::fabs(s->size.y * k.y) * list.pixels_per_unit;
+    const float bw = std::fabs(s->size.x * k.x) * list.pixels_per_unit,
+                bh = std::fabs(s->size.y * k.y) * list.pixels_per_unit;
     const float cx = (p.x - list.min_x) * list.pixels_per_unit, cy = (list.max_y - p.y) * list.pixels_per_unit;
     d.box = {cx - bw / 2, cy - bh / 2, bw, bh};
     const Quat q = o->transform().rotation();
@@ -326,9 +353,10 @@ DrawList draw_list(const Game& game, int width, int height) {
 Hit hit_at(const Game& game, float x, float y) {
   const Vec2 screen = tap_screen(game);
   Hit hit;
-  scan_all(game.objects(), screen.x, screen.y, [&](const GameObject& o, const Parts& parts, const ScreenBox& box, float) {
-    if (box.contains(x, y) && raycast_target(parts)) hit.target = const_cast<GameObject*>(&o);
-  });
+  scan_all(game.objects(), screen.x, screen.y,
+           [&](const GameObject& o, const Parts& parts, const ScreenBox& box, float) {
+             if (box.contains(x, y) && raycast_target(parts)) hit.target = const_cast<GameObject*>(&o);
+           });
   hit.handler = press_handler(hit.target);
   hit.pressed = hit.handler && pressable(*hit.handler);
   return hit;
@@ -360,7 +388,8 @@ std::string unreachable_reason(const Game& game, const GameObject& button) {
   const float x = box.centre_x(), y = box.centre_y();
   const std::string at = pixel_text(x, y);
   if (!(x >= 0 && x < screen.x && y >= 0 && y < screen.y))
-    return "it is off screen: its centre " + at + " lies outside the " + pixel_text(screen.x, screen.y).substr(1, std::string::npos) + " screen";
+    return "it is off screen: its centre " + at + " lies outside the " +
+           pixel_text(screen.x, screen.y).substr(1, std::string::npos) + " screen";
   const Hit hit = hit_at(game, x, y);
   if (hit.handler == &button) return {};
   if (!hit.target) return "a tap at its centre " + at + " reaches nothing";
@@ -391,7 +420,8 @@ void check_rect(const FieldValues& fields, const SceneLookup& scene, const Scene
   // Between equal anchors the size is the rectangle's; across stretched anchors it is added to their
   // distance, where a negative one insets.
   const Vec2 size = vec2_of(fields, "size", d.size);
-  if ((lo.x == hi.x && size.x < 0) || (lo.y == hi.y && size.y < 0)) fail("size", "a rectangle's size may not be negative");
+  if ((lo.x == hi.x && size.x < 0) || (lo.y == hi.y && size.y < 0))
+    fail("size", "a rectangle's size may not be negative");
   std::string up = scene.parent_of(scene.checked_object());
   bool canvas = false;
   for (; !up.empty() && !canvas; up = scene.parent_of(up))
@@ -402,12 +432,14 @@ void check_rect(const FieldValues& fields, const SceneLookup& scene, const Scene
 
 void check_canvas(const FieldValues& fields, const SceneLookup& scene, const SceneFail& fail) {
   if (const json* v = fields.find("reference_resolution"))
-    if (!((*v)[0].get<double>() >= 1 && (*v)[1].get<double>() >= 1)) fail("reference_resolution", "is at least 1 × 1 pixels");
+    if (!((*v)[0].get<double>() >= 1 && (*v)[1].get<double>() >= 1))
+      fail("reference_resolution", "is at least 1 × 1 pixels");
   if (const json* v = fields.find("match"); v && !(v->get<double>() >= 0 && v->get<double>() <= 1))
     fail("match", "is from 0 (the width) to 1 (the height)");
   for (std::string up = scene.parent_of(scene.checked_object()); !up.empty(); up = scene.parent_of(up))
     for (const TypeInfo* t : scene.types_on(up))
-      if (t->name == "Canvas") fail("reference_resolution", "a canvas may not stand inside another canvas (\"" + up + "\")");
+      if (t->name == "Canvas")
+        fail("reference_resolution", "a canvas may not stand inside another canvas (\"" + up + "\")");
 }
 
 void check_sprite_renderer(const FieldValues& fields, const SceneLookup&, const SceneFail& fail) {

@@ -39,7 +39,9 @@ struct Vec2 {
 template <>
 struct Codec<Vec2> {
   static std::string kind() { return "vector2"; }
-  static json schema() { return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 2}}; }
+  static json schema() {
+    return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 2}};
+  }
   static void check(const json& j, const CheckContext&) {
     if (!j.is_array() || j.size() != 2) bad_value("two numbers [x, y]", j);
     for (const json& n : j) check_float(n, "two numbers [x, y]");
@@ -86,7 +88,7 @@ class Toggle : public Part {
   static constexpr const char* class_name = "Toggle";
   bool is_on = false;
   bool interactable = true;
-  Colour colour{1, 1, 1, 1};        // the box
+  Colour colour{1, 1, 1, 1};                // the box
   Colour mark_colour{0.2f, 0.6f, 0.2f, 1};  // the mark inside while on
   void press();
   bool pressable() const;
@@ -137,9 +139,9 @@ struct DrawItem {
   float angle = 0;     // clockwise degrees about the box's centre (world items)
   bool flip_x = false, flip_y = false;
   Colour colour;
-  std::string sprite;  // sprite items: the sprite's name
-  std::string text;    // text items
-  float font_size = 0;  // pixels
+  std::string sprite;                    // sprite items: the sprite's name
+  std::string text;                      // text items
+  float font_size = 0;                   // pixels
   float align_x = 0.5f, align_y = 0.5f;  // 0 left / top, 0.5 centre, 1 right / bottom
   bool wrap = true;
 };

@@ -34,7 +34,8 @@ class TickList {
     items_.insert(items_.end(), pending_.begin(), pending_.end());
     pending_.clear();
     if (old_size != 0 && by_order(items_[old_size], items_[old_size - 1])) {
-      std::inplace_merge(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(old_size), items_.end(), by_order);
+      std::inplace_merge(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(old_size), items_.end(),
+                         by_order);
       renumber(0);
     } else {
       renumber(old_size);

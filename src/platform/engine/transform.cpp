@@ -38,7 +38,8 @@ void Transform::update_world() const {
   if (!parent || parent->transform_.world_version_ == now) return world_from_parent();
   // Stale parents: from the nearest fresh ancestor (or the top) down, each once.
   std::vector<const Transform*> chain{this};
-  for (; parent && parent->transform_.world_version_ != now; parent = parent->parent_) chain.push_back(&parent->transform_);
+  for (; parent && parent->transform_.world_version_ != now; parent = parent->parent_)
+    chain.push_back(&parent->transform_);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->world_from_parent();
 }
 

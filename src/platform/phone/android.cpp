@@ -92,7 +92,8 @@ void AndroidJavaObject::call(const std::string& method, const std::vector<Arg>& 
   } else if (s.class_name == kActivity && method == "startActivity") {
     check_args(s.class_name, method, args, {kIntent});
     game_->statics<HandOffs>().list.push_back(
-        {game_->frame_count(), {{"kind", "start_activity"}, {"intent", std::get<AndroidJavaObject>(args[0]).describe()}}});
+        {game_->frame_count(),
+         {{"kind", "start_activity"}, {"intent", std::get<AndroidJavaObject>(args[0]).describe()}}});
   } else {
     no_method(s.class_name, method, args);
   }

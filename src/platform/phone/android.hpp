@@ -6,7 +6,8 @@
 //   AndroidJavaClass intentClass = android.java_class("android.content.Intent");
 //   AndroidJavaObject intent = android.new_object("android.content.Intent");
 //   intent.call("setAction", {intentClass.get_static("ACTION_SEND")});
-//   android.current_activity().call("startActivity", {intentClass.call_static("createChooser", {intent, "Share Via"})});
+//   android.current_activity().call("startActivity", {intentClass.call_static("createChooser", {intent, "Share
+//   Via"})});
 //
 // There is no phone on this host. The bridge knows the classes the game uses, answers with the
 // platform's own values (ACTION_SEND is "android.intent.action.SEND"), and records every hand-off

@@ -27,7 +27,7 @@ constexpr std::int32_t header_id = -1;
 constexpr std::int32_t major_version = 1;
 constexpr std::int32_t minor_version = 0;
 constexpr std::int32_t library_id = 2;
-constexpr std::int32_t first_string_id = 3;  // ids 1 and 2 are the class object and the library
+constexpr std::int32_t first_string_id = 3;     // ids 1 and 2 are the class object and the library
 constexpr std::uint8_t string_member_type = 1;  // a string member carries no further type information
 constexpr std::size_t max_length = std::numeric_limits<std::int32_t>::max();
 
@@ -96,8 +96,8 @@ class Reader {
     const std::size_t start = pos_;
     const std::uint32_t n = length(what);
     if (n > left()) {
-      fail("truncated" + at(start) + " (" + std::string(what) + ": " + std::to_string(n) +
-           " bytes claimed, " + std::to_string(left()) + " left)");
+      fail("truncated" + at(start) + " (" + std::string(what) + ": " + std::to_string(n) + " bytes claimed, " +
+           std::to_string(left()) + " left)");
     }
     const std::string_view s = in_.substr(pos_, n);
     pos_ += n;
@@ -200,7 +200,8 @@ Record parse(std::string_view bytes) {
   for (std::int32_t i = 0; i < count; ++i) {
     const std::size_t type_at = in.pos();
     const std::uint8_t type = in.byte("member type");
-    if (type != string_member_type) in.fail("member type " + std::to_string(type) + at(type_at) + " (expected 1, string)");
+    if (type != string_member_type)
+      in.fail("member type " + std::to_string(type) + at(type_at) + " (expected 1, string)");
   }
   in.expect_int32("library id", library_id);
 
@@ -238,7 +239,8 @@ Record parse(std::string_view bytes) {
       case RecordType::object_null:
         break;  // a null text member reads as empty text
       default:
-        in.fail("unexpected record type " + hex(type) + at(record_at) + " (expected a string, reference or null member)");
+        in.fail("unexpected record type " + hex(type) + at(record_at) +
+                " (expected a string, reference or null member)");
     }
     decoded += member.second.size();
   }
@@ -266,12 +268,13 @@ std::string encode(const Record& r, std::span<const MemberForm> forms) {
                                 " members; a record file holds 1 to " + std::to_string(max_members));
   }
   if (forms.size() != r.members.size())
-    throw std::invalid_argument(std::to_string(forms.size()) + " member forms for " + std::to_string(r.members.size()) + " members");
+    throw std::invalid_argument(std::to_string(forms.size()) + " member forms for " + std::to_string(r.members.size()) +
+                                " members");
   for (std::size_t k = 0; k < forms.size(); ++k) {
     const MemberForm& f = forms[k];
     if (f.kind == MemberForm::Kind::reference && (f.target >= k || forms[f.target].kind != MemberForm::Kind::text))
-      throw std::invalid_argument("member " + std::to_string(k + 1) + " refers to member " + std::to_string(f.target + 1) +
-                                  ", which is not an earlier member written as text");
+      throw std::invalid_argument("member " + std::to_string(k + 1) + " refers to member " +
+                                  std::to_string(f.target + 1) + ", which is not an earlier member written as text");
   }
   // Room for every byte, so that the file is built in one allocation: a length prefix takes at
   // most 5 bytes, a member's other bytes at most 10. A text too long for the format is refused

@@ -28,7 +28,8 @@ struct Record {
 inline constexpr std::size_t max_members = 16;
 
 // The library every record class is declared in.
-inline constexpr std::string_view library_name = "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+inline constexpr std::string_view library_name =
+    "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
 
 // Exact bytes of the stream the store writes. Texts are written as they are (bytes, no UTF-8 check).
 // Throws std::invalid_argument when the member count is outside 1..max_members, and std::length_error

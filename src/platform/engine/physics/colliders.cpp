@@ -34,7 +34,9 @@ Rigidbody2D::~Rigidbody2D() {
   if (world_) world_->forget(*this, false);
 }
 
-json ColliderPart::state() const { return {{"touching", world_ ? world_->touching(*this) : std::vector<std::string>{}}}; }
+json ColliderPart::state() const {
+  return {{"touching", world_ ? world_->touching(*this) : std::vector<std::string>{}}};
+}
 
 void ColliderPart::reshape() {
   if (world_) world_->reshape(*this);
@@ -75,8 +77,8 @@ void require_finite(const Component& c, const char* what, std::initializer_list<
 void Rigidbody2D::set_gravity_scale(float scale) {
   if (!(std::fabs(scale) <= kMaxGravityScale))
     throw GameError("Rigidbody2D on " + quoted_name(object().name()) + ": the gravity scale must be from " +
-                    detail::number_text(-kMaxGravityScale) + " to " + detail::number_text(kMaxGravityScale) + ", found " +
-                    detail::number_text(scale));
+                    detail::number_text(-kMaxGravityScale) + " to " + detail::number_text(kMaxGravityScale) +
+                    ", found " + detail::number_text(scale));
   gravity_scale_ = scale;
   settings_changed();
 }

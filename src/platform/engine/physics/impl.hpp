@@ -49,9 +49,9 @@ struct Node {
   b2Body* body = nullptr;
   b2Body* probe = nullptr;
   BodyType built = BodyType::Static;
-  bool own_static = false;     // static, on a body of its own since it was first moved
-  Pose ground_pose{};          // where its shapes were put on the ground body
-  b2Vec2 built_scale{1, 1};    // the scale its shapes were made at
+  bool own_static = false;   // static, on a body of its own since it was first moved
+  Pose ground_pose{};        // where its shapes were put on the ground body
+  b2Vec2 built_scale{1, 1};  // the scale its shapes were made at
   Rigidbody2D* rb = nullptr;
   bool rb_live = false;
   bool settings_dirty = false;

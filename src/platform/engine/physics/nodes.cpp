@@ -12,9 +12,12 @@ namespace {
 
 b2BodyType b2_type(BodyType t) {
   switch (t) {
-    case BodyType::Dynamic: return b2_dynamicBody;
-    case BodyType::Kinematic: return b2_kinematicBody;
-    case BodyType::Static: return b2_staticBody;
+    case BodyType::Dynamic:
+      return b2_dynamicBody;
+    case BodyType::Kinematic:
+      return b2_kinematicBody;
+    case BodyType::Static:
+      return b2_staticBody;
   }
   return b2_staticBody;
 }
@@ -153,7 +156,8 @@ void Physics2D::Impl::create_fixtures(Node& n, Shape& s) {
     box.SetAsBox(extent(b->size().x * k.x) / 2, extent(b->size().y * k.y) / 2, center, angle);
     shape = &box;
   } else {
-    circle.m_radius = extent(static_cast<const CircleCollider2D&>(part).radius() * std::max(std::fabs(k.x), std::fabs(k.y)));
+    circle.m_radius =
+        extent(static_cast<const CircleCollider2D&>(part).radius() * std::max(std::fabs(k.x), std::fabs(k.y)));
     circle.m_p = center;
     shape = &circle;
   }

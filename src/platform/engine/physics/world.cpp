@@ -17,9 +17,12 @@ bool on_probe(b2Fixture* f) { return f->GetBody() == shape_of(f).node->probe; }
 
 const char* contact_kind_text(Game::ContactKind k) {
   switch (k) {
-    case Game::ContactKind::trigger_enter: return "trigger_enter";
-    case Game::ContactKind::trigger_exit: return "trigger_exit";
-    case Game::ContactKind::collision_enter: return "collision_enter";
+    case Game::ContactKind::trigger_enter:
+      return "trigger_enter";
+    case Game::ContactKind::trigger_exit:
+      return "trigger_exit";
+    case Game::ContactKind::collision_enter:
+      return "collision_enter";
   }
   return "";
 }
@@ -76,14 +79,23 @@ void Physics2D::Impl::record(b2Contact* c, bool begin) {
   const Shape* a = &shape_of(fa);
   const Shape* b = &shape_of(fb);
   if (a->serial > b->serial) std::swap(a, b);
-  const ContactEvent exit{Game::ContactKind::trigger_exit, a->node->handle, b->node->handle, a->serial, b->serial,
-                          !a->leaving, !b->leaving, step, seq++};
+  const ContactEvent exit{Game::ContactKind::trigger_exit,
+                          a->node->handle,
+                          b->node->handle,
+                          a->serial,
+                          b->serial,
+                          !a->leaving,
+                          !b->leaving,
+                          step,
+                          seq++};
   if (!begin && (a->carrying || b->carrying) && !a->leaving && !b->leaving) {
     carried.push_back({exit, trigger});
     return;
   }
   if (begin) {
-    auto same = [&](const Carried& k) { return k.exit.serial_a == a->serial && k.exit.serial_b == b->serial && k.trigger == trigger; };
+    auto same = [&](const Carried& k) {
+      return k.exit.serial_a == a->serial && k.exit.serial_b == b->serial && k.trigger == trigger;
+    };
     if (auto it = std::find_if(carried.begin(), carried.end(), same); it != carried.end()) {
       carried.erase(it);  // it went on
       return;
@@ -114,7 +126,8 @@ void Physics2D::Impl::wake_all() {
 }
 
 bool Physics2D::Impl::any_awake() const {
-  return std::any_of(moving.begin(), moving.end(), [](const Node* n) { return n->body->IsAwake() || (n->probe && n->probe->IsAwake()); });
+  return std::any_of(moving.begin(), moving.end(),
+                     [](const Node* n) { return n->body->IsAwake() || (n->probe && n->probe->IsAwake()); });
 }
 
 void Physics2D::Impl::sorted_events(std::vector<ContactEvent>& out) {
@@ -234,7 +247,8 @@ void Physics2D::frame() {
     for (Node* n : w.moving)
       if (!w.read_back(*n))
         game_.log().error("Rigidbody2D on " + quoted_name(n->object->name()) +
-                          ", physics step: its position or velocity is no longer a finite number; it is put back where it was, at rest");
+                          ", physics step: its position or velocity is no longer a finite number; it is put back where "
+                          "it was, at rest");
   // 5. the frame's contacts, for the contacts phase that follows
   std::vector<ContactEvent> events;
   w.sorted_events(events);
