@@ -15,6 +15,8 @@ constexpr const char* kScratch = "scratch: overwritten on every use";
 // Every component type of this area, under the class names the scene files use.
 void register_collectibles(Registry& r) {
   // ---- coin counters and pickups
+  r.add_class_query("coinsaddition.cointsum",
+                    [](Game& game, const json&) { return json(coinsaddition::cointsum(game)); });
   r.add<coinsaddition>()
       .doc("a coin: adds 10 to the running sum when the hero enters; shows the sum every frame")
       .field("cointext", &coinsaddition::cointext);

@@ -5,16 +5,6 @@
 
 namespace gv {
 
-void register_storage(Registry& r);
-void register_collectibles(Registry& r);
-void register_progression(Registry& r);
-void register_shop(Registry& r);
-void register_media(Registry& r);
-void register_ambience(Registry& r);
-void register_ads(Registry& r);
-void register_combat(Registry& r);
-void register_ui(Registry& r);
-
 const Registry& game_registry() {
   static const Registry registry = [] {
     Registry r;

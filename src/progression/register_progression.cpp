@@ -103,6 +103,14 @@ void register_scene_flow(Registry& r) {
 void register_progression(Registry& r) {
   register_map(r);
   register_scene_flow(r);
+  // How the map judges a level's saved coins, for the run summary: its levels, the stars a count
+  // lights ([level, count]) and the count above which the level opens ([level]).
+  r.add_class_query("LevelMap.levels", [](Game&, const json&) { return json(map_levels); });
+  r.add_class_query("LevelMap.stars", [](Game&, const json& args) {
+    return json(map_stars(args.at(0).get<int>(), args.at(1).get<std::int32_t>()));
+  });
+  r.add_class_query("LevelMap.opens_above",
+                    [](Game&, const json& args) { return json(map_thresholds(args.at(0).get<int>()).star1); });
 }
 
 }  // namespace gv

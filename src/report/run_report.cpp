@@ -6,7 +6,6 @@
 #include <cmath>
 #include <filesystem>
 
-#include "collectibles/coins.hpp"
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/parts.hpp"
 #include "platform/engine/registry.hpp"
@@ -14,6 +13,7 @@
 #include "report/picture.hpp"
 #include "report/screen_picture.hpp"
 #include "scenario/steps.hpp"
+#include "scenario/summary.hpp"
 
 namespace gv::report {
 
@@ -89,7 +89,7 @@ void RunRecorder::note_scene(Game& game) {
 
 void RunRecorder::sample(Game& game) {
   for (std::size_t i = 0; i < series_.size(); ++i) {
-    const json v = i == 0 ? json(coinsaddition::cointsum(game)) : watched_value(game, watch_[i - 1]);
+    const json v = i == 0 ? scenario::ask_class(game, "coinsaddition.cointsum") : watched_value(game, watch_[i - 1]);
     SeriesPoint p = value_point(game.frame_count(), v);
     Series& s = series_[i];
     if (!s.points.empty() && s.points.back().text == p.text) continue;

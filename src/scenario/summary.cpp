@@ -3,10 +3,9 @@
 #include <ostream>
 #include <vector>
 
-#include "collectibles/coins.hpp"
 #include "platform/engine/game.hpp"
 #include "platform/engine/log.hpp"
-#include "progression/level_map.hpp"
+#include "platform/engine/registry.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario/steps.hpp"
 #include "shared/counter_text.hpp"
@@ -42,7 +41,7 @@ std::string level_ranges(const std::vector<int>& levels) {
 }
 
 // What the map shows for one saved level, as the map entry judges it.
-std::string map_line(int level, const std::string& bytes) {
+std::string map_line(Game& game, int level, const std::string& bytes) {
   const Save_System::Reading r = saves::read(Save_System::level_file(level).name, bytes);
   if (!r.texts) return "unreadable: " + r.reason;
   const std::string& text = r.texts->front();
@@ -52,13 +51,19 @@ std::string map_line(int level, const std::string& bytes) {
   } catch (const std::exception&) {
     return "coins " + show(text) + " do not read as a number";
   }
-  const int stars = map_stars(level, count);
+  const int stars = ask_class(game, "LevelMap.stars", {level, count}).get<int>();
   const std::string saved = " (" + counter_text(count) + " coins saved)";
-  if (stars == 0) return "not opened" + saved + ": it opens above " + std::to_string(map_thresholds(level).star1);
+  if (stars == 0)
+    return "not opened" + saved + ": it opens above " + ask_class(game, "LevelMap.opens_above", {level}).dump();
   return std::to_string(stars) + (stars == 1 ? " star" : " stars") + saved;
 }
 
 }  // namespace
+
+nlohmann::json ask_class(Game& game, std::string_view query, const nlohmann::json& args) {
+  const Registry::ClassQuery* ask = game.registry().class_query(query);
+  return ask ? (*ask)(game, args) : nlohmann::json();
+}
 
 RecordSnapshot record_snapshot(const DataFolder& data) {
   RecordSnapshot s;
@@ -82,20 +87,22 @@ void write_summary(Game& game, const RecordSnapshot& before, const std::string& 
   std::string scenes;
   for (const std::string& s : game.scenes_entered()) scenes += (scenes.empty() ? "" : " -> ") + s;
   out << "  scenes visited:   " << (scenes.empty() ? "none" : escape_controls(scenes)) << "\n";
-  out << "  running coin sum: " << coinsaddition::cointsum(game);
+  const nlohmann::json sum = ask_class(game, "coinsaddition.cointsum");
+  out << "  running coin sum: " << (sum.is_null() ? "not kept by this game" : sum.dump());
   if (game.scene_index() >= 0) out << " at the end, in " << escape_controls(game.scene_name());
   out << "\n";
 
-  out << "  map:              ";
+  const nlohmann::json levels = ask_class(game, "LevelMap.levels");
+  out << "  map:              " << (levels.is_null() ? "none in this game\n" : "");
   std::vector<int> unsaved;
   const char* indent = "";
-  for (int level = 1; level <= map_levels; ++level) {
+  for (int level = 1; levels.is_number_integer() && level <= levels.get<int>(); ++level) {
     const auto it = after.find(std::string(Save_System::level_file(level).name));
     if (it == after.end()) {
       unsaved.push_back(level);
       continue;
     }
-    out << indent << "level " << level << ": " << map_line(level, it->second.bytes) << "\n";
+    out << indent << "level " << level << ": " << map_line(game, level, it->second.bytes) << "\n";
     indent = "                    ";
   }
   if (!unsaved.empty())

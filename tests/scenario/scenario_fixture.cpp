@@ -81,6 +81,9 @@ const Registry& registry() {
   static const Registry r = [] {
     Registry r;
     register_parts(r);
+    // What the summary asks of a game: the running coin sum and the map's judgement of saved coins.
+    register_collectibles(r);
+    register_progression(r);
     r.add<Writer>().routine("Write", &Writer::Write);
     r.add<Probe>()
         .field("id", &Probe::id)

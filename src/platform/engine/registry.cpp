@@ -60,6 +60,16 @@ const Registry::ClassValue* Registry::class_value(std::string_view name) const {
   return it == class_values_.end() ? nullptr : &it->second;
 }
 
+void Registry::add_class_query(const std::string& name, ClassQuery ask) {
+  if (!class_queries_.emplace(name, std::move(ask)).second)
+    throw std::logic_error("class query \"" + name + "\" registered twice");
+}
+
+const Registry::ClassQuery* Registry::class_query(std::string_view name) const {
+  const auto it = class_queries_.find(name);
+  return it == class_queries_.end() ? nullptr : &it->second;
+}
+
 std::vector<std::string> Registry::type_names() const {
   std::vector<std::string> out;
   for (const auto& [name, type] : types_) out.push_back(name);

@@ -320,6 +320,14 @@ class Registry {
   const ClassValue* class_value(std::string_view name) const;
   std::vector<std::string> class_value_names() const;
 
+  // A class-level value of the running game that is no component (the running coin sum, the map's
+  // judgement of a level's saved coins), by name ("coinsaddition.cointsum"): what the areas that
+  // keep such values answer to the runner's summary and report, which know none of them by type.
+  // `args` is a JSON array. Registering a name twice is an error.
+  using ClassQuery = std::function<json(Game& game, const json& args)>;
+  void add_class_query(const std::string& name, ClassQuery ask);
+  const ClassQuery* class_query(std::string_view name) const;
+
   const TypeInfo* find(std::string_view name) const;
   // Creates a component of a registered type with its defaults and its references named.
   std::unique_ptr<Component> make(const TypeInfo& type) const;
@@ -334,6 +342,7 @@ class Registry {
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
   std::map<std::string, SettingsHook, std::less<>> settings_;
   std::map<std::string, ClassValue, std::less<>> class_values_;
+  std::map<std::string, ClassQuery, std::less<>> class_queries_;
 };
 
 template <class T>
