@@ -34,53 +34,50 @@ TypeInfo& Registry::insert(const std::string& name) {
   return *it->second;
 }
 
-void Registry::add_settings(const std::string& name, SettingsHook hook) {
-  if (!settings_.emplace(name, std::move(hook)).second)
-    throw std::logic_error("settings \"" + name + "\" registered twice");
+namespace {
+// The registry's tables by name: one entry a name, and a second one refused.
+template <class Map, class Value>
+void add_unique(Map& table, const std::string& name, Value value, const char* what) {
+  if (!table.emplace(name, std::move(value)).second)
+    throw std::logic_error(std::string(what) + " \"" + name + "\" registered twice");
 }
-
-const Registry::SettingsHook* Registry::settings_hook(std::string_view name) const {
-  auto it = settings_.find(name);
-  return it == settings_.end() ? nullptr : &it->second;
+template <class Map>
+const typename Map::mapped_type* find_named(const Map& table, std::string_view name) {
+  const auto it = table.find(name);
+  return it == table.end() ? nullptr : &it->second;
 }
-
-std::vector<std::string> Registry::settings_names() const {
+template <class Map>
+std::vector<std::string> names_of(const Map& table) {
   std::vector<std::string> out;
-  for (const auto& [name, hook] : settings_) out.push_back(name);
+  for (const auto& entry : table) out.push_back(entry.first);
   return out;
 }
+}  // namespace
+
+void Registry::add_settings(const std::string& name, SettingsHook hook) {
+  add_unique(settings_, name, std::move(hook), "settings");
+}
+const Registry::SettingsHook* Registry::settings_hook(std::string_view name) const {
+  return find_named(settings_, name);
+}
+std::vector<std::string> Registry::settings_names() const { return names_of(settings_); }
 
 void Registry::add_class_value(const std::string& name, ClassValue read) {
-  if (!class_values_.emplace(name, std::move(read)).second)
-    throw std::logic_error("class value \"" + name + "\" registered twice");
+  add_unique(class_values_, name, std::move(read), "class value");
 }
-
 const Registry::ClassValue* Registry::class_value(std::string_view name) const {
-  const auto it = class_values_.find(name);
-  return it == class_values_.end() ? nullptr : &it->second;
+  return find_named(class_values_, name);
 }
+std::vector<std::string> Registry::class_value_names() const { return names_of(class_values_); }
 
 void Registry::add_class_query(const std::string& name, ClassQuery ask) {
-  if (!class_queries_.emplace(name, std::move(ask)).second)
-    throw std::logic_error("class query \"" + name + "\" registered twice");
+  add_unique(class_queries_, name, std::move(ask), "class query");
 }
-
 const Registry::ClassQuery* Registry::class_query(std::string_view name) const {
-  const auto it = class_queries_.find(name);
-  return it == class_queries_.end() ? nullptr : &it->second;
+  return find_named(class_queries_, name);
 }
 
-std::vector<std::string> Registry::type_names() const {
-  std::vector<std::string> out;
-  for (const auto& [name, type] : types_) out.push_back(name);
-  return out;
-}
-
-std::vector<std::string> Registry::class_value_names() const {
-  std::vector<std::string> out;
-  for (const auto& [name, read] : class_values_) out.push_back(name);
-  return out;
-}
+std::vector<std::string> Registry::type_names() const { return names_of(types_); }
 
 const TypeInfo* Registry::find(std::string_view name) const {
   auto it = types_.find(name);
