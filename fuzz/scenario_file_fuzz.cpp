@@ -17,6 +17,7 @@
 #include <string>
 
 #include "game/registry.hpp"
+#include "platform/engine/json_file.hpp"
 #include "scenario/scenario.hpp"
 
 namespace {
@@ -70,17 +71,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   if (!worth_playing(text)) return 0;
   const fs::path& root = folder();
-  std::ofstream(root / "game/scenarios/fuzz.json", std::ios::binary | std::ios::trunc) << text;
+  const fs::path file = root / "game/scenarios/fuzz.json";
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+  // An input ending in 0xFF is laid as a file past the size cap (the rest a hole in the file): it
+  // must be refused from its size, as a malformed scenario, whatever its first bytes hold.
+  const bool oversized = size > 0 && data[size - 1] == 0xFF;
+  if (oversized) fs::resize_file(file, gv::kMaxInputFileBytes + 1);
   fs::remove_all(root / "data");
 
   gv::scenario::Options o;
-  o.scenario = (root / "game/scenarios/fuzz.json").string();
+  o.scenario = file.string();
   o.data = (root / "data").string();
   o.state = (root / "state.json").string();
   o.quiet = true;
   NullBuffer null;
   std::ostream out(&null), err(&null);
   const int code = gv::scenario::run(gv::game_registry(), o, out, err);
-  if (code < 0 || code > 2) std::abort();
+  if (code < 0 || code > 2 || (oversized && code != 2)) std::abort();
   return 0;
 }
