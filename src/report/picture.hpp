@@ -13,6 +13,7 @@
 // small dot for an object with none of these. Inactive objects are left out, or faded.
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,11 @@ SpriteImage sprite_image(const Sprite& sprite, const AssetTable& assets);
 std::string to_svg(const Picture& picture);
 // PNG file drawn with Cairo.
 std::string to_png(const Picture& picture);
+
+// Held around every use of Cairo (drawing, measuring text): report pages are drawn on several
+// threads at once, and Cairo's shared font caches and the font libraries below them are not safe
+// to enter from two threads. Not recursive: to_png takes it itself.
+std::mutex& cairo_mutex();
 
 // A text as a picture shows it: valid UTF-8, control characters as U+FFFD, cut after `most`
 // characters with an ellipsis.

@@ -109,7 +109,13 @@ cairo_status_t append(void* closure, const unsigned char* data, unsigned int len
 
 }  // namespace
 
+std::mutex& cairo_mutex() {
+  static std::mutex m;
+  return m;
+}
+
 std::string to_png(const Picture& p) {
+  const std::lock_guard lock(cairo_mutex());
   Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, p.width, p.height));
   Context cr(cairo_create(surface.get()));
   source(cr.get(), picture_background, 1);

@@ -67,7 +67,10 @@ std::string sprite_variant(const DrawItem& d, const Game& game, Picture& p) {
 // Measures texts in the picture font, as to_png will set them.
 class Measure {
  public:
-  Measure() : surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)), cr_(cairo_create(surface_)) {
+  Measure()
+      : lock_(cairo_mutex()),
+        surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)),
+        cr_(cairo_create(surface_)) {
     const std::string font(picture_font);
     cairo_select_font_face(cr_, font.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   }
@@ -91,6 +94,7 @@ class Measure {
   }
 
  private:
+  std::lock_guard<std::mutex> lock_;  // first: taken before Cairo is entered, given back after
   cairo_surface_t* surface_;
   cairo_t* cr_;
 };
