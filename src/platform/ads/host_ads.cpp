@@ -295,27 +295,28 @@ void HostAds::handle(Game& g, const Raised& r) {
 }
 
 namespace {
-struct Slot {
-  std::unique_ptr<HostAds> sdk;
-};
-}  // namespace
-
-HostAds& host_ads(Game& game) {
-  auto& slot = game.statics<Slot>();
-  if (!slot.sdk) {
-    slot.sdk = std::make_unique<HostAds>(game);
+// The game's SDK, as a service of the game: made at the first ask, with the test network set up
+// from the build's settings (which never change while the game runs).
+struct AdService {
+  explicit AdService(Game& game) : sdk(game) {
     const auto& settings = game.build().settings;
     if (auto it = settings.find("ads"); it != settings.end() && it->second.contains("test_network")) {
       const nlohmann::json& network = it->second["test_network"];
-      if (network.contains("default")) slot.sdk->set_plan("", network["default"]);
+      if (network.contains("default")) sdk.set_plan("", network["default"]);
       if (network.contains("units"))
-        for (const auto& [unit, plan] : network["units"].items()) slot.sdk->set_plan(unit, plan);
+        for (const auto& [unit, plan] : network["units"].items()) sdk.set_plan(unit, plan);
     }
   }
-  return *slot.sdk;
-}
+  HostAds sdk;
+};
+}  // namespace
 
-HostAds* existing_host_ads(Game& game) { return game.statics<Slot>().sdk.get(); }
+HostAds& host_ads(Game& game) { return game.service<AdService>().sdk; }
+
+HostAds* existing_host_ads(Game& game) {
+  AdService* s = game.existing_service<AdService>();
+  return s ? &s->sdk : nullptr;
+}
 
 MobileAds& mobile_ads(Game& game) { return host_ads(game); }
 

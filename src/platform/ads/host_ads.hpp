@@ -110,8 +110,9 @@ class HostAds final : public MobileAds {
   Network network_;  // last: its thread stops before the rest goes
 };
 
-// The host SDK of the running game (mobile_ads(game) is the same object). Made at first use, with
-// the test network set up from the "test_network" section of the build's "ads" settings.
+// The host SDK of the running game (mobile_ads(game) is the same object), a service of the game
+// (Game::service): made at first use, with the test network set up from the "test_network"
+// section of the build's "ads" settings; destroyed when the game's destruction begins.
 HostAds& host_ads(Game& game);
 // The same when the game has made it already, else null (and none is made).
 HostAds* existing_host_ads(Game& game);

@@ -10,18 +10,18 @@
 
 namespace gv {
 namespace {
-struct SharedLevelManager {
-  Ref<LevelManager> instance;
-};
-struct LevelRequests {
-  std::vector<std::string> names;
+// The framework's shared state in a game, a service of the game: the shared level manager (a
+// reference only, so it holds no object alive) and the levels asked for.
+struct Framework {
+  Ref<LevelManager> level_manager;
+  std::vector<std::string> level_requests;
 };
 }  // namespace
 
-const std::vector<std::string>& level_requests(Game& game) { return game.statics<LevelRequests>().names; }
+const std::vector<std::string>& level_requests(Game& game) { return game.service<Framework>().level_requests; }
 
 LevelManager& level_manager(Game& game) {
-  if (LevelManager* m = game.statics<SharedLevelManager>().instance.get()) return *m;
+  if (LevelManager* m = game.service<Framework>().level_manager.get()) return *m;
   throw MissingComponent("no LevelManager in the running scene");
 }
 
@@ -70,18 +70,18 @@ void HostHealthAbility::hit(const Collider2D& other) {
 }
 
 void HostLevelManager::awake() {
-  auto& shared = game().statics<SharedLevelManager>().instance;
+  auto& shared = game().service<Framework>().level_manager;
   if (!shared) shared = this;
 }
 
 void HostLevelManager::on_destroy() {
-  auto& shared = game().statics<SharedLevelManager>().instance;
+  auto& shared = game().service<Framework>().level_manager;
   if (shared.get() == this) shared = nullptr;
 }
 
 void HostLevelManager::go_to_level(const std::string& name) {
   last_level = name;
-  game().statics<LevelRequests>().names.push_back(name);
+  game().service<Framework>().level_requests.push_back(name);
   game().load_scene(name);  // an unknown name fails here, and the scene stays
 }
 

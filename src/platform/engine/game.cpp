@@ -12,7 +12,9 @@ Game::Game(const Registry& registry, std::shared_ptr<const Build> build, std::st
     : registry_(registry), build_(std::move(build)), data_(std::move(data_path)) {}
 
 Game::~Game() {
-  // Sequences go first: their frames belong to components.
+  // Services go first, while the queue they post to and the objects they hold are whole.
+  services_.close();
+  // Then sequences: their frames belong to components.
   scheduler_.clear();
   objects_.clear();
 }
@@ -20,6 +22,11 @@ Game::~Game() {
 void Game::post(std::function<void(Game&)> work) {
   std::lock_guard lock(posted_mutex_);
   posted_.push_back(std::move(work));
+}
+
+std::size_t Services::next_index() {
+  static std::atomic<std::size_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::size_t Game::next_statics_slot() {

@@ -1,7 +1,7 @@
 #pragma once
 // The running game: one build, one current scene (plus the objects kept alive across scenes),
-// the frame loop, time, input, the persistent data folder, the debug log and the class-level
-// values. Two Game instances share nothing.
+// the frame loop, time, input, the persistent data folder, the debug log, the class-level values
+// and the platform services. Two Game instances share nothing.
 //
 // Frame order of step() (docs/engine.md explains each phase):
 //   1. time                  frame count, scaled and real time advance by one frame step
@@ -38,6 +38,7 @@
 #include "platform/engine/registry.hpp"
 #include "platform/engine/scene_data.hpp"
 #include "platform/engine/scheduler.hpp"
+#include "platform/engine/services.hpp"
 #include "platform/engine/tick_list.hpp"
 
 namespace gv {
@@ -174,6 +175,18 @@ class Game {
     return static_cast<Holder<T>*>(slot.get())->value;
   }
 
+  // The platform service of type T (services.hpp), made at its first use; main thread only. Asking
+  // once the game's destruction has begun throws std::logic_error.
+  template <class T>
+  T& service() {
+    return services_.get<T>(*this);
+  }
+  // The service of type T if it has been made, else null.
+  template <class T>
+  T* existing_service() {
+    return services_.find<T>();
+  }
+
   // Main-thread hand-off: safe from any thread; runs at the start of the next frame.
   void post(std::function<void(Game&)> work);
 
@@ -262,6 +275,8 @@ class Game {
 
   std::mutex posted_mutex_;
   std::vector<std::function<void(Game&)>> posted_;
+  // Closed first by ~Game(); declared after the queue so that it would go first even so.
+  Services services_;
 
   FrameTime time_;
   // Cached world transforms hold the version they were computed at; any local change bumps it.

@@ -30,6 +30,7 @@ std::string intent_static(std::string_view field) {
   throw PhoneError(std::string("no static field ") + std::string(field) + " on " + kIntent);
 }
 
+// The game's record of hand-offs, a service of the game: made at the first hand-off or look.
 struct HandOffs {
   std::vector<HandOff> list;
 };
@@ -91,7 +92,7 @@ void AndroidJavaObject::call(const std::string& method, const std::vector<Arg>& 
     s.extras[text(args[0])] = text(args[1]);
   } else if (s.class_name == kActivity && method == "startActivity") {
     check_args(s.class_name, method, args, {kIntent});
-    game_->statics<HandOffs>().list.push_back(
+    game_->service<HandOffs>().list.push_back(
         {game_->frame_count(),
          {{"kind", "start_activity"}, {"intent", std::get<AndroidJavaObject>(args[0]).describe()}}});
   } else {
@@ -135,10 +136,10 @@ AndroidJavaObject Android::current_activity() const {
 }
 
 void Android::open_url(const std::string& url) const {
-  game_.statics<HandOffs>().list.push_back({game_.frame_count(), {{"kind", "open_url"}, {"url", url}}});
+  game_.service<HandOffs>().list.push_back({game_.frame_count(), {{"kind", "open_url"}, {"url", url}}});
 }
 
-const std::vector<HandOff>& Android::hand_offs() const { return game_.statics<HandOffs>().list; }
+const std::vector<HandOff>& Android::hand_offs() const { return game_.service<HandOffs>().list; }
 
 json Android::hand_offs_json() const {
   json out = json::array();
