@@ -58,6 +58,7 @@ TEST(Services, MadeOncePerGameAndDestroyedNewestFirstBeforeTheQueueAndTheScene) 
     // Another game has services of its own.
     TestGame other({R"({"name": "S", "objects": []})"});
     EXPECT_EQ(other.game().existing_service<Plain>(), nullptr);
+    game.post([](Game&) {});  // the queue holds work as the game goes
   }
   EXPECT_EQ(seen(), (std::vector<std::string>{"poster sees Hero: yes", "late service refused", "plain goes"}));
 }
