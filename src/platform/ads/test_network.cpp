@@ -1,5 +1,6 @@
 #include "platform/ads/test_network.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -150,9 +151,10 @@ void check_network_settings(const json& j) {
   }
 }
 
-Network::Network(std::function<void(Raised)> raise) : raise_(std::move(raise)), thread_([this] { run(); }) {}
+Network::Network(std::function<void(Raised)> raise) : raise_(std::move(raise)) {}
 
 Network::~Network() {
+  if (!thread_.joinable()) return;
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
@@ -162,6 +164,17 @@ Network::~Network() {
 }
 
 std::size_t Network::exchange(std::vector<Command> commands, double horizon) {
+  if (!thread_.joinable()) {
+    // Until the first ad is asked for, nothing can become due: plans are taken in here, and most
+    // games end without ever paying for a thread and a hand-over to it.
+    const bool plans_only =
+        std::all_of(commands.begin(), commands.end(), [](const Command& c) { return c.type == Command::Type::plan; });
+    if (plans_only) {
+      for (const Command& c : commands) apply(c);
+      return 0;
+    }
+    thread_ = std::thread([this] { run(); });  // its start sees everything applied before
+  }
   std::unique_lock lock(mutex_);
   for (Command& c : commands) inbox_.push_back(std::move(c));
   horizon_ = horizon;

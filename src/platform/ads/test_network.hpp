@@ -1,5 +1,7 @@
 #pragma once
-// The test ad network behind our SDK stand-in. It runs on a thread of its own and decides, per ad
+// The test ad network behind our SDK stand-in. It runs on a thread of its own (started with the
+// first load, showing or player action; plans given before are taken in on the caller's thread, as
+// nothing can be due before an ad is asked for) and decides, per ad
 // unit, what becomes of each load and showing: fill after a latency or no fill with a message, a
 // failed showing, an automatic player who watches and closes after a few seconds or a player whose
 // every action a scenario gives, a paid event, and events it raises twice or never.
@@ -113,14 +115,14 @@ class Network {
   std::size_t pending_ = 0;
   bool stop_ = false;
 
-  // The network's own, touched by its thread only.
+  // The network's own, touched by its thread only (by the caller's before the thread starts).
   UnitPlan default_plan_;
   std::map<std::string, UnitPlan, std::less<>> plans_;
   std::map<std::uint64_t, Known> known_;
   std::map<std::pair<double, std::uint64_t>, Raised> schedule_;  // by due time, then order raised
   std::uint64_t order_ = 0;
 
-  std::thread thread_;
+  std::thread thread_;  // not joinable until the first command other than a plan
 };
 
 }  // namespace gv::ads

@@ -79,6 +79,12 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   std::vector<Node*> moving;   // dynamic and kinematic nodes, in the order they were built
   std::vector<Handle> moved;   // objects whose transform was set since the last frame
   std::vector<ContactEvent> events;
+  // What a frame takes from the lists above, and its walk of children: kept, so that their room
+  // is reused and a frame allocates nothing once they have grown.
+  std::vector<Node*> rebuilding;
+  std::vector<Handle> moved_taken;
+  std::vector<const GameObject*> stack;
+  std::vector<ContactEvent> told;
   // Contacts of colliders rebuilt as they were (a new body for the same shapes), held until the
   // next step tells whether they go on (their begin is then not told) or really ended.
   struct Carried {

@@ -192,13 +192,16 @@ void Physics2D::frame() {
   last_contacts_.clear();
   w.step = 0;
   // 1. rebuilds (a node may leave the list while another is built, so take it first)
-  std::vector<Node*> rebuild;
+  std::vector<Node*>& rebuild = w.rebuilding;
+  rebuild.clear();
   rebuild.swap(w.rebuild);
   for (Node* n : rebuild) w.build(*n);
   // 2. transforms set since the last frame, with the colliders of their children
-  std::vector<Handle> moved;
+  std::vector<Handle>& moved = w.moved_taken;
+  moved.clear();
   moved.swap(w.moved);
-  std::vector<const GameObject*> stack;
+  std::vector<const GameObject*>& stack = w.stack;
+  stack.clear();
   for (Handle h : moved) {
     const GameObject* o = game_.object(h);
     if (!o) continue;
@@ -250,7 +253,8 @@ void Physics2D::frame() {
                           ", physics step: its position or velocity is no longer a finite number; it is put back where "
                           "it was, at rest");
   // 5. the frame's contacts, for the contacts phase that follows
-  std::vector<ContactEvent> events;
+  std::vector<ContactEvent>& events = w.told;
+  events.clear();
   w.sorted_events(events);
   queue(events);
 }
