@@ -155,6 +155,7 @@ class Game {
   DataFolder& data() { return data_; }
   Input& input() { return input_; }
   Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
   Cursor& cursor() { return cursor_; }
   Scheduler& scheduler() { return scheduler_; }
   LocalClock& clock() { return clock_; }

@@ -286,6 +286,11 @@ Vec2 tap_screen(const Game& game) {
   return {1920, 1080};
 }
 
+Vec2 pointer_pixels(const Game& game, Vec2 at) {
+  const float height = static_cast<float>(game.screen().height), k = height / tap_screen(game).y;
+  return {at.x * k, height - at.y * k};
+}
+
 DrawList draw_list(const Game& game, int width, int height) {
   DrawList list;
   list.width = width;

@@ -161,6 +161,10 @@ DrawList draw_list(const Game& game, int width, int height);
 // resolution, 1920 × 1080 without a canvas.
 Vec2 tap_screen(const Game& game);
 
+// Where a point of the tap screen is on the engine's screen (`Game::screen()`), as its input holds
+// the pointer: pixels from the lower left, the tap screen scaled to the screen's height.
+Vec2 pointer_pixels(const Game& game, Vec2 at);
+
 // The canvas an object stands under (itself included), or null.
 const Canvas* canvas_of(const GameObject& object);
 
