@@ -156,6 +156,9 @@ struct DrawList {
 
 // The draw list of the current frame at a screen of `width` × `height` pixels.
 DrawList draw_list(const Game& game, int width, int height);
+// The same into `list`, reusing its storage: a renderer that keeps one list allocates nothing per
+// frame once the scene has settled.
+void draw_list(const Game& game, int width, int height, DrawList& list);
 
 // The screen that taps and pointer positions are measured on: the first canvas's reference
 // resolution, 1920 × 1080 without a canvas.
