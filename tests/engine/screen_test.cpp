@@ -94,6 +94,15 @@ TEST(Screen, TheDrawListIsTheWorldThroughTheCameraThenTheCanvasInHierarchyOrder)
   EXPECT_EQ(text.box, (ScreenBox{270, 160, 100, 40}));
   EXPECT_EQ(std::pair(text.align_x, text.align_y), std::pair(0.0f, 0.0f));
   EXPECT_FLOAT_EQ(list.items[6].box.width, 37.5f);  // the slider's fill: three quarters of 50
+
+  // A kept list made again holds what a new one does, when items shift kinds, go and come back.
+  DrawList kept = list;
+  for (const char* hide : {"Back", "Panel", ""}) {
+    if (*hide) g.object(hide).set_active(false);
+    else g.object("Panel").set_active(true);
+    draw_list(g.game(), 640, 360, kept);
+    EXPECT_EQ(kept.items, draw_list(g.game(), 640, 360).items) << hide;
+  }
 }
 
 // A pointer position and a tap at the same numbers are the same spot: the pointer's pixels on the

@@ -144,6 +144,7 @@ struct DrawItem {
   float font_size = 0;                   // pixels
   float align_x = 0.5f, align_y = 0.5f;  // 0 left / top, 0.5 centre, 1 right / bottom
   bool wrap = true;
+  friend bool operator==(const DrawItem&, const DrawItem&) = default;
 };
 
 struct DrawList {
