@@ -46,7 +46,11 @@ Screen& level() {
 void BM_Level1DrawList(benchmark::State& state) {
   bench::guarded(state, [&] {
     const Game& game = *level().game;
-    for (auto _ : state) benchmark::DoNotOptimize(draw_list(game, 1280, 720));
+    DrawList list;  // kept from frame to frame, as a renderer keeps it
+    for (auto _ : state) {
+      draw_list(game, 1280, 720, list);
+      benchmark::DoNotOptimize(list);
+    }
   });
 }
 

@@ -144,7 +144,7 @@ Action pointer(StepArgs& a) {
   if (auto j = a.optional_value("position")) {
     std::array<float, 2> p{};
     if (!j->is_array() || j->size() != 2 || !as_float((*j)[0], p[0]) || !as_float((*j)[1], p[1]))
-      a.fail("\"position\" must be two numbers [x, y], found " + brief(*j));
+      a.fail("\"position\" must be two numbers [x, y] in pixels of the reference resolution, found " + brief(*j));
     position = p;
   }
   if (axes.empty() && !buttons && !position) a.fail("a pointer step needs \"axes\", \"buttons\" or \"position\"");
@@ -153,8 +153,9 @@ Action pointer(StepArgs& a) {
     for (const auto& [name, v] : axes) in.axes[name] = v;
     if (buttons) std::copy(buttons->begin(), buttons->end(), in.buttons);
     if (position) {
-      in.pointer_x = (*position)[0];
-      in.pointer_y = (*position)[1];
+      const Vec2 at = pointer_pixels(run.game(), {(*position)[0], (*position)[1]});
+      in.pointer_x = at.x;
+      in.pointer_y = at.y;
     }
   };
 }

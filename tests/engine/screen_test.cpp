@@ -94,6 +94,41 @@ TEST(Screen, TheDrawListIsTheWorldThroughTheCameraThenTheCanvasInHierarchyOrder)
   EXPECT_EQ(text.box, (ScreenBox{270, 160, 100, 40}));
   EXPECT_EQ(std::pair(text.align_x, text.align_y), std::pair(0.0f, 0.0f));
   EXPECT_FLOAT_EQ(list.items[6].box.width, 37.5f);  // the slider's fill: three quarters of 50
+
+  // A kept list made again holds what a new one does, when items shift kinds, go and come back.
+  DrawList kept = list;
+  for (const char* hide : {"Back", "Panel", ""}) {
+    if (*hide) g.object(hide).set_active(false);
+    else g.object("Panel").set_active(true);
+    draw_list(g.game(), 640, 360, kept);
+    EXPECT_EQ(kept.items, draw_list(g.game(), 640, 360).items) << hide;
+  }
+}
+
+// A pointer position and a tap at the same numbers are the same spot: the pointer's pixels on the
+// engine's screen (from the lower left) fall where the layout at that screen's size puts the point.
+TEST(Screen, PointerPositionsAreTapPointsOnTheEnginesScreen) {
+  TestGame g{{R"({"name": "S", "objects": [
+    {"name": "UI", "components": [{"type": "Canvas", "fields": {"reference_resolution": [1600, 900], "match": 0}}]},
+    {"name": "TopLeft", "parent": "UI", "components": [)" +
+              rect(R"("anchor_min": [0, 1], "anchor_max": [0, 1], "pivot": [0, 1], "position": [30, -40], "size": [100, 60])") +
+              R"(]},
+    {"name": "Low", "parent": "UI", "components": [)" + rect(R"("position": [200, -300], "size": [50, 50])") + R"(]}
+  ]})"}};
+  g.start("S");
+  for (const int height : {900, 1080, 1920, 451}) {
+    g.game().screen().height = height;
+    const float h = static_cast<float>(height), w = h * 1600 / 900;
+    for (const char* object : {"TopLeft", "Low"}) {
+      const ScreenBox tap = *screen_box(g.object(object), 1600, 900), seen = *screen_box(g.object(object), w, h);
+      const Vec2 p = pointer_pixels(g.game(), {tap.centre_x(), tap.centre_y()});
+      EXPECT_NEAR(p.x, seen.centre_x(), 1e-2) << object << " at " << height;
+      EXPECT_NEAR(h - p.y, seen.centre_y(), 1e-2) << object << " at " << height;
+    }
+  }
+  g.game().screen().height = 1800;
+  EXPECT_EQ(pointer_pixels(g.game(), {0, 0}), (Vec2{0, 1800}));  // the tap screen's top left
+  EXPECT_EQ(pointer_pixels(g.game(), {1600, 900}), (Vec2{3200, 0}));
 }
 
 TEST(Screen, TheFollowCameraKeepsItsViewWithinTheBounds) {

@@ -24,7 +24,7 @@ const char* kPassLog =
     "coin: hit Player\n"
     "coin: exit Player\n"
     "coin: key LeftArrow\n"
-    "coin: pointer 0.5 at 100,200 held\n"
+    "coin: pointer 0.5 at 160,160 held\n"
     "coin: one second later\n"
     "coin: one second later\n"
     "coin: saved /Level1.fun\n"

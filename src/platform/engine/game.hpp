@@ -116,6 +116,11 @@ class Game {
   }
   // Objects in creation order (kept-alive objects of earlier scenes first).
   std::vector<GameObject*> objects() const;
+  // The same without the copy, for a pass that neither makes nor destroys objects.
+  template <class F>
+  void for_each_object(F&& f) const {
+    for (const auto& o : objects_) f(static_cast<const GameObject&>(*o));
+  }
   GameObject& create_object(std::string name, GameObject* parent = nullptr);
   Component& add_component(GameObject& object, const TypeInfo& type);
   template <class T>
@@ -156,6 +161,7 @@ class Game {
   DataFolder& data() { return data_; }
   Input& input() { return input_; }
   Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
   Cursor& cursor() { return cursor_; }
   Scheduler& scheduler() { return scheduler_; }
   LocalClock& clock() { return clock_; }

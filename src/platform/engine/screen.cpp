@@ -117,42 +117,64 @@ void walk(const GameObject& o, const Parts& parts, const CanvasRect& parent, con
       walk(*child, parts_of(*child), r, fit, screen_height, visit);
 }
 
-// What one pass over the hierarchy finds outside the canvases: the world's sprites in hierarchy
-// order and the first live camera.
+// What one pass over the hierarchy finds: the world's sprites in hierarchy order (`seq`), the first
+// live camera, and the live canvases in hierarchy order, to be walked after the world.
+struct WorldSprite {
+  std::int32_t order = 0;
+  std::uint32_t seq = 0;
+  const GameObject* object = nullptr;
+  const SpriteRenderer* sprite = nullptr;
+};
 struct World {
-  std::vector<std::pair<const GameObject*, const SpriteRenderer*>> sprites;
+  std::vector<WorldSprite> sprites;
+  std::vector<const GameObject*> canvases;
   const Camera* camera = nullptr;
   Vec3 camera_at;
+  void clear() {
+    sprites.clear();
+    canvases.clear();
+    camera = nullptr;
+    camera_at = {};
+  }
 };
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
-// Depth first from every root: each live canvas is walked on its own (one inside another is
-// refused at load; one added later draws as part of the outer one), the rest is the world.
-template <class Visit>
-void scan(const GameObject& o, float width, float height, World& world, Visit& visit) {
+// Depth first from every root: each live canvas is kept to be walked on its own (one inside another
+// is refused at load; one added later draws as part of the outer one), the rest is the world.
+void scan(const GameObject& o, World& world) {
   if (!o.active_in_hierarchy() || o.destroying()) return;
   const Parts parts = parts_of(o);
   if (live(parts.canvas)) {
-    const CanvasFit fit = fit_canvas(*parts.canvas, width, height);
-    walk(o, parts, fit.rect, fit, height, visit);
+    world.canvases.push_back(&o);
     return;
   }
-  if (live(parts.sprite)) world.sprites.emplace_back(&o, parts.sprite);
+  if (live(parts.sprite))
+    world.sprites.push_back({parts.sprite->order_in_layer, static_cast<std::uint32_t>(world.sprites.size()), &o,
+                             parts.sprite});
   if (!world.camera && live(parts.camera) && parts.camera->orthographic_size > 0 &&
       std::isfinite(parts.camera->orthographic_size) && finite(o.transform().position())) {
     world.camera = parts.camera;
     world.camera_at = o.transform().position();
   }
-  for (const GameObject* child : o.children()) scan(*child, width, height, world, visit);
+  for (const GameObject* child : o.children()) scan(*child, world);
 }
 
+void scan_all(const Game& game, World& world) {
+  world.clear();
+  game.for_each_object([&](const GameObject& root) {
+    if (!root.parent()) scan(root, world);
+  });
+}
+
+// Every canvas the scan found, in its order, each object with its rectangle on the screen.
 template <class Visit>
-World scan_all(const std::vector<GameObject*>& objects, float width, float height, Visit visit) {
-  World world;
-  for (const GameObject* root : objects)
-    if (!root->parent()) scan(*root, width, height, world, visit);
-  return world;
+void walk_canvases(const World& world, float width, float height, Visit visit) {
+  for (const GameObject* o : world.canvases) {
+    const Parts parts = parts_of(*o);
+    const CanvasFit fit = fit_canvas(*parts.canvas, width, height);
+    walk(*o, parts, fit.rect, fit, height, visit);
+  }
 }
 
 void align_of(const std::string& a, float& x, float& y) {
@@ -161,20 +183,43 @@ void align_of(const std::string& a, float& x, float& y) {
   x = tail == "left" ? 0 : tail == "right" ? 1 : 0.5f;
 }
 
-void draw_ui(const GameObject& o, const Parts& parts, const ScreenBox& box, float scale, std::vector<DrawItem>& out) {
-  auto rect = [&](ScreenBox b, Colour c, std::string sprite = {}) {
-    DrawItem d;
-    d.kind = sprite.empty() ? DrawItem::Kind::rect : DrawItem::Kind::sprite;
-    d.object = o.name();
+// Fills a list's items in order, reusing the items (and their texts' storage) of its last frame.
+struct ItemWriter {
+  std::vector<DrawItem>& items;
+  std::size_t n = 0;
+  DrawItem& next(const std::string& object) {
+    if (n == items.size()) items.emplace_back();
+    DrawItem& d = items[n++];
+    static const DrawItem blank;
+    d.kind = blank.kind;
+    d.world = blank.world;
+    d.object.assign(object);
+    d.box = blank.box;
+    d.angle = blank.angle;
+    d.flip_x = blank.flip_x, d.flip_y = blank.flip_y;
+    d.colour = blank.colour;
+    d.sprite.clear();
+    d.text.clear();
+    d.font_size = blank.font_size;
+    d.align_x = blank.align_x, d.align_y = blank.align_y;
+    d.wrap = blank.wrap;
+    return d;
+  }
+  void finish() { items.resize(n); }
+};
+
+void draw_ui(const GameObject& o, const Parts& parts, const ScreenBox& box, float scale, ItemWriter& out) {
+  auto rect = [&](ScreenBox b, Colour c, const std::string* sprite = nullptr) {
+    DrawItem& d = out.next(o.name());
+    d.kind = sprite && !sprite->empty() ? DrawItem::Kind::sprite : DrawItem::Kind::rect;
     d.box = b;
     d.colour = c;
-    d.sprite = std::move(sprite);
-    out.push_back(std::move(d));
+    if (sprite) d.sprite.assign(*sprite);
   };
   const Button* button = parts.button;
   const Colour look = !button ? Colour{} : button->interactable ? button->normal_colour : button->disabled_colour;
   if (const Image* image = parts.image; live(image)) {
-    rect(box, button ? tint(image->colour, look) : image->colour, image->sprite.name());
+    rect(box, button ? tint(image->colour, look) : image->colour, &image->sprite.name());
   } else if (live(button)) {
     rect(box, look);
   }
@@ -190,16 +235,14 @@ void draw_ui(const GameObject& o, const Parts& parts, const ScreenBox& box, floa
       rect({box.x + box.width * 0.2f, box.y + box.height * 0.2f, box.width * 0.6f, box.height * 0.6f}, t->mark_colour);
   }
   if (const Label* l = parts.label; live(l) && !l->text.empty()) {
-    DrawItem d;
+    DrawItem& d = out.next(o.name());
     d.kind = DrawItem::Kind::text;
-    d.object = o.name();
     d.box = box;
     d.colour = l->colour;
-    d.text = l->text;
+    d.text.assign(l->text);
     d.font_size = l->font_size * scale;
     align_of(l->alignment, d.align_x, d.align_y);
     d.wrap = l->wrap;
-    out.push_back(std::move(d));
   }
 }
 
@@ -286,18 +329,18 @@ Vec2 tap_screen(const Game& game) {
   return {1920, 1080};
 }
 
-DrawList draw_list(const Game& game, int width, int height) {
-  DrawList list;
+Vec2 pointer_pixels(const Game& game, Vec2 at) {
+  const float height = static_cast<float>(game.screen().height), k = height / tap_screen(game).y;
+  return {at.x * k, height - at.y * k};
+}
+
+void draw_list(const Game& game, int width, int height, DrawList& list) {
   list.width = width;
   list.height = height;
   const float w = static_cast<float>(width), h = static_cast<float>(height);
-  const std::vector<GameObject*> objects = game.objects();
-  std::vector<DrawItem> ui;
-  ui.reserve(64);
-  World world =
-      scan_all(objects, w, h, [&](const GameObject& o, const Parts& parts, const ScreenBox& box, float scale) {
-        draw_ui(o, parts, box, scale, ui);
-      });
+  // Kept between frames so that a frame's list allocates nothing once the scene has settled.
+  thread_local World world;
+  scan_all(game, world);
   Vec3 centre = world.camera_at;
   float half_height = 0;
   if (world.camera) {
@@ -306,12 +349,12 @@ DrawList draw_list(const Game& game, int width, int height) {
   } else {
     // No camera: the extent of what the world draws, with a margin of one unit.
     float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = std::numeric_limits<float>::lowest(), y1 = x1;
-    for (const GameObject* o : objects) {
-      if (!o->active_in_hierarchy() || o->destroying() || canvas_of(*o) || !finite(o->transform().position())) continue;
-      if (!parts_of(*o).sprite && !o->get_component<ColliderPart>()) continue;
-      const Vec3 p = o->transform().position();
+    game.for_each_object([&](const GameObject& o) {
+      if (!o.active_in_hierarchy() || o.destroying() || canvas_of(o) || !finite(o.transform().position())) return;
+      if (!parts_of(o).sprite && !o.get_component<ColliderPart>()) return;
+      const Vec3 p = o.transform().position();
       x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
-    }
+    });
     if (x0 > x1) x0 = x1 = y0 = y1 = 0;
     centre = {(x0 + x1) / 2, (y0 + y1) / 2, 0};
     half_height = std::max((y1 - y0) / 2, (x1 - x0) / 2 * h / w) + 1;
@@ -321,20 +364,21 @@ DrawList draw_list(const Game& game, int width, int height) {
   list.min_x = centre.x - w / 2 / list.pixels_per_unit;
   list.max_y = centre.y + half_height;
 
-  // Equal orders in hierarchy order: a stable sort of the world's sprites, when they need one.
+  // Equal orders in hierarchy order.
   auto& sprites = world.sprites;
-  if (!std::is_sorted(sprites.begin(), sprites.end(),
-                      [](const auto& a, const auto& b) { return a.second->order_in_layer < b.second->order_in_layer; }))
-    std::stable_sort(sprites.begin(), sprites.end(),
-                     [](const auto& a, const auto& b) { return a.second->order_in_layer < b.second->order_in_layer; });
-  list.items.reserve(sprites.size() + ui.size());
-  for (const auto& [o, s] : sprites) {
+  const auto before = [](const WorldSprite& a, const WorldSprite& b) {
+    return a.order != b.order ? a.order < b.order : a.seq < b.seq;
+  };
+  if (!std::is_sorted(sprites.begin(), sprites.end(), before)) std::sort(sprites.begin(), sprites.end(), before);
+  ItemWriter out{list.items};
+  for (const WorldSprite& ws : sprites) {
+    const GameObject* o = ws.object;
+    const SpriteRenderer* s = ws.sprite;
     const Vec3 p = o->transform().position(), k = o->transform().lossy_scale();
     if (!finite(p)) continue;
-    DrawItem& d = list.items.emplace_back();
+    DrawItem& d = out.next(o->name());
     d.kind = s->sprite.is_set() ? DrawItem::Kind::sprite : DrawItem::Kind::rect;
     d.world = true;
-    d.object = o->name();
     const float bw = std::fabs(s->size.x * k.x) * list.pixels_per_unit,
                 bh = std::fabs(s->size.y * k.y) * list.pixels_per_unit;
     const float cx = (p.x - list.min_x) * list.pixels_per_unit, cy = (list.max_y - p.y) * list.pixels_per_unit;
@@ -344,19 +388,28 @@ DrawList draw_list(const Game& game, int width, int height) {
     d.flip_x = s->flip_x != (k.x < 0);
     d.flip_y = s->flip_y != (k.y < 0);
     d.colour = s->colour;
-    d.sprite = s->sprite.name();
+    d.sprite.assign(s->sprite.name());
   }
-  std::move(ui.begin(), ui.end(), std::back_inserter(list.items));
+  walk_canvases(world, w, h, [&](const GameObject& o, const Parts& parts, const ScreenBox& box, float scale) {
+    draw_ui(o, parts, box, scale, out);
+  });
+  out.finish();
+}
+
+DrawList draw_list(const Game& game, int width, int height) {
+  DrawList list;
+  draw_list(game, width, height, list);
   return list;
 }
 
 Hit hit_at(const Game& game, float x, float y) {
   const Vec2 screen = tap_screen(game);
   Hit hit;
-  scan_all(game.objects(), screen.x, screen.y,
-           [&](const GameObject& o, const Parts& parts, const ScreenBox& box, float) {
-             if (box.contains(x, y) && raycast_target(parts)) hit.target = const_cast<GameObject*>(&o);
-           });
+  World world;
+  scan_all(game, world);
+  walk_canvases(world, screen.x, screen.y, [&](const GameObject& o, const Parts& parts, const ScreenBox& box, float) {
+    if (box.contains(x, y) && raycast_target(parts)) hit.target = const_cast<GameObject*>(&o);
+  });
   hit.handler = press_handler(hit.target);
   hit.pressed = hit.handler && pressable(*hit.handler);
   return hit;

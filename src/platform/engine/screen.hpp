@@ -144,6 +144,7 @@ struct DrawItem {
   float font_size = 0;                   // pixels
   float align_x = 0.5f, align_y = 0.5f;  // 0 left / top, 0.5 centre, 1 right / bottom
   bool wrap = true;
+  friend bool operator==(const DrawItem&, const DrawItem&) = default;
 };
 
 struct DrawList {
@@ -156,10 +157,17 @@ struct DrawList {
 
 // The draw list of the current frame at a screen of `width` × `height` pixels.
 DrawList draw_list(const Game& game, int width, int height);
+// The same into `list`, reusing its storage: a renderer that keeps one list allocates nothing per
+// frame once the scene has settled.
+void draw_list(const Game& game, int width, int height, DrawList& list);
 
 // The screen that taps and pointer positions are measured on: the first canvas's reference
 // resolution, 1920 × 1080 without a canvas.
 Vec2 tap_screen(const Game& game);
+
+// Where a point of the tap screen is on the engine's screen (`Game::screen()`), as its input holds
+// the pointer: pixels from the lower left, the tap screen scaled to the screen's height.
+Vec2 pointer_pixels(const Game& game, Vec2 at);
 
 // The canvas an object stands under (itself included), or null.
 const Canvas* canvas_of(const GameObject& object);
