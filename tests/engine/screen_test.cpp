@@ -98,8 +98,10 @@ TEST(Screen, TheDrawListIsTheWorldThroughTheCameraThenTheCanvasInHierarchyOrder)
   // A kept list made again holds what a new one does, when items shift kinds, go and come back.
   DrawList kept = list;
   for (const char* hide : {"Back", "Panel", ""}) {
-    if (*hide) g.object(hide).set_active(false);
-    else g.object("Panel").set_active(true);
+    if (*hide)
+      g.object(hide).set_active(false);
+    else
+      g.object("Panel").set_active(true);
     draw_list(g.game(), 640, 360, kept);
     EXPECT_EQ(kept.items, draw_list(g.game(), 640, 360).items) << hide;
   }
@@ -108,12 +110,15 @@ TEST(Screen, TheDrawListIsTheWorldThroughTheCameraThenTheCanvasInHierarchyOrder)
 // A pointer position and a tap at the same numbers are the same spot: the pointer's pixels on the
 // engine's screen (from the lower left) fall where the layout at that screen's size puts the point.
 TEST(Screen, PointerPositionsAreTapPointsOnTheEnginesScreen) {
-  TestGame g{{R"({"name": "S", "objects": [
+  TestGame g{
+      {R"({"name": "S", "objects": [
     {"name": "UI", "components": [{"type": "Canvas", "fields": {"reference_resolution": [1600, 900], "match": 0}}]},
     {"name": "TopLeft", "parent": "UI", "components": [)" +
-              rect(R"("anchor_min": [0, 1], "anchor_max": [0, 1], "pivot": [0, 1], "position": [30, -40], "size": [100, 60])") +
-              R"(]},
-    {"name": "Low", "parent": "UI", "components": [)" + rect(R"("position": [200, -300], "size": [50, 50])") + R"(]}
+       rect(
+           R"("anchor_min": [0, 1], "anchor_max": [0, 1], "pivot": [0, 1], "position": [30, -40], "size": [100, 60])") +
+       R"(]},
+    {"name": "Low", "parent": "UI", "components": [)" +
+       rect(R"("position": [200, -300], "size": [50, 50])") + R"(]}
   ]})"}};
   g.start("S");
   for (const int height : {900, 1080, 1920, 451}) {

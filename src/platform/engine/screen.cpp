@@ -150,8 +150,8 @@ void scan(const GameObject& o, World& world) {
     return;
   }
   if (live(parts.sprite))
-    world.sprites.push_back({parts.sprite->order_in_layer, static_cast<std::uint32_t>(world.sprites.size()), &o,
-                             parts.sprite});
+    world.sprites.push_back(
+        {parts.sprite->order_in_layer, static_cast<std::uint32_t>(world.sprites.size()), &o, parts.sprite});
   if (!world.camera && live(parts.camera) && parts.camera->orthographic_size > 0 &&
       std::isfinite(parts.camera->orthographic_size) && finite(o.transform().position())) {
     world.camera = parts.camera;
