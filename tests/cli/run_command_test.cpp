@@ -120,8 +120,9 @@ TEST_F(RunCommand, OutputThatCannotBeWrittenFailsTheCommand) {
 TEST_F(RunCommand, MessagesNameTheRealCause) {
   const std::string file = scenario("a.json", "");
   const std::string plain = write("plain.txt", "not a folder");
-  // A folder the system will not make (sysfs, read-only in containers): its reason, whatever it is.
-  const std::string refused = "/sys/glintvale-no-such-folder";
+  // A folder the system will not make, not even for root (procfs takes no new entries, and is
+  // mounted in containers and bare roots alike): its reason, whatever it is.
+  const std::string refused = "/proc/glintvale-no-such-folder";
   const std::string reason = ::mkdir(refused.c_str(), 0755) == 0 ? "made" : std::strerror(errno);
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"run", file, "--data", refused}, "cannot use \"" + refused + "\" as the data folder: " + reason},
