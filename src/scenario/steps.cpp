@@ -212,6 +212,7 @@ void Run::one_frame() {
     throw ScenarioError("the step would run more than " + std::to_string(max_frames_per_step) + " frames");
   game_.step();
   if (after_frame_) after_frame_();
+  for (const auto& check : frame_checks_) check();
 }
 
 void Run::frames(std::int64_t n) {
@@ -282,6 +283,7 @@ const StepTable& default_steps() {
     add_log_steps(t);
     add_physics_steps(t);
     add_ad_steps(t);
+    add_rule_steps(t);
     add_stand_in_steps(t);
     return t;
   }();

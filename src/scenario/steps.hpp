@@ -149,6 +149,9 @@ class Run {
 
   // Called after every frame (the runner's observer).
   void on_frame(std::function<void()> f) { after_frame_ = std::move(f); }
+  // Checks after every frame from now on, once the observer has seen it; a check that throws
+  // ExpectationFailed fails the step that ran the frame.
+  void add_frame_check(std::function<void()> check) { frame_checks_.push_back(std::move(check)); }
 
   // The runner tells which step is running.
   void begin_step(std::size_t number) {
@@ -160,6 +163,7 @@ class Run {
   void one_frame();
   Game& game_;
   std::function<void()> after_frame_;
+  std::vector<std::function<void()>> frame_checks_;
   std::size_t step_ = 0;
   std::int64_t frames_in_step_ = 0;
   std::uint64_t log_mark_ = 0;     // number of the first log entry not yet looked at
@@ -210,6 +214,8 @@ void add_log_steps(StepTable& table);
 void add_physics_steps(StepTable& table);
 // The test ad network's outcomes, the player's actions on a shown ad, and the ads' states.
 void add_ad_steps(StepTable& table);
+// `check_rules`: the game's own rules (explore/rules.hpp) checked after every frame from then on.
+void add_rule_steps(StepTable& table);
 // What the ad SDK was asked, by unit: {"requests": N, "shows": M, "request_states": [{"state",
 // "history"}, ...]}, as expect_ad_network reads it and the state file shows it.
 json ad_network_json(Game& game);

@@ -1,0 +1,85 @@
+#pragma once
+// The game's own rules, checked after every frame of a run: what no input of a player may ever
+// break. `glintvale explore` checks them while it plays at random, and a scenario checks them with
+// its `check_rules` step, so a shrunk exploration replays to the same broken rule. docs/explore.md
+// describes each rule.
+//
+//   RuleChecker rules(game);
+//   game.step();
+//   if (auto broken = rules.after_frame()) ...   // broken->rule, broken->object
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace gv {
+class Game;
+class GameObject;
+struct TypeInfo;
+struct FieldDesc;
+}  // namespace gv
+
+namespace gv::explore {
+
+struct RuleInfo {
+  const char* name;
+  const char* what;  // one line, for `--help` and the reports
+  bool warning;      // told, but not a failure
+};
+// Every rule, in the order they are checked.
+const std::vector<RuleInfo>& rule_table();
+const RuleInfo* find_rule(std::string_view name);
+
+// A rule broken after a frame: which, where (the object, file or value at fault) and how.
+struct Violation {
+  std::string rule;
+  std::string object;
+  std::string detail;
+  std::uint64_t frame = 0;
+  bool operator==(const Violation&) const = default;
+};
+
+struct RuleLimits {
+  double world_bound = 100000;       // world units from the origin, on either axis
+  double soft_lock_seconds = 300;    // game seconds with nothing changing in a level
+};
+
+class RuleChecker {
+ public:
+  // `only`: the names of the rules to check; empty for all.
+  explicit RuleChecker(Game& game, std::vector<std::string> only = {}, RuleLimits limits = {});
+
+  // The first broken rule after the frame just run, if any. Warnings are kept in warnings().
+  std::optional<Violation> after_frame();
+  const std::vector<Violation>& warnings() const { return warnings_; }
+
+ private:
+  bool on(int rule) const { return (mask_ >> rule) & 1u; }
+  std::optional<Violation> check_error_entries();
+  std::optional<Violation> check_numbers();
+  std::optional<Violation> check_record_files();
+  std::optional<Violation> check_coins();
+  void watch_soft_lock();
+  const std::vector<const FieldDesc*>& number_fields(const TypeInfo& type);
+
+  Game& game_;
+  unsigned mask_ = 0;
+  RuleLimits limits_;
+  std::uint64_t log_seen_ = 0;
+  std::uint64_t files_version_ = ~std::uint64_t{0};
+  std::unordered_map<const TypeInfo*, std::vector<const FieldDesc*>> number_fields_;
+  // Coins and diamonds counted since the level was entered, by object name: whether the coin has
+  // shown itself again since (a coin that comes back may count again).
+  std::map<std::string, bool> counted_;
+  std::size_t scenes_seen_ = 0;
+  // The soft-lock watch: what changed last, sampled every second of game time.
+  std::uint64_t still_hash_ = 0;
+  double still_since_ = 0, next_sample_ = 0;
+  bool soft_lock_told_ = false;
+  std::vector<Violation> warnings_;
+};
+
+}  // namespace gv::explore
