@@ -32,6 +32,9 @@ Runner add_explore_command(CLI::App& app) {
   auto* data_opt = cmd->add_option("--data", *data, "a saved folder every run's data folder starts as a copy of");
   cmd->add_option("--time-limit", o->time_limit, "seconds a run may take, shrinking included (default: from the frames)");
   cmd->add_option("--memory", o->memory_mb, "megabytes of address space a run may take (default 4096)");
+  cmd->add_option("--rule", o->rules, "check only this rule (repeatable; default: every rule)");
+  cmd->add_option("--world-margin", o->world_margin,
+                  "the world bound: units beyond the extent of the scene's objects at its entry (default 500)");
   return [=] {
     if (*scene_opt) o->scene = *scene;
     if (*junit_opt) o->junit = *junit;

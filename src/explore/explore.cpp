@@ -229,6 +229,10 @@ int explore(const Registry& registry, const ExploreOptions& o, std::ostream& out
     if (setup.scene < 0) throw std::runtime_error("scene " + quoted_text(*o.scene) + " is not in the build");
     scene_name = setup.build->scenes.at(static_cast<std::size_t>(setup.scene)).name;
     if (o.data) setup.files = saved_files(*o.data);
+    for (const std::string& r : o.rules)
+      if (!find_rule(r)) throw std::runtime_error("no rule named " + quoted_text(r));
+    setup.rules = o.rules;
+    setup.limits.world_margin = o.world_margin;
     if (const std::string why = scenario::folder_problem(o.out); !why.empty())
       throw std::runtime_error("cannot use " + quoted_text(o.out) + " for the scenarios: " + why);
   } catch (const std::exception& e) {

@@ -13,6 +13,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace gv {
 class Registry;
@@ -32,6 +33,8 @@ struct ExploreOptions {
   std::optional<std::string> data;    // a saved folder every run's data folder starts as a copy of
   double time_limit = 0;              // seconds a run may take, shrinking included; 0: from the frames
   std::uint64_t memory_mb = 4096;     // address space a run may take
+  std::vector<std::string> rules;     // the rules checked (rules.hpp); empty for all
+  double world_margin = 500;          // the world bound: units beyond the scene's extent
 };
 
 inline constexpr int exit_clean = 0, exit_broken = 1, exit_usage = 2;

@@ -47,7 +47,7 @@ json point(float x, float y) { return json::array({x, y}); }
 class Player {
  public:
   Player(const Setup& setup, const std::string& folder)
-      : setup_(setup), game_(*setup.registry, setup.build, folder), run_(game_), rules_(game_, {}, setup.limits) {}
+      : setup_(setup), game_(*setup.registry, setup.build, folder), run_(game_), rules_(game_, setup.rules, setup.limits) {}
 
   Game& game() { return game_; }
 
@@ -58,7 +58,10 @@ class Player {
     game_.data().remember_presence(true);
     game_.load_scene(setup_.scene);
     // The scenario's first step, so that it checks the same rules from the same moment.
-    out_.inputs.push_back({1, {{"do", "check_rules"}}});
+    json check = {{"do", "check_rules"}};
+    if (!setup_.rules.empty()) check["rules"] = setup_.rules;
+    if (setup_.limits.world_margin != RuleLimits{}.world_margin) check["world_margin"] = setup_.limits.world_margin;
+    out_.inputs.push_back({1, std::move(check)});
   }
 
   void add(const Item& item) {

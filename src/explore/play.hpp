@@ -60,6 +60,7 @@ struct Setup {
   std::vector<scenario::LaidFile> files;  // laid in the fresh data folder first (a saved game)
   std::string local_time = "2027-01-01 12:00:00";
   RuleLimits limits;
+  std::vector<std::string> rules;  // the rules checked; empty for all
 };
 
 struct PlayResult {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/engine/game.hpp"
 #include "platform/engine/parts.hpp"
@@ -53,6 +54,12 @@ bool finite(const json& j) {
   if (j.is_array())
     return std::all_of(j.begin(), j.end(), [](const json& e) { return finite(e); });
   return true;
+}
+
+std::string number_text(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
 }
 
 std::uint64_t mix(std::uint64_t h, std::uint64_t v) { return (h ^ v) * 0x100000001b3ull; }
@@ -117,7 +124,7 @@ std::optional<Violation> RuleChecker::check_numbers() {
   const auto bad = [&](int rule, const GameObject& o, std::string detail) {
     broken = Violation{kRules[rule].name, o.name(), std::move(detail)};
   };
-  const double bound = limits_.world_bound;
+  if (game_.scenes_entered().size() != extent_scenes_) measure_extent();
   game_.for_each_object([&](const GameObject& o) {
     if (broken || !o.active_in_hierarchy()) return;
     const Vec3 p = o.transform().position();
@@ -125,9 +132,10 @@ std::optional<Violation> RuleChecker::check_numbers() {
       if (on(finite_values)) bad(finite_values, o, "position is not finite");
       return;
     }
-    if (on(world_bound) && (std::fabs(p.x) > bound || std::fabs(p.y) > bound))
+    if (on(world_bound) && (p.x < min_x_ || p.x > max_x_ || p.y < min_y_ || p.y > max_y_))
       return bad(world_bound, o,
-                 "at (" + std::to_string(p.x) + ", " + std::to_string(p.y) + "), beyond " + std::to_string(bound));
+                 "at (" + number_text(p.x) + ", " + number_text(p.y) + "), outside the scene's extent widened by " +
+                     number_text(limits_.world_margin) + " units");
     if (!on(finite_values)) return;
     for (const auto& c : o.components()) {
       if (const auto* body = dynamic_cast<const Rigidbody2D*>(c.get())) {
@@ -142,6 +150,21 @@ std::optional<Violation> RuleChecker::check_numbers() {
     }
   });
   return broken;
+}
+
+// Where the scene's objects stand when it is entered, widened by the margin: a generous bound of
+// where anything of the scene belongs, whatever units the scene is laid out in.
+void RuleChecker::measure_extent() {
+  extent_scenes_ = game_.scenes_entered().size();
+  float lo_x = 0, lo_y = 0, hi_x = 0, hi_y = 0;
+  game_.for_each_object([&](const GameObject& o) {
+    const Vec3 p = o.transform().position();
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+    lo_x = std::min(lo_x, p.x), hi_x = std::max(hi_x, p.x);
+    lo_y = std::min(lo_y, p.y), hi_y = std::max(hi_y, p.y);
+  });
+  const auto margin = static_cast<float>(limits_.world_margin);
+  min_x_ = lo_x - margin, max_x_ = hi_x + margin, min_y_ = lo_y - margin, max_y_ = hi_y + margin;
 }
 
 std::optional<Violation> RuleChecker::check_record_files() {

@@ -43,7 +43,8 @@ struct Violation {
 };
 
 struct RuleLimits {
-  double world_bound = 100000;       // world units from the origin, on either axis
+  // World units beyond the extent of the scene's objects at its entry, on every side.
+  double world_margin = 500;
   double soft_lock_seconds = 300;    // game seconds with nothing changing in a level
 };
 
@@ -60,6 +61,7 @@ class RuleChecker {
   bool on(int rule) const { return (mask_ >> rule) & 1u; }
   std::optional<Violation> check_error_entries();
   std::optional<Violation> check_numbers();
+  void measure_extent();
   std::optional<Violation> check_record_files();
   std::optional<Violation> check_coins();
   void watch_soft_lock();
@@ -75,6 +77,8 @@ class RuleChecker {
   // shown itself again since (a coin that comes back may count again).
   std::map<std::string, bool> counted_;
   std::size_t scenes_seen_ = 0;
+  std::size_t extent_scenes_ = ~std::size_t{0};
+  float min_x_ = 0, min_y_ = 0, max_x_ = 0, max_y_ = 0;  // the world bound of the current scene
   // The soft-lock watch: what changed last, sampled every second of game time.
   std::uint64_t still_hash_ = 0;
   double still_since_ = 0, next_sample_ = 0;

@@ -20,7 +20,7 @@ Action check_rules(StepArgs& a) {
   for (const std::string& r : rules)
     if (!explore::find_rule(r)) a.fail_at("rules", "no rule named " + quoted_text(r) + " (rules: " + rule_names() + ")");
   explore::RuleLimits limits;
-  if (a.has("world_bound")) limits.world_bound = a.number("world_bound", 0, false);
+  if (a.has("world_margin")) limits.world_margin = a.number("world_margin", 0, false);
   return [rules, limits](Run& run) {
     auto checker = std::make_shared<explore::RuleChecker>(run.game(), rules, limits);
     run.add_frame_check([checker] {
