@@ -30,7 +30,8 @@ Runner add_explore_command(CLI::App& app) {
   auto* junit_opt = cmd->add_option("--junit", *junit, "write a JUnit XML report: one case per seed");
   auto data = std::make_shared<std::string>();
   auto* data_opt = cmd->add_option("--data", *data, "a saved folder every run's data folder starts as a copy of");
-  cmd->add_option("--time-limit", o->time_limit, "seconds a run may take, shrinking included (default: from the frames)");
+  cmd->add_option("--time-limit", o->time_limit,
+                  "seconds a run may take, shrinking included (default: from the frames)");
   cmd->add_option("--memory", o->memory_mb, "megabytes of address space a run may take (default 4096)");
   cmd->add_option("--rule", o->rules, "check only this rule (repeatable; default: every rule)");
   cmd->add_option("--world-margin", o->world_margin,

@@ -46,7 +46,8 @@ constexpr bool kLimitMemory = true;
 // The files of a saved folder as the game names them ("/Level1.fun"), for every run's fresh folder
 // and for the scenario that replays a finding.
 std::vector<scenario::LaidFile> saved_files(const std::string& folder) {
-  if (!fs::is_directory(folder)) throw std::runtime_error("the saved folder " + quoted_text(folder) + " is not a folder");
+  if (!fs::is_directory(folder))
+    throw std::runtime_error("the saved folder " + quoted_text(folder) + " is not a folder");
   std::vector<scenario::LaidFile> out;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
@@ -85,8 +86,7 @@ json explore_seed(const Setup& setup, const ExploreOptions& o, const std::string
     outline.files.push_back({{"file", f.name}, {"bytes", scenario::hex_of(f.bytes)}});
   outline.inputs = shrunk.replay.inputs;
   outline.frames = shrunk.replay.broken->frame;
-  const std::string file =
-      (fs::path(o.out) / (run.broken->rule + "-seed" + std::to_string(seed) + ".json")).string();
+  const std::string file = (fs::path(o.out) / (run.broken->rule + "-seed" + std::to_string(seed) + ".json")).string();
   scenario::write_scenario_file(file, outline);
   result["broken"] = violation_json(*run.broken);
   result["shrunk"] = {{"frame", shrunk.replay.broken->frame},
@@ -139,21 +139,28 @@ Worker start_worker(const Setup& setup, const ExploreOptions& o, const std::stri
 // What became of a worker that ended: its answer, or the crash or hang that ended it.
 json worker_result(const Worker& w, int status, std::uint64_t seed) {
   if (w.killed)
-    return {{"seed", seed}, {"frames", 0}, {"broken", {{"rule", "no_hang"}, {"object", "the run"}, {"frame", 0},
-                                                      {"detail", "did not end within the time limit"}}}};
+    return {
+        {"seed", seed},
+        {"frames", 0},
+        {"broken",
+         {{"rule", "no_hang"}, {"object", "the run"}, {"frame", 0}, {"detail", "did not end within the time limit"}}}};
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
     try {
       json j = json::parse(w.text);
       if (!j.contains("error")) return j;
-      return {{"seed", seed}, {"frames", 0}, {"broken", {{"rule", "no_crash"}, {"object", "the run"}, {"frame", 0},
-                                                        {"detail", j["error"]}}}};
+      return {{"seed", seed},
+              {"frames", 0},
+              {"broken", {{"rule", "no_crash"}, {"object", "the run"}, {"frame", 0}, {"detail", j["error"]}}}};
     } catch (const json::exception&) {
     }
   }
   const std::string how = WIFSIGNALED(status) ? std::string("killed by signal ") + strsignal(WTERMSIG(status))
                                               : "ended with code " + std::to_string(WEXITSTATUS(status));
-  return {{"seed", seed}, {"frames", 0}, {"broken", {{"rule", "no_crash"}, {"object", "the run"}, {"frame", 0},
-                                                    {"detail", how + " (out of memory, or a crash)"}}}};
+  return {
+      {"seed", seed},
+      {"frames", 0},
+      {"broken",
+       {{"rule", "no_crash"}, {"object", "the run"}, {"frame", 0}, {"detail", how + " (out of memory, or a crash)"}}}};
 }
 
 std::vector<json> run_seeds(const Setup& setup, const ExploreOptions& o, const std::string& scene_name) {
@@ -205,8 +212,8 @@ void write_junit(const std::string& file, const std::vector<json>& results) {
       continue;
     }
     const json& b = r["broken"];
-    const std::string message =
-        "rule " + b["rule"].get<std::string>() + " at " + b["object"].get<std::string>() + ": " + b["detail"].get<std::string>();
+    const std::string message = "rule " + b["rule"].get<std::string>() + " at " + b["object"].get<std::string>() +
+                                ": " + b["detail"].get<std::string>();
     xml += ">\n      <failure message=\"" + scenario::xml_escape(message) + "\">" +
            scenario::xml_escape(r.contains("shrunk") ? r["shrunk"]["scenario"].get<std::string>() : message) +
            "</failure>\n    </testcase>\n";
@@ -278,8 +285,8 @@ int explore(const Registry& registry, const ExploreOptions& o, std::ostream& out
     for (const auto& [name, n] : m) s += (s.empty() ? "" : ", ") + name + " " + std::to_string(n);
     return s.empty() ? std::string("none") : s;
   };
-  out << "explore: " << results.size() << " runs, " << frames << " frames in " << std::fixed
-      << std::setprecision(1) << seconds << " s (" << std::setprecision(0) << (seconds > 0 ? frames / seconds : 0)
+  out << "explore: " << results.size() << " runs, " << frames << " frames in " << std::fixed << std::setprecision(1)
+      << seconds << " s (" << std::setprecision(0) << (seconds > 0 ? frames / seconds : 0)
       << " frames/s); broken rules: " << listing(broken) << "; warnings: " << listing(warned) << "\n";
   out.unsetf(std::ios::floatfield);
   if (o.junit) try {

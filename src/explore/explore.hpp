@@ -23,18 +23,18 @@ namespace gv::explore {
 
 struct ExploreOptions {
   std::string build = "game/build.json";
-  std::optional<std::string> scene;   // the first scene, by name; the build's first by default
-  std::uint64_t seeds = 8;            // runs
-  std::uint64_t seed_base = 1;        // the first run's seed; run k has seed_base + k
-  std::uint64_t frames = 20'000;      // frames a run
-  unsigned jobs = 1;                  // runs at once
-  std::string out = "explore-out";    // where the shrunk scenarios go
-  std::optional<std::string> junit;   // a JUnit XML report: one case per seed
-  std::optional<std::string> data;    // a saved folder every run's data folder starts as a copy of
-  double time_limit = 0;              // seconds a run may take, shrinking included; 0: from the frames
-  std::uint64_t memory_mb = 4096;     // address space a run may take
-  std::vector<std::string> rules;     // the rules checked (rules.hpp); empty for all
-  double world_margin = 500;          // the world bound: units beyond the scene's extent
+  std::optional<std::string> scene;  // the first scene, by name; the build's first by default
+  std::uint64_t seeds = 8;           // runs
+  std::uint64_t seed_base = 1;       // the first run's seed; run k has seed_base + k
+  std::uint64_t frames = 20'000;     // frames a run
+  unsigned jobs = 1;                 // runs at once
+  std::string out = "explore-out";   // where the shrunk scenarios go
+  std::optional<std::string> junit;  // a JUnit XML report: one case per seed
+  std::optional<std::string> data;   // a saved folder every run's data folder starts as a copy of
+  double time_limit = 0;             // seconds a run may take, shrinking included; 0: from the frames
+  std::uint64_t memory_mb = 4096;    // address space a run may take
+  std::vector<std::string> rules;    // the rules checked (rules.hpp); empty for all
+  double world_margin = 500;         // the world bound: units beyond the scene's extent
 };
 
 inline constexpr int exit_clean = 0, exit_broken = 1, exit_usage = 2;

@@ -47,7 +47,10 @@ json point(float x, float y) { return json::array({x, y}); }
 class Player {
  public:
   Player(const Setup& setup, const std::string& folder)
-      : setup_(setup), game_(*setup.registry, setup.build, folder), run_(game_), rules_(game_, setup.rules, setup.limits) {}
+      : setup_(setup),
+        game_(*setup.registry, setup.build, folder),
+        run_(game_),
+        rules_(game_, setup.rules, setup.limits) {}
 
   Game& game() { return game_; }
 

@@ -44,10 +44,10 @@ struct Item {
   enum class Kind { hold, tap, drag, ad, scale, pause };
   Kind kind = Kind::hold;
   std::uint64_t frame = 1;
-  std::uint64_t length = 0;         // hold, drag, pause: frames until the release (at least 1)
-  std::string text;                 // hold: the key; ad: the player's action
+  std::uint64_t length = 0;            // hold, drag, pause: frames until the release (at least 1)
+  std::string text;                    // hold: the key; ad: the player's action
   float x = 0, y = 0, x2 = 0, y2 = 0;  // tap: the point; drag: from and to (tap-screen pixels)
-  double scale = 1;                 // scale: the time scale set
+  double scale = 1;                    // scale: the time scale set
   bool operator==(const Item&) const = default;
 };
 const char* kind_name(Item::Kind kind);
@@ -64,12 +64,12 @@ struct Setup {
 };
 
 struct PlayResult {
-  std::vector<Item> items;                        // what was done (generated runs)
-  std::vector<scenario::TimedInput> inputs;       // the steps delivered, as a scenario writes them
-  std::optional<Violation> broken;                // the first broken rule; the run stops there
+  std::vector<Item> items;                   // what was done (generated runs)
+  std::vector<scenario::TimedInput> inputs;  // the steps delivered, as a scenario writes them
+  std::optional<Violation> broken;           // the first broken rule; the run stops there
   std::vector<Violation> warnings;
-  std::uint64_t frames = 0;                       // frames played
-  std::string input_failed;                       // a replayed input the game could not take (why)
+  std::uint64_t frames = 0;  // frames played
+  std::string input_failed;  // a replayed input the game could not take (why)
 };
 
 // Plays up to `frames` frames in a fresh data folder of its own (removed afterwards). With

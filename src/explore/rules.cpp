@@ -51,8 +51,7 @@ std::string entry_object(const std::string& text) {
 
 bool finite(const json& j) {
   if (j.is_number_float()) return std::isfinite(j.get<double>());
-  if (j.is_array())
-    return std::all_of(j.begin(), j.end(), [](const json& e) { return finite(e); });
+  if (j.is_array()) return std::all_of(j.begin(), j.end(), [](const json& e) { return finite(e); });
   return true;
 }
 
@@ -140,7 +139,8 @@ std::optional<Violation> RuleChecker::check_numbers() {
     for (const auto& c : o.components()) {
       if (const auto* body = dynamic_cast<const Rigidbody2D*>(c.get())) {
         const Vec3 v = body->velocity();
-        if (!std::isfinite(v.x) || !std::isfinite(v.y)) return bad(finite_values, o, "Rigidbody2D velocity is not finite");
+        if (!std::isfinite(v.x) || !std::isfinite(v.y))
+          return bad(finite_values, o, "Rigidbody2D velocity is not finite");
       }
       // Number fields that the game's own code computes: those of components that run per frame.
       // The rest only change when such code, or a routine called from one, writes them.
@@ -242,10 +242,10 @@ void RuleChecker::watch_soft_lock() {
   }
   if (!soft_lock_told_ && now - still_since_ >= limits_.soft_lock_seconds) {
     soft_lock_told_ = true;
-    warnings_.push_back({kRules[soft_lock].name, game_.scene_name(),
-                         "nothing changed for " + std::to_string(static_cast<long>(now - still_since_)) +
-                             " game seconds",
-                         game_.frame_count()});
+    warnings_.push_back(
+        {kRules[soft_lock].name, game_.scene_name(),
+         "nothing changed for " + std::to_string(static_cast<long>(now - still_since_)) + " game seconds",
+         game_.frame_count()});
   }
 }
 

@@ -45,7 +45,7 @@ struct Violation {
 struct RuleLimits {
   // World units beyond the extent of the scene's objects at its entry, on every side.
   double world_margin = 500;
-  double soft_lock_seconds = 300;    // game seconds with nothing changing in a level
+  double soft_lock_seconds = 300;  // game seconds with nothing changing in a level
 };
 
 class RuleChecker {

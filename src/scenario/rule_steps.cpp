@@ -18,7 +18,8 @@ std::string rule_names() {
 Action check_rules(StepArgs& a) {
   std::vector<std::string> rules = a.optional_texts("rules").value_or(std::vector<std::string>{});
   for (const std::string& r : rules)
-    if (!explore::find_rule(r)) a.fail_at("rules", "no rule named " + quoted_text(r) + " (rules: " + rule_names() + ")");
+    if (!explore::find_rule(r))
+      a.fail_at("rules", "no rule named " + quoted_text(r) + " (rules: " + rule_names() + ")");
   explore::RuleLimits limits;
   if (a.has("world_margin")) limits.world_margin = a.number("world_margin", 0, false);
   return [rules, limits](Run& run) {

@@ -1,6 +1,8 @@
 // Explorations of deliberately broken copies of a sample scene: each fault is found within a few
 // seconds, shrunk to a handful of steps, and the scenario replays to the same broken rule; the
 // findings and scenarios are the same whatever the number of jobs.
+#include "explore/explore.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,7 +10,6 @@
 #include <functional>
 #include <sstream>
 
-#include "explore/explore.hpp"
 #include "game/registry.hpp"
 #include "scenario/scenario.hpp"
 #include "support/test_game.hpp"
