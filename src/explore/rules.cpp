@@ -78,7 +78,10 @@ const RuleInfo* find_rule(std::string_view name) {
 }
 
 RuleChecker::RuleChecker(Game& game, std::vector<std::string> only, RuleLimits limits)
-    : game_(game), limits_(limits), log_seen_(game.log().written()) {
+    : game_(game),
+      limits_(limits),
+      log_seen_(game.log().written()),
+      coin_sum_(game.registry().class_query("coinsaddition.cointsum")) {
   for (std::size_t i = 0; i < kRules.size(); ++i)
     if (only.empty() || std::find(only.begin(), only.end(), kRules[i].name) != only.end()) mask_ |= 1u << i;
 }
@@ -109,13 +112,29 @@ std::optional<Violation> RuleChecker::check_error_entries() {
   return std::nullopt;
 }
 
-const std::vector<const FieldDesc*>& RuleChecker::number_fields(const TypeInfo& type) {
-  auto [it, made] = number_fields_.try_emplace(&type);
-  if (made)
-    for (const FieldDesc& f : type.fields)
-      if (f.kind.find("float") != std::string::npos || f.kind.find("vector") != std::string::npos)
-        it->second.push_back(&f);
-  return it->second;
+// The components worth a look every frame: bodies, for their velocity, and those that run per
+// frame and have number fields, which the game's own code computes (the rest change only when such
+// code, or a routine called from one, writes them). Found again whenever the objects may have
+// changed, and every 64 frames, so that the frame's checks walk no component that has none.
+void RuleChecker::find_watched() {
+  watched_objects_ = 0;
+  game_.for_each_object([&](const GameObject&) { ++watched_objects_; });
+  watched_scenes_ = game_.scenes_entered().size();
+  watched_frame_ = game_.frame_count();
+  bodies_.clear();
+  numbered_.clear();
+  game_.for_each_object([&](const GameObject& o) {
+    for (const auto& c : o.components()) {
+      const TypeInfo& type = c->type();
+      auto [it, made] = number_fields_.try_emplace(&type);
+      if (made && (type.has_update || type.has_late))
+        for (const FieldDesc& f : type.fields)
+          if (f.kind.find("float") != std::string::npos || f.kind.find("vector") != std::string::npos)
+            it->second.push_back(&f);
+      if (dynamic_cast<const Rigidbody2D*>(c.get())) bodies_.push_back(c->handle());
+      if (!it->second.empty()) numbered_.emplace_back(c->handle(), &it->second);
+    }
+  });
 }
 
 std::optional<Violation> RuleChecker::check_numbers() {
@@ -124,7 +143,9 @@ std::optional<Violation> RuleChecker::check_numbers() {
     broken = Violation{kRules[rule].name, o.name(), std::move(detail)};
   };
   if (game_.scenes_entered().size() != extent_scenes_) measure_extent();
+  std::size_t objects = 0;
   game_.for_each_object([&](const GameObject& o) {
+    ++objects;
     if (broken || !o.active_in_hierarchy()) return;
     const Vec3 p = o.transform().position();
     if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
@@ -132,24 +153,30 @@ std::optional<Violation> RuleChecker::check_numbers() {
       return;
     }
     if (on(world_bound) && (p.x < min_x_ || p.x > max_x_ || p.y < min_y_ || p.y > max_y_))
-      return bad(world_bound, o,
-                 "at (" + number_text(p.x) + ", " + number_text(p.y) + "), outside the scene's extent widened by " +
-                     number_text(limits_.world_margin) + " units");
-    if (!on(finite_values)) return;
-    for (const auto& c : o.components()) {
-      if (const auto* body = dynamic_cast<const Rigidbody2D*>(c.get())) {
-        const Vec3 v = body->velocity();
-        if (!std::isfinite(v.x) || !std::isfinite(v.y))
-          return bad(finite_values, o, "Rigidbody2D velocity is not finite");
-      }
-      // Number fields that the game's own code computes: those of components that run per frame.
-      // The rest only change when such code, or a routine called from one, writes them.
-      if (!c->type().has_update && !c->type().has_late) continue;
-      for (const FieldDesc* f : number_fields(c->type()))
-        if (!finite(f->write(*c))) return bad(finite_values, o, c->type_name() + "." + f->name + " is not finite");
-    }
+      bad(world_bound, o,
+          "at (" + number_text(p.x) + ", " + number_text(p.y) + "), outside the scene's extent widened by " +
+              number_text(limits_.world_margin) + " units");
   });
-  return broken;
+  if (broken || !on(finite_values)) return broken;
+  if (objects != watched_objects_ || game_.scenes_entered().size() != watched_scenes_ ||
+      game_.frame_count() >= watched_frame_ + 64)
+    find_watched();
+  for (const Handle h : bodies_) {
+    const Component* c = game_.component(h);
+    if (!c || !c->object().active_in_hierarchy()) continue;
+    const Vec3 v = static_cast<const Rigidbody2D*>(c)->velocity();
+    if (!std::isfinite(v.x) || !std::isfinite(v.y))
+      return Violation{kRules[finite_values].name, c->object().name(), "Rigidbody2D velocity is not finite"};
+  }
+  for (const auto& [h, fields] : numbered_) {
+    const Component* c = game_.component(h);
+    if (!c || !c->object().active_in_hierarchy()) continue;
+    for (const FieldDesc* f : *fields)
+      if (!finite(f->write(*c)))
+        return Violation{kRules[finite_values].name, c->object().name(),
+                         c->type_name() + "." + f->name + " is not finite"};
+  }
+  return std::nullopt;
 }
 
 // Where the scene's objects stand when it is entered, widened by the margin: a generous bound of
@@ -195,26 +222,25 @@ std::optional<Violation> RuleChecker::check_coins() {
     scenes_seen_ = game_.scenes_entered().size();
     counted_.clear();
   }
-  if (on(coin_sum))
-    if (const Registry::ClassQuery* ask = game_.registry().class_query("coinsaddition.cointsum")) {
-      const json sum = (*ask)(game_, json::array());
+  if (on(coin_sum) && coin_sum_)
+    if (const json sum = (*coin_sum_)(game_, json::array()); true) {
       if (sum.is_number_integer() && sum.get<std::int64_t>() < 0)
         return Violation{kRules[coin_sum].name, "coinsaddition.cointsum", "the running sum is " + sum.dump()};
     }
   if (!on(coin_counted_once)) return std::nullopt;
-  for (auto& [name, shown_again] : counted_)
-    if (!shown_again)
-      if (const GameObject* coin = game_.find(name); coin && shows(*coin)) shown_again = true;
+  for (auto& [name, coin] : counted_)
+    if (!coin.shown_again)
+      if (const GameObject* o = game_.object(coin.object); o && shows(*o)) coin.shown_again = true;
   for (const ContactRecord& c : game_.physics().last_contacts()) {
     if (c.kind != "trigger_enter") continue;
     const GameObject* coin = game_.find(c.receiver);
     const GameObject* other = game_.find(c.other);
     if (!coin || !other || !other->compare_tag(kPlayerTag) || !is_pickup(*coin)) continue;
-    auto [it, first] = counted_.try_emplace(c.receiver, false);
-    if (!first && !it->second)
+    auto [it, first] = counted_.try_emplace(c.receiver, Counted{coin->handle(), false});
+    if (!first && !it->second.shown_again)
       return Violation{kRules[coin_counted_once].name, c.receiver,
                        "counted again in this level entry without coming back"};
-    it->second = false;
+    it->second = {coin->handle(), false};
   }
   return std::nullopt;
 }

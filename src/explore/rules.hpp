@@ -8,12 +8,16 @@
 //   game.step();
 //   if (auto broken = rules.after_frame()) ...   // broken->rule, broken->object
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/engine/handle.hpp"
 
 namespace gv {
 class Game;
@@ -65,17 +69,26 @@ class RuleChecker {
   std::optional<Violation> check_record_files();
   std::optional<Violation> check_coins();
   void watch_soft_lock();
-  const std::vector<const FieldDesc*>& number_fields(const TypeInfo& type);
+  void find_watched();
 
   Game& game_;
   unsigned mask_ = 0;
   RuleLimits limits_;
   std::uint64_t log_seen_ = 0;
   std::uint64_t files_version_ = ~std::uint64_t{0};
-  std::unordered_map<const TypeInfo*, std::vector<const FieldDesc*>> number_fields_;
+  std::unordered_map<const TypeInfo*, std::vector<const FieldDesc*>> number_fields_;  // by type, once
+  std::vector<Handle> bodies_;
+  std::vector<std::pair<Handle, const std::vector<const FieldDesc*>*>> numbered_;
+  std::size_t watched_objects_ = ~std::size_t{0}, watched_scenes_ = 0;
+  std::uint64_t watched_frame_ = 0;
   // Coins and diamonds counted since the level was entered, by object name: whether the coin has
   // shown itself again since (a coin that comes back may count again).
-  std::map<std::string, bool> counted_;
+  struct Counted {
+    Handle object;
+    bool shown_again;
+  };
+  std::map<std::string, Counted> counted_;
+  const std::function<nlohmann::json(Game&, const nlohmann::json&)>* coin_sum_;
   std::size_t scenes_seen_ = 0;
   std::size_t extent_scenes_ = ~std::size_t{0};
   float min_x_ = 0, min_y_ = 0, max_x_ = 0, max_y_ = 0;  // the world bound of the current scene
