@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -140,6 +141,24 @@ TEST(Explore, FindsEachBrokenCopyShrinksItAndTheScenarioReplaysToTheSameFailure)
               std::string::npos)
         << err.str();
   }
+}
+
+TEST(Explore, AHeroThatCannotMoveIsAPossibleSoftLockAWarningNotAFailure) {
+  testing::TempFolder folder;
+  ExploreOptions o;
+  o.build = broken_build(folder.path(), [](json& s) {
+    json& parts = object_named(s, "Hero")["components"];
+    parts.erase(std::find_if(parts.begin(), parts.end(), [](const json& c) { return c["type"] == "Rigidbody2D"; }));
+  });
+  o.scene = "Level1";
+  o.seeds = 1;
+  o.frames = 25'000;  // 300 game seconds are 18,000 frames at the normal time scale
+  o.rules = {"soft_lock"};
+  o.out = (fs::path(folder.path()) / "found").string();
+  const Explored e = explore_with(o);
+  EXPECT_EQ(e.code, exit_clean) << e.out << e.err;
+  EXPECT_NE(e.out.find("seed 1: warning soft_lock in \"Level1\" at frame "), std::string::npos) << e.out;
+  EXPECT_NE(e.out.find("broken rules: none; warnings: soft_lock 1"), std::string::npos) << e.out;
 }
 
 TEST(Explore, SameSeedsGiveTheSameFindingsAndScenariosWhateverTheJobs) {
