@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -56,7 +57,7 @@ class Player {
 
   void begin() {
     game_.clock().set(LocalTime::parse(setup_.local_time));
-    scenario::lay_files(game_.data(), setup_.files);
+    lay_plainly(setup_.files);
     // As the runner does: nothing but the game changes the run's folder.
     game_.data().remember_presence(true);
     game_.load_scene(setup_.scene);
@@ -190,6 +191,18 @@ class Player {
 
  private:
   void schedule(std::uint64_t f, Event e) { events_[f].push_back(e); }
+
+  // The saved game's files, as the scenario lays them, without the flushes of a crash-safe write:
+  // the folder is the run's own and goes with it, and a shrinking lays them a thousand times.
+  void lay_plainly(const std::vector<scenario::LaidFile>& files) {
+    for (const scenario::LaidFile& f : files) {
+      const fs::path path = fs::path(game_.data().path()) / fs::path(f.name).relative_path();
+      fs::create_directories(path.parent_path());
+      std::ofstream out(path, std::ios::binary);
+      out.write(f.bytes.data(), static_cast<std::streamsize>(f.bytes.size()));
+      if (!out.flush()) throw std::runtime_error("cannot lay " + f.name + " in the run's data folder");
+    }
+  }
 
   std::vector<std::string> held() const {
     std::vector<std::string> out;
