@@ -45,6 +45,12 @@ struct Event {
 
 json point(float x, float y) { return json::array({x, y}); }
 
+// A whole pixel from 0 up to `extent` (a tap screen of a canvas laid out at no size has one).
+float anywhere(Random& random, float extent) {
+  const auto n = extent >= 1 && std::isfinite(extent) ? static_cast<std::uint64_t>(std::min(extent, 1e6f)) : 1;
+  return static_cast<float>(random.below(n));
+}
+
 class Player {
  public:
   Player(const Setup& setup, const std::string& folder)
@@ -158,11 +164,10 @@ class Player {
       tap_target(random, item);
     } else if (pick < 83) {
       item.kind = Item::Kind::drag;
-      const Vec2 screen = tap_screen(game_);
-      item.x = static_cast<float>(random.below(static_cast<std::uint64_t>(screen.x)));
-      item.y = static_cast<float>(random.below(static_cast<std::uint64_t>(screen.y)));
-      item.x2 = static_cast<float>(random.below(static_cast<std::uint64_t>(screen.x)));
-      item.y2 = static_cast<float>(random.below(static_cast<std::uint64_t>(screen.y)));
+      item.x = anywhere(random, tap_screen(game_).x);
+      item.y = anywhere(random, tap_screen(game_).y);
+      item.x2 = anywhere(random, tap_screen(game_).x);
+      item.y2 = anywhere(random, tap_screen(game_).y);
       item.length = kDragMoves + random.below(40);
     } else if (pick < 93) {
       const ads::HostAds* sdk = ads::existing_host_ads(game_);
@@ -227,9 +232,8 @@ class Player {
       item.y = std::round(at.y);
       return;
     }
-    const Vec2 screen = tap_screen(game_);
-    item.x = static_cast<float>(random.below(std::max<std::uint64_t>(1, static_cast<std::uint64_t>(screen.x))));
-    item.y = static_cast<float>(random.below(std::max<std::uint64_t>(1, static_cast<std::uint64_t>(screen.y))));
+    item.x = anywhere(random, tap_screen(game_).x);
+    item.y = anywhere(random, tap_screen(game_).y);
   }
 
   static json step_of(const Item& item, int part) {
