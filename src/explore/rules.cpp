@@ -7,7 +7,7 @@
 #include "platform/engine/game.hpp"
 #include "platform/engine/parts.hpp"
 #include "platform/engine/physics/colliders.hpp"
-#include "storage/format/record_format.hpp"
+#include "storage/save_folder_tool.hpp"
 
 namespace gv::explore {
 
@@ -107,8 +107,16 @@ std::optional<Violation> RuleChecker::check_error_entries() {
     entries = log.since(log.written() - std::min<std::uint64_t>(log.written(), Log::kDefaultKept));
   }
   log_seen_ = log.written();
-  for (const LogEntry& e : entries)
-    if (e.level == LogLevel::error) return Violation{kRules[no_error_entry].name, entry_object(e.text), e.text};
+  for (const LogEntry& e : entries) {
+    if (e.level != LogLevel::error) continue;
+    // The data folder is each run's own: a path in it is told by its name in the folder, so a
+    // replay finds the same entry.
+    std::string text = e.text;
+    const std::string& folder = game_.data().path();
+    for (std::size_t at; !folder.empty() && (at = text.find(folder)) != std::string::npos;)
+      text.erase(at, folder.size());
+    return Violation{kRules[no_error_entry].name, entry_object(text), text};
+  }
   return std::nullopt;
 }
 
@@ -211,8 +219,8 @@ std::optional<Violation> RuleChecker::check_record_files() {
     } catch (const std::exception& e) {
       return Violation{kRules[record_files].name, name, std::string("cannot be read: ") + e.what()};
     }
-    if (const format::DecodeResult r = format::decode(bytes); !r.record)
-      return Violation{kRules[record_files].name, name, "does not read as a record: " + r.error};
+    if (const auto r = saves::read(name, bytes); !r.texts)
+      return Violation{kRules[record_files].name, name, "the game does not read it: " + r.reason};
   }
   return std::nullopt;
 }

@@ -143,6 +143,32 @@ TEST(Explore, FindsEachBrokenCopyShrinksItAndTheScenarioReplaysToTheSameFailure)
   }
 }
 
+TEST(Explore, ARunStartsFromACopyOfTheSavedFolderAndItsScenarioLaysTheSameFiles) {
+  testing::TempFolder folder;
+  const fs::path saved = fs::path(folder.path()) / "saved";
+  fs::create_directories(saved);
+  std::ofstream(saved / "Level1.fun") << "not a record";
+  ExploreOptions o;
+  o.build = (kGame / "build.json").string();
+  o.scene = "LevelMap";
+  o.seeds = 1;
+  o.frames = 100;
+  o.data = saved.string();
+  o.rules = {"record_files"};  // the map's load of it is an error entry too, in the same frame
+  o.out = (fs::path(folder.path()) / "found").string();
+  const Explored e = explore_with(o);
+  ASSERT_EQ(e.code, exit_broken) << e.out << e.err;
+  EXPECT_NE(e.out.find("seed 1: rule record_files broken at frame 1 by \"/Level1.fun\""), std::string::npos) << e.out;
+  EXPECT_EQ(read_text(saved / "Level1.fun"), "not a record");  // the copy is the run's, not the folder
+
+  scenario::Options replay;
+  replay.scenario = (fs::path(o.out) / "record_files-seed1.json").string();
+  replay.quiet = true;
+  std::ostringstream out, err;
+  EXPECT_EQ(scenario::run(game_registry(), replay, out, err), scenario::exit_failed) << err.str();
+  EXPECT_NE(err.str().find("rule record_files at \"/Level1.fun\""), std::string::npos) << err.str();
+}
+
 TEST(Explore, AHeroThatCannotMoveIsAPossibleSoftLockAWarningNotAFailure) {
   testing::TempFolder folder;
   ExploreOptions o;
