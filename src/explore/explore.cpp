@@ -69,8 +69,10 @@ json violation_json(const Violation& v) {
 // One seed's run and, when it broke a rule, its shrinking and scenario: what a worker sends back.
 json explore_seed(const Setup& setup, const ExploreOptions& o, const std::string& scene_name, std::uint64_t seed) {
   Random random(seed);
+  const auto started = Clock::now();
   const PlayResult run = play(setup, o.frames, &random);
-  json result = {{"seed", seed}, {"frames", run.frames}, {"warnings", json::array()}};
+  const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
+  json result = {{"seed", seed}, {"frames", run.frames}, {"seconds", seconds}, {"warnings", json::array()}};
   for (const Violation& w : run.warnings) result["warnings"].push_back(violation_json(w));
   if (!run.broken) return result;
   const Shrunk shrunk = shrink(setup, run);
@@ -255,9 +257,11 @@ int explore(const Registry& registry, const ExploreOptions& o, std::ostream& out
   }
   const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
   std::uint64_t frames = 0;
+  double playing = 0;  // seconds of the runs themselves, shrinking apart
   std::map<std::string, int> broken, warned;
   for (const json& r : results) {
     frames += r.value("frames", std::uint64_t{0});
+    playing += r.value("seconds", 0.0);
     const std::uint64_t seed = r["seed"].get<std::uint64_t>();
     for (const json& w : r.value("warnings", json::array())) {
       ++warned[w["rule"].get<std::string>()];
@@ -286,8 +290,9 @@ int explore(const Registry& registry, const ExploreOptions& o, std::ostream& out
     return s.empty() ? std::string("none") : s;
   };
   out << "explore: " << results.size() << " runs, " << frames << " frames in " << std::fixed << std::setprecision(1)
-      << seconds << " s (" << std::setprecision(0) << (seconds > 0 ? frames / seconds : 0)
-      << " frames/s); broken rules: " << listing(broken) << "; warnings: " << listing(warned) << "\n";
+      << seconds << " s (" << std::setprecision(0) << (seconds > 0 ? frames / seconds : 0) << " frames/s; "
+      << (playing > 0 ? frames / playing : 0) << " a run, shrinking apart); broken rules: " << listing(broken)
+      << "; warnings: " << listing(warned) << "\n";
   out.unsetf(std::ios::floatfield);
   if (o.junit) try {
       write_junit(*o.junit, results);
