@@ -429,7 +429,8 @@ void background(cairo_t* cr, double w, double h, std::uint32_t sky_top, std::uin
   }
 }
 
-// UI frames: drawn large enough that a button of the canvas shows them without blocks.
+// UI frames: drawn large enough that a button of the canvas shows them without blocks, and light,
+// so that a button's colour tints them.
 void ui_panel(cairo_t* cr, double w, double h) {
   rounded(cr, 2, 2, w - 4, h - 4, 14);
   fill(cr, 0xF4EEDC, 0x6B4A2A, 4);
@@ -558,7 +559,7 @@ const std::vector<Art>& arts() {
       {"platform", 64, 16, platform},
       {"ui_panel", 96, 96, ui_panel},
       {"ui_button", 192, 64,
-       [](cairo_t* cr, double w, double h) { button(cr, w, h, 0xF5C842, 0xB0801A, 0x7A5510); }},
+       [](cairo_t* cr, double w, double h) { button(cr, w, h, 0xF4F4F4, 0xA8A8A8, 0x5A5A5A); }},
       {"ui_button_disabled", 192, 64,
        [](cairo_t* cr, double w, double h) { button(cr, w, h, 0xA8ADB8, 0x6E7380, 0x4A4F5A); }},
       {"background_zone1", 128, 64,
