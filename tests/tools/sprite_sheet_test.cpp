@@ -50,13 +50,12 @@ TEST(SpriteSheet, TheAssetListNamesEverySpriteOfTheGame) {
     EXPECT_EQ(sprite.rect, s.rect);
   }
   // The names the level scenes and menus draw with.
-  for (const char* name :
-       {"hero_idle", "hero_walk_0", "hero_walk_1", "hero_walk_2", "hero_walk_3", "hero_jump", "coin", "diamond",
-        "chest", "chest_open", "key", "door", "gate", "enemy_walker", "enemy_flyer", "boss", "spikes", "flag",
-        "platform", "tile_zone1", "tile_zone2", "tile_zone3", "background_zone1", "background_zone2",
-        "background_zone3", "ui_panel", "ui_button", "ui_button_disabled", "star", "star_empty", "lock", "heart",
-        "dust", "bullet"})
-    EXPECT_NE(assets.find<Sprite>(name), nullptr) << name;
+  std::istringstream promised(
+      "hero_idle hero_walk_0 hero_walk_1 hero_walk_2 hero_walk_3 hero_jump coin diamond chest "
+      "chest_open key door gate enemy_walker enemy_flyer boss spikes flag platform tile_zone1 "
+      "tile_zone2 tile_zone3 background_zone1 background_zone2 background_zone3 ui_panel "
+      "ui_button ui_button_disabled star star_empty lock heart dust bullet");
+  for (std::string name; promised >> name;) EXPECT_NE(assets.find<Sprite>(name), nullptr) << name;
   EXPECT_NE(assets.find<Material>("dust"), nullptr);
 }
 

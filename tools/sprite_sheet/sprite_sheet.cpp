@@ -397,7 +397,8 @@ void background(cairo_t* cr, double w, double h, std::uint32_t sky_top, std::uin
       fill(cr, 0xFFFFFF);
     }
   } else if (zone == 2) {
-    for (auto [x, y] : {std::pair{12.0, 8.0}, {40.0, 16.0}, {70.0, 6.0}, {100.0, 14.0}, {118.0, 24.0}}) circle(cr, x, y, 0.9);
+    for (auto [x, y] : {std::pair{12.0, 8.0}, {40.0, 16.0}, {70.0, 6.0}, {100.0, 14.0}, {118.0, 24.0}})
+      circle(cr, x, y, 0.9);
     fill(cr, 0xFFFFFF);
     circle(cr, w * 0.25, h * 0.25, 6);
     fill(cr, 0xE8E4FF);
@@ -410,7 +411,8 @@ void background(cairo_t* cr, double w, double h, std::uint32_t sky_top, std::uin
   if (zone == 1)
     for (double x = 0; x <= w; x += 32) cairo_curve_to(cr, x + 8, h * 0.45, x + 24, h * 0.45, x + 32, h * 0.7);
   else
-    for (double x = 0; x <= w; x += 32) cairo_line_to(cr, x + 16, h * (zone == 2 ? 0.35 : 0.5)), cairo_line_to(cr, x + 32, h * 0.75);
+    for (double x = 0; x <= w; x += 32)
+      cairo_line_to(cr, x + 16, h * (zone == 2 ? 0.35 : 0.5)), cairo_line_to(cr, x + 32, h * 0.75);
   cairo_line_to(cr, w, h);
   cairo_close_path(cr);
   fill(cr, far);
@@ -558,8 +560,7 @@ const std::vector<Art>& arts() {
       {"boss", 64, 64, boss},
       {"platform", 64, 16, platform},
       {"ui_panel", 96, 96, ui_panel},
-      {"ui_button", 192, 64,
-       [](cairo_t* cr, double w, double h) { button(cr, w, h, 0xF4F4F4, 0xA8A8A8, 0x5A5A5A); }},
+      {"ui_button", 192, 64, [](cairo_t* cr, double w, double h) { button(cr, w, h, 0xF4F4F4, 0xA8A8A8, 0x5A5A5A); }},
       {"ui_button_disabled", 192, 64,
        [](cairo_t* cr, double w, double h) { button(cr, w, h, 0xA8ADB8, 0x6E7380, 0x4A4F5A); }},
       {"background_zone1", 128, 64,
@@ -609,7 +610,9 @@ struct ContextFree {
   void operator()(cairo_t* c) const { cairo_destroy(c); }
 };
 
-std::uint8_t unpremultiply(std::uint32_t c, std::uint32_t a) { return static_cast<std::uint8_t>((c * 255 + a / 2) / a); }
+std::uint8_t unpremultiply(std::uint32_t c, std::uint32_t a) {
+  return static_cast<std::uint8_t>((c * 255 + a / 2) / a);
+}
 
 }  // namespace
 
@@ -628,7 +631,8 @@ const std::vector<SheetSprite>& sheet_sprites() {
 
 Texture draw_sprite_sheet() {
   const int height = layout().height;
-  std::unique_ptr<cairo_surface_t, SurfaceFree> surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSheetWidth, height));
+  std::unique_ptr<cairo_surface_t, SurfaceFree> surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSheetWidth, height));
   std::unique_ptr<cairo_t, ContextFree> cr(cairo_create(surface.get()));
   cairo_set_antialias(cr.get(), CAIRO_ANTIALIAS_GRAY);
   for (std::size_t i = 0; i < arts().size(); ++i) {
@@ -643,7 +647,8 @@ Texture draw_sprite_sheet() {
   }
   cairo_surface_flush(surface.get());
   if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error(std::string("cannot draw the sprite sheet: ") + cairo_status_to_string(cairo_status(cr.get())));
+    throw std::runtime_error(std::string("cannot draw the sprite sheet: ") +
+                             cairo_status_to_string(cairo_status(cr.get())));
   // Cairo holds premultiplied native-endian ARGB, top row first; textures straight RGBA, bottom row first.
   Texture t = Texture::filled("sheet", kSheetWidth, height, 0x00000000);
   const unsigned char* data = cairo_image_surface_get_data(surface.get());
@@ -654,7 +659,8 @@ Texture draw_sprite_sheet() {
       const std::uint32_t p = row[x], a = p >> 24;
       if (a == 0) continue;
       t.set_rgba(x, height - 1 - y,
-                 std::uint32_t{unpremultiply((p >> 16) & 0xff, a)} << 24 | std::uint32_t{unpremultiply((p >> 8) & 0xff, a)} << 16 |
+                 std::uint32_t{unpremultiply((p >> 16) & 0xff, a)} << 24 |
+                     std::uint32_t{unpremultiply((p >> 8) & 0xff, a)} << 16 |
                      std::uint32_t{unpremultiply(p & 0xff, a)} << 8 | a);
     }
   }
@@ -677,8 +683,8 @@ std::string asset_list() {
   }
   out += "  },\n  \"materials\": {\n";
   for (std::size_t i = 0; i < std::size(materials); ++i)
-    out += std::string("    \"") + materials[i].first + "\": {\"texture\": \"sheet\", \"colour\": [" + materials[i].second +
-           "]}" + (i + 1 < std::size(materials) ? ",\n" : "\n");
+    out += std::string("    \"") + materials[i].first + "\": {\"texture\": \"sheet\", \"colour\": [" +
+           materials[i].second + "]}" + (i + 1 < std::size(materials) ? ",\n" : "\n");
   out += "  }\n}\n";
   return out;
 }
