@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>  // mkdtemp, setenv
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -102,6 +103,7 @@ json explore_seed(const Setup& setup, const ExploreOptions& o, const std::string
 struct Worker {
   pid_t pid = -1;
   int fd = -1;
+  std::string scratch;  // the worker's temporary folder: what a crash or a kill leaves goes with it
   std::size_t index = 0;
   std::string text;
   Clock::time_point started;
@@ -110,12 +112,17 @@ struct Worker {
 
 // Forked from this thread: the child shares the checked build, plays its seed and answers on a pipe.
 Worker start_worker(const Setup& setup, const ExploreOptions& o, const std::string& scene_name, std::size_t index) {
+  std::string scratch = (fs::temp_directory_path() / "glintvale-explore-worker-XXXXXX").string();
+  if (!::mkdtemp(scratch.data()))
+    throw std::runtime_error("cannot make a folder in " + fs::temp_directory_path().string());
   int fds[2];
   if (::pipe(fds) != 0) throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error(std::string("cannot start a worker: ") + std::strerror(errno));
   if (pid == 0) {
     ::close(fds[0]);
+    // The runs' fresh data folders go in the worker's own folder, which the explorer removes.
+    ::setenv("TMPDIR", scratch.c_str(), 1);
     if (kLimitMemory) {
       const rlim_t bytes = static_cast<rlim_t>(o.memory_mb) << 20;
       const rlimit limit{bytes, bytes};
@@ -135,7 +142,7 @@ Worker start_worker(const Setup& setup, const ExploreOptions& o, const std::stri
     ::_exit(0);
   }
   ::close(fds[1]);
-  return {pid, fds[0], index, {}, Clock::now(), false};
+  return {pid, fds[0], std::move(scratch), index, {}, Clock::now(), false};
 }
 
 // What became of a worker that ended: its answer, or the crash or hang that ended it.
@@ -190,6 +197,8 @@ std::vector<json> run_seeds(const Setup& setup, const ExploreOptions& o, const s
         int status = 0;
         ::waitpid(w.pid, &status, 0);
         results[w.index] = worker_result(w, status, o.seed_base + w.index);
+        std::error_code ignored;
+        fs::remove_all(w.scratch, ignored);
         running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
         continue;
       }

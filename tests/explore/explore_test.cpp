@@ -135,6 +135,7 @@ TEST(Explore, FindsEachBrokenCopyShrinksItAndTheScenarioReplaysToTheSameFailure)
     scenario::Options replay;
     replay.scenario = scenario.string();
     replay.quiet = true;
+    replay.data = (fs::path(folder.path()) / "replayed").string();
     std::ostringstream out, err;
     EXPECT_EQ(scenario::run(game_registry(), replay, out, err), scenario::exit_failed) << err.str();
     EXPECT_NE(err.str().find("what:     rule " + std::string(fault.rule) + " at \"" + fault.object + "\""),
@@ -164,6 +165,7 @@ TEST(Explore, ARunStartsFromACopyOfTheSavedFolderAndItsScenarioLaysTheSameFiles)
   scenario::Options replay;
   replay.scenario = (fs::path(o.out) / "record_files-seed1.json").string();
   replay.quiet = true;
+  replay.data = (fs::path(folder.path()) / "replayed").string();
   std::ostringstream out, err;
   EXPECT_EQ(scenario::run(game_registry(), replay, out, err), scenario::exit_failed) << err.str();
   EXPECT_NE(err.str().find("rule record_files at \"/Level1.fun\""), std::string::npos) << err.str();
