@@ -219,8 +219,16 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
   o.add("HealthBar", {rect({0, 1}, {0, 1}, {40, -130}, {360, 36}), comp("Slider", {{"value", 1}})}, "Hud", false);
   o.add("DashButton", {rect({1, 0}, {1, 0}, {-60, 60}, {200, 200}), button(J(), kTouch)}, "Hud");
   o.add("DashLabel", {fill_rect(), label("Dash", 44, kInk)}, "DashButton");
-  o.add("JumpButton", {rect({0, 0}, {0, 0}, {60, 60}, {200, 200}), button(J(), kTouch)}, "Hud");
-  o.add("JumpLabel", {fill_rect(), label("Jump", 44, kInk)}, "JumpButton");
+  // The touch controls: a finger held on them holds the arrow keys the hero's controller reads.
+  const auto touch = [&](const char* name, const char* text, J anchor, J position, const char* key) {
+    // Low enough to stay clear of the result and game-over panels, which the end shows over them.
+    o.add(name, {rect(anchor, anchor, std::move(position), {150, 150}), button(J(), kTouch), comp("TouchKey", {{"key", key}})}, "Hud");
+    const std::string label_name = std::string(name, std::string_view(name).size() - std::string_view("Button").size()) + "Label";
+    o.add(label_name, {fill_rect(), label(text, 44, kInk)}, name);
+  };
+  touch("LeftButton", "<", {0, 0}, {40, 5}, "LeftArrow");
+  touch("RightButton", ">", {0, 0}, {230, 5}, "RightArrow");
+  touch("JumpButton", "Jump", {1, 0}, {-540, 5}, "UpArrow");
   o.add("KeyIcon", {rect({1, 1}, {1, 1}, {-360, -30}, {80, 80}), comp("Animator", {{"parameters", {{"Key", false}}}}),
                     comp("Image", {{"sprite", "key"}, {"colour", {1, 1, 1, 0.35}}, {"raycast_target", false}})},
         "Hud");

@@ -7,6 +7,7 @@
 #include "platform/engine/parts.hpp"
 #include "platform/engine/ref.hpp"
 #include "platform/engine/registry.hpp"
+#include "platform/engine/screen.hpp"
 
 namespace gv {
 namespace {
@@ -69,6 +70,22 @@ void HostHealthAbility::hit(const Collider2D& other) {
   if (enabled() && other.compare_tag(hit_by)) Damage(damage_per_hit);
 }
 
+void TouchKey::update() {
+  Input& in = game().input();
+  bool on = false;
+  if (in.button(0)) {
+    // The pointer is held in screen pixels from the lower left; taps are found on the tap screen.
+    const float height = static_cast<float>(game().screen().height), k = height / tap_screen(game()).y;
+    const Hit hit = hit_at(game(), in.pointer_x / k, (height - in.pointer_y) / k);
+    on = hit.handler == &object() || hit.target == &object();
+  }
+  if (on) {
+    in.keys_touched.push_back(key);
+    if (!touched) in.keys_down.push_back(key);
+  }
+  touched = on;
+}
+
 void HostLevelManager::awake() {
   auto& shared = game().service<Framework>().level_manager;
   if (!shared) shared = this;
@@ -115,6 +132,12 @@ void register_character(Registry& r) {
       .routine("Damage", &HostHealthAbility::Damage);
   r.add<HostShootOnSightBehaviour>("ShootOnSightBehaviour")
       .doc("character framework: an enemy shoots at the hero on sight while this is enabled");
+  // Before the controller and abilities (order 0), which read the key in the same frame.
+  r.add<TouchKey>("TouchKey")
+      .doc("character framework: an on-screen button that holds a key while a finger is on it")
+      .order(-100)
+      .field("key", &TouchKey::key, "the key held, such as \"RightArrow\" or \"UpArrow\"")
+      .field("touched", &TouchKey::touched, "run-time: a finger was on it in the last frame");
   r.add<HostLevelManager>("LevelManager")
       .doc("character framework: changes the level by scene name; the first one awake is the shared one")
       .field("last_level", &HostLevelManager::last_level, "the level last asked for")

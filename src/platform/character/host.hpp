@@ -86,6 +86,19 @@ class HostHealthAbility : public HealthAbility {
 
 class HostShootOnSightBehaviour : public ShootOnSightBehaviour {};
 
+// An on-screen button that holds a key while a finger is on it, as the framework's touch controls
+// do: every frame that the primary pointer is down and reaches this object (or a part of it) on the
+// canvas, `key` is held for that frame, and it goes down in the first such frame. It runs before
+// the hero's controller and abilities, which read the key in the same frame.
+class TouchKey : public Component {
+ public:
+  static constexpr const char* class_name = "TouchKey";
+  std::string key = "RightArrow";  // editor-set
+  bool touched = false;            // run-time: a finger was on it in the last frame
+
+  void update() override;
+};
+
 // The first level manager that wakes while none is shared becomes the shared one, until its
 // scene ends; another one in the same scene stays idle.
 class HostLevelManager : public LevelManager {
