@@ -87,7 +87,7 @@ TEST(ReferencePicture, TheSampleScreensLookAsKeptAndNoTextOverprintsAnother) {
     std::filesystem::path kept = entry.path();
     expect_like_kept(kept.replace_extension(".png").string(), to_png(p));
   }
-  EXPECT_EQ(screens, 6u) << "the main menu, the map, the shop, level 1's HUD, the result and the game-over panels";
+  EXPECT_EQ(screens, 8u) << "the main menu, the map, the shop, level 1's HUD, the result and the game-over panels, level 7 on the road, the boss awake";
 }
 
 }  // namespace

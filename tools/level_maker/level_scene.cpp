@@ -205,6 +205,15 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
   const auto ends = cells_of(level, 'E');
   o.at("FinishGlow", ends.empty() ? right - 2 : ends[0].x, 1, J::array(), "Effects");
   o.add("Particles", J::array());
+  // The zone's ambience: one particle system kept across the levels, set by the zone's preset holder.
+  static const char* kZoneHolders[3] = {"Zone1Particle", "Zone2Particle", "Zone2_1particle"};
+  o.add("Ambience", {comp("ParticleSystem"), comp("ParticleSystemRenderer"),
+                     comp("Particle_System_Script", {{"current_ParticleSystem", "Ambience"}, {"current_TransPos", "Ambience"}})});
+  J holder = {{"text_Obj", "ZoneIndexText"}};
+  static const char* kMaterials[8] = {"one_Of_Eight", "two_Of_Eight", "three_Of_Eight", "four_Of_Eight", "five_Of_Eight", "six_Of_Eight", "seven_Of_Eight", "eight_Of_Eight"};
+  for (int i = 0; i < 8; ++i) holder[kMaterials[i]] = "ambience" + std::to_string(i + 1);
+  o.add("ZoneAmbience", {comp(kZoneHolders[level.zone - 1], holder)});
+  o.add("ZoneIndexText", {comp("Label", {{"text", ""}})}, "ZoneAmbience");
   o.at("FallingLeaves", (level.left + right) / 2, 6, J::array(), "Particles");
 
   // The HUD, on the canvas: coin count, level name, stored total, the touch buttons and the bars.
@@ -233,6 +242,7 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
                     comp("Image", {{"sprite", "key"}, {"colour", {1, 1, 1, 0.35}}, {"raycast_target", false}})},
         "Hud");
   o.add("CoinSound", {comp("AudioSource", {{"clip", "coin"}}, false)});
+  if (!boss) o.add("LevelMusic", {comp("AudioSource", {{"clip", level.music}, {"loop", true}})});  // the arena brings the boss level's own
 
   // Coins and diamonds: counted by their own component, they vanish once taken. The hero's touch
   // hides the picture and switches on the animator, whose next frame hides the pickup itself; so
@@ -310,7 +320,8 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
   for (std::size_t i = 0; i < spikes.size(); ++i) {
     const std::string name = numbered("SpikeTrap", static_cast<int>(i) + 1), sound = name + "Sound";
     o.at(name, spikes[i].x, spikes[i].y,
-         {comp("Animator"), comp("Trap_Sound", {{"music", sound}, {"anime", name}}), block({0.5, 0.5, 0.55, 1}, {1.5, 0.4})});
+         {trigger({1.5, 0.4, 0}), comp("Animator"), comp("Trap_Sound", {{"music", sound}, {"anime", name}}), comp("OnColide", {{"anime", name}}),
+          block({0.5, 0.5, 0.55, 1}, {1.5, 0.4})});
     o.add(sound, {comp("AudioSource", {{"clip", "spikes"}}, false)}, name.c_str());
   }
   // Creatures and moving platforms run between the two ends of their path, without end.
