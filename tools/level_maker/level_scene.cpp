@@ -175,9 +175,12 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
   o.at("Hero", 0, 0,
        {comp("BoxCollider2D"), comp("Rigidbody2D", {{"fixed_rotation", true}}), comp("HeroController", {{"speed_factor", 1}, {"base_speed", 5}}),
         comp("JumpAbility", {{"number_of_jumps", 2}, {"jump_speed", 8}}), comp("JetpackAbility", {{"refuel_speed", 1}}), comp("WeaponHandlerAbility", J(), false),
-        comp("ProjectileWeapon", {{"reload_time", 4}, {"ammo_per_shot", 1}}), comp("HealthAbility", {{"current_health", 100}, {"hit_by", "EnemyBullet"}}),
+        comp("ProjectileWeapon", {{"reload_time", 4}, {"ammo_per_shot", 1}, {"projectile", "HeroShot"}}), comp("HealthAbility", {{"current_health", 100}, {"hit_by", "EnemyBullet"}}),
         comp("SpriteRenderer", {{"colour", {0.85, 0.3, 0.25, 1}}, {"size", {0.8, 1}}, {"order_in_layer", 5}})},
        nullptr, "Player");
+  // The hero's one projectile, fired and fired again by its weapon once the bullet power arms it.
+  o.make("HeroShot", {trigger({0.4, 0.4, 0}), comp("Rigidbody2D", {{"body_type", "Kinematic"}, {"gravity_scale", 0}}), sprite("bullet", {0.4, 0.4}, 4)}, nullptr,
+         J::array({0, 0, 0}), false, "PlayerBullet");
   int grounds = 0, platforms = 0;
   for (const Box& b : boxes) {
     const double w = b.x1 - b.x0 + 1, h = b.bottom - b.top + 1;
@@ -223,7 +226,7 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
   o.add("LevelNameText", {rect({0.5, 1}, {0.5, 1}, {0, -30}, {500, 70}), label(level.name, 44, kWhite)}, "Hud");
   o.add("PrevTotal", {rect({1, 1}, {1, 1}, {-40, -30}, {300, 70}), label("0", 40, kWhite, "middle_right")}, "Hud");
   o.add("SavedLevelName", {rect({1, 1}, {1, 1}, {-40, -100}, {300, 60}), label("", 32, kWhite, "middle_right")}, "Hud");
-  o.add("ShootButton", {rect({1, 0}, {1, 0}, {-300, 60}, {200, 200}), button(J(), kTouch)}, "Hud", false);
+  o.add("ShootButton", {rect({1, 0}, {1, 0}, {-300, 60}, {200, 200}), button(J(), kTouch), comp("TouchKey", {{"key", "LeftControl"}})}, "Hud", false);
   o.add("ShootLabel", {fill_rect(), label("Shoot", 44, kInk)}, "ShootButton");
   o.add("HealthBar", {rect({0, 1}, {0, 1}, {40, -130}, {360, 36}), comp("Slider", {{"value", 1}})}, "Hud", false);
   o.add("DashButton", {rect({1, 0}, {1, 0}, {-60, 60}, {200, 200}), button(J(), kTouch)}, "Hud");
@@ -338,7 +341,8 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
                comp("Rigidbody2D", {{"body_type", "Kinematic"}, {"gravity_scale", 0}}),
                comp("Deer_run", {{"points", {name + "A", name + "B"}}})};
     if (enemy) {
-      parts.push_back(comp("Enemy_Health", {{"maxhealth", 30}, {"healthbarUI", name + "Bar"}, {"slider", name + "Bar"}}));
+      parts.push_back(comp("Enemy_Health", {{"maxhealth", 20}, {"healthbarUI", name + "Bar"}, {"slider", name + "Bar"}}));
+      parts.push_back(comp("Enemy_Hit", {{"damage", 10}}));
       parts.push_back(block(c.what == 'e' ? J{0.55, 0.2, 0.6, 1} : J{0.25, 0.5, 0.7, 1}, {0.9, 0.9}, 3));
     } else {
       parts.push_back(block({0.55, 0.4, 0.25, 1}, {2, 0.3}));

@@ -60,6 +60,22 @@ void HostJumpAbility::on_collision_enter_2d(const Collider2D& other) {
   if (!rising && other.object.transform().position().y < object().transform().position().y) jumps_made = 0;
 }
 
+void HostProjectileWeapon::update() {
+  const Input& in = game().input();
+  const int direction = (pressed(in, "RightArrow") ? 1 : 0) - (pressed(in, "LeftArrow") ? 1 : 0);
+  if (direction != 0) facing = static_cast<float>(direction);
+  GameObject* shot = projectile.get();
+  if (!shot) return;
+  if (shot->active_self() && (shot->transform().position() - fired_at).length() > range) shot->set_active(false);
+  const WeaponHandlerAbility* handler = object().get_component<WeaponHandlerAbility>();
+  if (!in.key_down(fire_key) || !handler || !handler->enabled() || game().time() - last_shot < reload_time_) return;
+  last_shot = static_cast<float>(game().time());
+  fired_at = object().transform().position() + Vec3{0.8f * facing, 0, 0};
+  shot->transform().set_position(fired_at);
+  shot->set_active(true);
+  if (Rigidbody2D* body = shot->get_component<Rigidbody2D>()) body->set_velocity({projectile_speed * facing, 0, 0});
+}
+
 void HostHealthAbility::Damage(std::int32_t amount) {
   const std::int64_t left = std::int64_t{current_health_} - amount;
   current_health_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, std::numeric_limits<std::int32_t>::min(),
@@ -123,7 +139,14 @@ void register_character(Registry& r) {
   r.add<HostProjectileWeapon>("ProjectileWeapon")
       .doc("character framework: a weapon that fires projectiles")
       .field("reload_time", &HostProjectileWeapon::reload_time_, "seconds")
-      .field("ammo_per_shot", &HostProjectileWeapon::ammo_per_shot_, "ammunition used per shot");
+      .field("ammo_per_shot", &HostProjectileWeapon::ammo_per_shot_, "ammunition used per shot")
+      .field("projectile", &HostProjectileWeapon::projectile, "the object fired, reused shot after shot")
+      .field("fire_key", &HostProjectileWeapon::fire_key, "the key that fires")
+      .field("projectile_speed", &HostProjectileWeapon::projectile_speed, "world units per second")
+      .range(-kMaxHostSpeed, kMaxHostSpeed)
+      .field("range", &HostProjectileWeapon::range, "world units from where it was fired to where it is hidden")
+      .field("last_shot", &HostProjectileWeapon::last_shot, "run-time: scaled seconds of the last shot")
+      .field("facing", &HostProjectileWeapon::facing, "run-time: +1 right, -1 left, as the hero last walked");
   r.add<HostHealthAbility>("HealthAbility")
       .doc("character framework: health")
       .field("current_health", &HostHealthAbility::current_health_, "starts at the scene's value")
