@@ -457,7 +457,14 @@ J walked_scenario(const LevelSource& level) {
   const std::string entry = "Level" + std::to_string(level.number);
   steps.push_back({{"do", "expect_button"}, {"object", entry + "Button"}, {"pressable", true}, {"note", "the map's entry opens from the saved count"}});
   steps.push_back({{"do", "expect_active"}, {"object", entry + "Star1"}, {"active", true}});
-  return scenario("the level walked with keys only to its end, every coin and diamond counted once, saved, and its entry open on the map.");
+  steps.push_back({{"do", "tap"}, {"object", "MenuButton"}, {"presses", "MenuButton"}});
+  steps.push_back({{"do", "frames"}, {"count", 4}});
+  steps.push_back({{"do", "expect_scene"}, {"scene", "MainMenu"}});
+  steps.push_back({{"do", "tap"}, {"object", "ContinueButton"}, {"presses", "ContinueButton"}, {"note", "continue reopens the level entered last"}});
+  steps.push_back({{"do", "frames"}, {"count", 2}});
+  steps.push_back({{"do", "expect_scene"}, {"scene", level.name}});
+  steps.push_back({{"do", "expect_label"}, {"object", "PrevTotal"}, {"text", total}, {"note", "the stored total, loaded at the start"}});
+  return scenario("the level walked with keys only to its end, every coin and diamond counted once, saved, its entry open on the map, and reopened by the main menu's continue.");
 }
 
 namespace {
