@@ -68,8 +68,8 @@ void HostProjectileWeapon::update() {
   if (!shot) return;
   if (shot->active_self() && (shot->transform().position() - fired_at).length() > range) shot->set_active(false);
   const WeaponHandlerAbility* handler = object().get_component<WeaponHandlerAbility>();
-  if (!in.key_down(fire_key) || !handler || !handler->enabled() || game().time() - last_shot < reload_time_) return;
-  last_shot = static_cast<float>(game().time());
+  if (!in.key_down(fire_key) || !handler || !handler->enabled() || game().time() - last_shot < reload_time_ - 1e-9) return;
+  last_shot = game().time();
   fired_at = object().transform().position() + Vec3{0.8f * facing, 0, 0};
   shot->transform().set_position(fired_at);
   shot->set_active(true);
@@ -145,7 +145,6 @@ void register_character(Registry& r) {
       .field("projectile_speed", &HostProjectileWeapon::projectile_speed, "world units per second")
       .range(-kMaxHostSpeed, kMaxHostSpeed)
       .field("range", &HostProjectileWeapon::range, "world units from where it was fired to where it is hidden")
-      .field("last_shot", &HostProjectileWeapon::last_shot, "run-time: scaled seconds of the last shot")
       .field("facing", &HostProjectileWeapon::facing, "run-time: +1 right, -1 left, as the hero last walked");
   r.add<HostHealthAbility>("HealthAbility")
       .doc("character framework: health")

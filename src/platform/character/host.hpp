@@ -70,9 +70,9 @@ class HostProjectileWeapon : public ProjectileWeapon {
   float range = 12;             // world units from where it was fired
 
   // ---- run-time ----
-  float last_shot = -1e9f;  // scaled seconds
-  float facing = 1;         // +1 right, -1 left
+  float facing = 1;  // +1 right, -1 left
   Vec3 fired_at;
+  double last_shot = -1e9;  // scaled seconds, kept as the game's clock is: a float would drift
 
   void update() override;
 
