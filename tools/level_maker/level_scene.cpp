@@ -124,10 +124,10 @@ std::vector<Box> ground_boxes(const LevelSource& level) {
   return boxes;
 }
 
+// The map row of the hero's cell, which is y = 0.
 int hero_row(const LevelSource& level) {
-  for (const Cell& c : level.cells)
-    if (c.what == 'H') return 0 + static_cast<int>(std::find_if(level.rows.begin(), level.rows.end(), [](const std::string& r) { return r.find('H') != std::string::npos; }) - level.rows.begin());
-  return 0;
+  const auto row = std::find_if(level.rows.begin(), level.rows.end(), [](const std::string& r) { return r.find('H') != std::string::npos; });
+  return static_cast<int>(row - level.rows.begin());
 }
 
 std::vector<Cell> cells_of(const LevelSource& level, char what) {

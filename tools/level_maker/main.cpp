@@ -14,13 +14,16 @@ namespace {
 // Crash-safe: a whole new file or the old one, never half of either.
 bool write_file(const fs::path& path, const std::string& text) {
   const fs::path tmp = path.string() + ".tmp";
+  bool written;
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out.write(text.data(), static_cast<std::streamsize>(text.size())) || !out.flush()) return false;
+    written = out.write(text.data(), static_cast<std::streamsize>(text.size())) && out.flush();
   }
   std::error_code ec;
-  fs::rename(tmp, path, ec);
-  return !ec;
+  if (written) fs::rename(tmp, path, ec);
+  const bool done = written && !ec;
+  if (!done) fs::remove(tmp, ec);
+  return done;
 }
 
 std::string kept(const fs::path& path) {
