@@ -46,7 +46,10 @@ TEST(TouchControls, AFingerOnAButtonHoldsItsKeyAndNowhereElse) {
     float x, y;
     bool down;
     bool walks;
-  } cases[] = {{100, 980, true, true}, {100, 900, true, true} /* its label */, {960, 540, true, false}, {100, 980, false, false}};
+  } cases[] = {{100, 980, true, true},
+               {100, 900, true, true} /* its label */,
+               {960, 540, true, false},
+               {100, 980, false, false}};
   for (const auto& c : cases) {
     finger(g, c.x, c.y, c.down);
     const float before = g.object("Hero").transform().position().x;

@@ -28,7 +28,8 @@ TEST(LevelMaker, TheKeptScenesAndScenariosAreWhatTheSourcesMake) {
   const auto made = levels::made_files(kGame);
   EXPECT_EQ(made.size(), 30u) << "fifteen levels, a scene and a walked scenario each";
   for (const auto& [rel, text] : made)
-    EXPECT_TRUE(read(kGame + "/" + rel) == text) << "game/" << rel << " is stale: make it again with scripts/make-levels";
+    EXPECT_TRUE(read(kGame + "/" + rel) == text)
+        << "game/" << rel << " is stale: make it again with scripts/make-levels";
 }
 
 TEST(LevelMaker, ABadSourceIsRefusedWithItsPlace) {
@@ -44,7 +45,8 @@ TEST(LevelMaker, ABadSourceIsRefusedWithItsPlace) {
       {head + "H.~~.E\n######\n", "lv.txt:4:3: a path '~' that continues no creature"},
       {head + "H.E.H\n", "lv.txt:4:5: a second hero 'H'"},
       {head + "H...\n####\n", "lv.txt:4:1: the map has no level end 'E'"},
-      {"name: Level2\nnumber: 2\ntriggers: dash\nmap:\nH.E\n", "lv.txt:3:1: the trigger \"dash\" and the map's 'P' go together: the map has none"},
+      {"name: Level2\nnumber: 2\ntriggers: dash\nmap:\nH.E\n",
+       "lv.txt:3:1: the trigger \"dash\" and the map's 'P' go together: the map has none"},
       {head + "H.1.E\n", "lv.txt:4:1: the trigger \"shop7\" and the map's '1' go together"},
       {"number: 2\nmap:\nH.E\n", "lv.txt:1:1: the header names no level"},
       {"name: Level2\nnumber: 2\n", "lv.txt:3:1: no \"map:\" line"},
@@ -60,7 +62,8 @@ TEST(LevelMaker, ABadSourceIsRefusedWithItsPlace) {
 }
 
 TEST(LevelMaker, CellsArePlacedFromTheHerosCell) {
-  const auto level = levels::parse_level("lv.txt", "name: Level3\nnumber: 3\nzone: 2\nroute: R12 J S3\nmap:\n...c\n.H.dE\n#####\n");
+  const auto level =
+      levels::parse_level("lv.txt", "name: Level3\nnumber: 3\nzone: 2\nroute: R12 J S3\nmap:\n...c\n.H.dE\n#####\n");
   EXPECT_EQ(level.zone, 2);
   ASSERT_EQ(level.route.size(), 3u);
   EXPECT_EQ(level.route[1].kind, 'J');
@@ -106,14 +109,18 @@ std::vector<Scene> sample_scenes() {
 }
 
 TEST(SampleScenes, CoinLabelsSavePointsAndPanelsReferToObjectsThatFitTheirRole) {
-  static const char* kinds[] = {"coinsaddition", "Diamondaddition", "start_to_zero", "Total_coins", "score_count", "GameOver_script",
-                                "Save_Player", "Save_Level_Name", "save_level_numbers", "Load_Level_Name", "Save_Zone", "Save_intro_animation",
-                                "Save_Graphics", "Save_Dash_Power", "SavetoUnlockshop7", "Save_to_unlock12upgrades", "Treasure_Box",
-                                "DashPowerbox_script", "Save_TripleJump", "Save_movespeed", "SaveMovespeed2", "Save_ProjectileSpeed",
-                                "SaveBullet", "SaveJetpackspeed", "SavedoubleProjectile"};
+  static const char* kinds[] = {
+      "coinsaddition",       "Diamondaddition",      "start_to_zero",     "Total_coins",
+      "score_count",         "GameOver_script",      "Save_Player",       "Save_Level_Name",
+      "save_level_numbers",  "Load_Level_Name",      "Save_Zone",         "Save_intro_animation",
+      "Save_Graphics",       "Save_Dash_Power",      "SavetoUnlockshop7", "Save_to_unlock12upgrades",
+      "Treasure_Box",        "DashPowerbox_script",  "Save_TripleJump",   "Save_movespeed",
+      "SaveMovespeed2",      "Save_ProjectileSpeed", "SaveBullet",        "SaveJetpackspeed",
+      "SavedoubleProjectile"};
   // Label fields: these must name an object with a label.
-  static const std::set<std::string> label_fields = {"cointext", "scoretext", "prevcoin", "nowcoin", "totalcoin", "show_score", "showcoin_score",
-                                                     "coins", "LevelName", "totalcoins", "Levelname", "Totalcoin", "coin"};
+  static const std::set<std::string> label_fields = {
+      "cointext", "scoretext", "prevcoin",   "nowcoin",   "totalcoin", "show_score", "showcoin_score",
+      "coins",    "LevelName", "totalcoins", "Levelname", "Totalcoin", "coin"};
   const auto scenes = sample_scenes();
   ASSERT_GE(scenes.size(), 24u);
   int checked = 0;
@@ -124,9 +131,11 @@ TEST(SampleScenes, CoinLabelsSavePointsAndPanelsReferToObjectsThatFitTheirRole) 
           if (!value.is_string()) continue;
           ++checked;
           const std::string target = value.get<std::string>();
-          EXPECT_TRUE(s.objects.count(target)) << s.file << ": " << kind << " on " << owner << ", " << field << " names no object \"" << target << "\"";
+          EXPECT_TRUE(s.objects.count(target))
+              << s.file << ": " << kind << " on " << owner << ", " << field << " names no object \"" << target << "\"";
           if (label_fields.count(field) && s.objects.count(target))
-            EXPECT_TRUE(s.has_label(target)) << s.file << ": " << kind << " on " << owner << ", " << field << ": \"" << target << "\" has no label";
+            EXPECT_TRUE(s.has_label(target))
+                << s.file << ": " << kind << " on " << owner << ", " << field << ": \"" << target << "\" has no label";
         }
       }
     }
@@ -160,7 +169,8 @@ TEST(SampleScenes, CoinLabelsSavePointsAndPanelsReferToObjectsThatFitTheirRole) 
         }
     EXPECT_EQ(save_buttons, 1) << s.file;
     // The result and game-over panels start hidden and are what the end shows.
-    for (const auto& [owner, f] : s.parts("GameOver_script")) EXPECT_EQ(s.objects.at(f.at("Gameover")).value("active", true), false) << s.file;
+    for (const auto& [owner, f] : s.parts("GameOver_script"))
+      EXPECT_EQ(s.objects.at(f.at("Gameover")).value("active", true), false) << s.file;
   }
   EXPECT_GT(checked, 500);
 }

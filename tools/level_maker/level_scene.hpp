@@ -17,7 +17,8 @@ struct BuildIndices {
 };
 
 // `arena`: the objects of the source's "arena:" file (an empty array without one).
-nlohmann::ordered_json level_scene(const LevelSource& level, const BuildIndices& build, const nlohmann::ordered_json& arena);
+nlohmann::ordered_json level_scene(const LevelSource& level, const BuildIndices& build,
+                                   const nlohmann::ordered_json& arena);
 
 // The scenario that walks the level with its route's keys only and checks the end: every coin and
 // diamond counted, the save made, the map's entry open.

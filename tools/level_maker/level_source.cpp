@@ -27,7 +27,8 @@ int whole_number(const std::string& file, int line, int col, const std::string& 
   int v = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc{} || end != text.data() + text.size() || v < lo || v > hi)
-    fail(file, line, col, "\"" + text + "\" is not a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+    fail(file, line, col,
+         "\"" + text + "\" is not a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
   return v;
 }
 
@@ -78,7 +79,8 @@ LevelSource parse_level(const std::string& file, const std::string& text) {
     const std::size_t vstart = l.find_first_not_of(" \t", colon + 1);
     const int vcol = vstart == std::string::npos ? static_cast<int>(colon) + 2 : static_cast<int>(vstart) + 1;
     const std::string value = trim(std::string_view(l).substr(colon + 1));
-    if (seen.count(key)) fail(file, line, 1, "\"" + key + "\" is given twice (first on line " + std::to_string(seen[key]) + ")");
+    if (seen.count(key))
+      fail(file, line, 1, "\"" + key + "\" is given twice (first on line " + std::to_string(seen[key]) + ")");
     seen[key] = line;
     if (key == "map") {
       if (!value.empty()) fail(file, line, vcol, "the map's rows begin on the line after \"map:\"");
@@ -87,7 +89,8 @@ LevelSource parse_level(const std::string& file, const std::string& text) {
       break;
     }
     if (key == "name") {
-      if (value.empty() || value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") != std::string::npos)
+      if (value.empty() || value.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") !=
+                               std::string::npos)
         fail(file, line, vcol, "a level's name is letters, digits and \"_\"");
       level.name = value;
       have_name = true;
@@ -104,7 +107,8 @@ LevelSource parse_level(const std::string& file, const std::string& text) {
       std::string w;
       while (words >> w) {
         if (w != "shop7" && w != "shop12" && w != "dash")
-          fail(file, line, vcol + static_cast<int>(l.substr(vstart).find(w)), "unknown trigger \"" + w + "\" (shop7, shop12 or dash)");
+          fail(file, line, vcol + static_cast<int>(l.substr(vstart).find(w)),
+               "unknown trigger \"" + w + "\" (shop7, shop12 or dash)");
         level.triggers.push_back(w);
       }
     } else if (key == "route") {
@@ -112,7 +116,8 @@ LevelSource parse_level(const std::string& file, const std::string& text) {
     } else if (key == "arena") {
       level.arena = value;
     } else {
-      fail(file, line, 1, "unknown header key \"" + key + "\" (name, number, zone, music, triggers, route, arena, map)");
+      fail(file, line, 1,
+           "unknown header key \"" + key + "\" (name, number, zone, music, triggers, route, arena, map)");
     }
   }
   const int last = static_cast<int>(lines.size());
@@ -153,7 +158,8 @@ LevelSource parse_level(const std::string& file, const std::string& text) {
         const auto mover = [](char x) { return x == 'e' || x == 'f' || x == 'm'; };
         if (!(k >= 0 && mover(row[static_cast<std::size_t>(k)])) &&
             !(m < static_cast<int>(row.size()) && mover(row[static_cast<std::size_t>(m)])))
-          fail(file, level.map_line + r, c + 1, "a path '~' that continues no creature or platform (e, f or m) in its row");
+          fail(file, level.map_line + r, c + 1,
+               "a path '~' that continues no creature or platform (e, f or m) in its row");
       }
       ++counts[ch];
     }
@@ -161,14 +167,15 @@ LevelSource parse_level(const std::string& file, const std::string& text) {
   if (hero_col < 0) fail(file, level.map_line, 1, "the map has no hero 'H'");
   // The boss's arena ends its level with the fight; every other level ends at its 'E'.
   if (ends == 0 && level.arena.empty()) fail(file, level.map_line, 1, "the map has no level end 'E'");
-  if (ends > 0 && !level.arena.empty()) fail(file, level.map_line, 1, "a level with an arena ends with the boss fight, not at an 'E'");
+  if (ends > 0 && !level.arena.empty())
+    fail(file, level.map_line, 1, "a level with an arena ends with the boss fight, not at an 'E'");
   const std::pair<const char*, char> trigger_cells[] = {{"shop7", '1'}, {"shop12", '2'}, {"dash", 'P'}};
   for (const auto& [name, ch] : trigger_cells) {
     const bool declared = std::find(level.triggers.begin(), level.triggers.end(), name) != level.triggers.end();
     if (declared != (counts[ch] > 0))
       fail(file, declared ? seen["triggers"] : level.map_line, 1,
-           std::string("the trigger \"") + name + "\" and the map's '" + ch + "' go together: " +
-               (declared ? "the map has none" : "the header's \"triggers:\" does not list it"));
+           std::string("the trigger \"") + name + "\" and the map's '" + ch +
+               "' go together: " + (declared ? "the map has none" : "the header's \"triggers:\" does not list it"));
   }
   level.left = -hero_col;
   for (int r = 0; r < level.height; ++r) {

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     for (const auto& [rel, text] : gv::levels::made_files(game)) {
       if (kept(game / rel) == text) continue;
       if (check) {
-        std::cout << "game/" << rel << " differs from what its level source makes (scripts/make-levels makes it again)\n";
+        std::cout << "game/" << rel
+                  << " differs from what its level source makes (scripts/make-levels makes it again)\n";
         ++differ;
       } else if (!write_file(game / rel, text)) {
         std::cerr << "make_levels: cannot write " << (game / rel).string() << "\n";

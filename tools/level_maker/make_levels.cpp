@@ -63,11 +63,13 @@ std::map<std::string, std::string> made_files(const fs::path& game_dir) {
     if (auto [it, fresh] = numbers.emplace(level.number, shown); !fresh)
       throw SourceError(shown + ": level " + std::to_string(level.number) + " is also made by " + it->second);
     if (level.name != "Level" + std::to_string(level.number))
-      throw SourceError(shown + ": level " + std::to_string(level.number) + " is to be named \"Level" + std::to_string(level.number) +
-                        "\", the name its map entry and the saved name expect");
+      throw SourceError(shown + ": level " + std::to_string(level.number) + " is to be named \"Level" +
+                        std::to_string(level.number) + "\", the name its map entry and the saved name expect");
     if (build.levels[level.number] < 0)
-      throw SourceError((game_dir / "build.json").string() + ": lists no scenes/level" + std::to_string(level.number) + ".json for " + shown);
-    const auto arena = level.arena.empty() ? nlohmann::ordered_json::array() : read_json(game_dir / "levels" / level.arena).at("objects");
+      throw SourceError((game_dir / "build.json").string() + ": lists no scenes/level" + std::to_string(level.number) +
+                        ".json for " + shown);
+    const auto arena = level.arena.empty() ? nlohmann::ordered_json::array()
+                                           : read_json(game_dir / "levels" / level.arena).at("objects");
     const auto scene = level_scene(level, build, arena);
     const std::string stem = "level" + std::to_string(level.number);
     out["scenes/" + stem + ".json"] = scene_text(scene, "objects");
