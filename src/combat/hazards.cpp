@@ -22,6 +22,12 @@ void Enemy_Health::on_trigger_enter_2d(const Collider2D& other) {
   if (other.compare_tag(kPlayerBulletTag)) game().log().info("yes");
 }
 
+void Enemy_Hit::on_trigger_enter_2d(const Collider2D& other) {
+  if (!other.compare_tag(kPlayerBulletTag)) return;
+  object().require<Enemy_Health>().health -= damage;
+  other.object.set_active(false);
+}
+
 void enemies_shutdown::on_trigger_enter_2d(const Collider2D& other) {
   if (!other.compare_tag(kPlayerTag)) return;
   for (std::int32_t i = 0; i < Enemies.size(); ++i) {

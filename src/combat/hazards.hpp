@@ -23,6 +23,14 @@ class Enemy_Health : public Component {
   void on_trigger_enter_2d(const Collider2D& other) override;
 };
 
+// What the hero's shots do to an enemy with a health bar: each projectile that enters takes
+// `damage` from the `Enemy_Health` on the same object and is hidden, ready to be fired again.
+class Enemy_Hit : public Component {
+ public:
+  float damage = 10;  // editor-set
+  void on_trigger_enter_2d(const Collider2D& other) override;
+};
+
 // The hero's arrival switches off each listed enemy's weapon and its shooting on sight.
 class enemies_shutdown : public Component {
  public:

@@ -16,6 +16,9 @@ void register_hazards(Registry& r) {
       .field("healthbarUI", &Enemy_Health::healthbarUI, "the bar")
       .field("slider", &Enemy_Health::slider)
       .query("calculatehealth", &Enemy_Health::calculatehealth);
+  r.add<Enemy_Hit>()
+      .doc("each of the hero's projectiles that enters lowers the Enemy_Health here and is hidden")
+      .field("damage", &Enemy_Hit::damage, "health taken per hit");
   r.add<enemies_shutdown>()
       .doc("the hero's arrival switches off each listed enemy's weapon and shooting on sight")
       .field("Enemies", &enemies_shutdown::Enemies);

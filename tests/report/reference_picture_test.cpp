@@ -108,8 +108,8 @@ TEST(ReferencePicture, TheSampleScreensLookAsKeptWithNoTextOverprintedAndEveryBu
     std::filesystem::path kept = entry.path();
     expect_like_kept(kept.replace_extension(".png").string(), to_png(p));
   }
-  EXPECT_EQ(screens, 8u) << "the main menu and its graphics notice, the map, the shop closed and open, level 1's "
-                            "HUD, the result and the game-over panels";
+  EXPECT_EQ(screens, 10u) << "the main menu and its graphics notice, the map, the shop closed and open, level 1's "
+                             "HUD, the result and the game-over panels, level 7 on the road, the boss awake";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/engine/parts.hpp"
 #include "platform/engine/ref.hpp"
 #include "platform/engine/registry.hpp"
+#include "platform/engine/screen.hpp"
 
 namespace gv {
 namespace {
@@ -59,6 +60,22 @@ void HostJumpAbility::on_collision_enter_2d(const Collider2D& other) {
   if (!rising && other.object.transform().position().y < object().transform().position().y) jumps_made = 0;
 }
 
+void HostProjectileWeapon::update() {
+  const Input& in = game().input();
+  const int direction = (pressed(in, "RightArrow") ? 1 : 0) - (pressed(in, "LeftArrow") ? 1 : 0);
+  if (direction != 0) facing = static_cast<float>(direction);
+  GameObject* shot = projectile.get();
+  if (!shot) return;
+  if (shot->active_self() && (shot->transform().position() - fired_at).length() > range) shot->set_active(false);
+  const WeaponHandlerAbility* handler = object().get_component<WeaponHandlerAbility>();
+  if (!in.key_down(fire_key) || !handler || !handler->enabled() || game().time() - last_shot < reload_time_ - 1e-9) return;
+  last_shot = game().time();
+  fired_at = object().transform().position() + Vec3{0.8f * facing, 0, 0};
+  shot->transform().set_position(fired_at);
+  shot->set_active(true);
+  if (Rigidbody2D* body = shot->get_component<Rigidbody2D>()) body->set_velocity({projectile_speed * facing, 0, 0});
+}
+
 void HostHealthAbility::Damage(std::int32_t amount) {
   const std::int64_t left = std::int64_t{current_health_} - amount;
   current_health_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(left, std::numeric_limits<std::int32_t>::min(),
@@ -67,6 +84,22 @@ void HostHealthAbility::Damage(std::int32_t amount) {
 
 void HostHealthAbility::hit(const Collider2D& other) {
   if (enabled() && other.compare_tag(hit_by)) Damage(damage_per_hit);
+}
+
+void TouchKey::update() {
+  Input& in = game().input();
+  bool on = false;
+  if (in.button(0)) {
+    // The pointer is held in screen pixels from the lower left; taps are found on the tap screen.
+    const float height = static_cast<float>(game().screen().height), k = height / tap_screen(game()).y;
+    const Hit hit = hit_at(game(), in.pointer_x / k, (height - in.pointer_y) / k);
+    on = hit.handler == &object() || hit.target == &object();
+  }
+  if (on) {
+    in.keys_touched.push_back(key);
+    if (!touched) in.keys_down.push_back(key);
+  }
+  touched = on;
 }
 
 void HostLevelManager::awake() {
@@ -106,7 +139,13 @@ void register_character(Registry& r) {
   r.add<HostProjectileWeapon>("ProjectileWeapon")
       .doc("character framework: a weapon that fires projectiles")
       .field("reload_time", &HostProjectileWeapon::reload_time_, "seconds")
-      .field("ammo_per_shot", &HostProjectileWeapon::ammo_per_shot_, "ammunition used per shot");
+      .field("ammo_per_shot", &HostProjectileWeapon::ammo_per_shot_, "ammunition used per shot")
+      .field("projectile", &HostProjectileWeapon::projectile, "the object fired, reused shot after shot")
+      .field("fire_key", &HostProjectileWeapon::fire_key, "the key that fires")
+      .field("projectile_speed", &HostProjectileWeapon::projectile_speed, "world units per second")
+      .range(-kMaxHostSpeed, kMaxHostSpeed)
+      .field("range", &HostProjectileWeapon::range, "world units from where it was fired to where it is hidden")
+      .field("facing", &HostProjectileWeapon::facing, "run-time: +1 right, -1 left, as the hero last walked");
   r.add<HostHealthAbility>("HealthAbility")
       .doc("character framework: health")
       .field("current_health", &HostHealthAbility::current_health_, "starts at the scene's value")
@@ -115,6 +154,12 @@ void register_character(Registry& r) {
       .routine("Damage", &HostHealthAbility::Damage);
   r.add<HostShootOnSightBehaviour>("ShootOnSightBehaviour")
       .doc("character framework: an enemy shoots at the hero on sight while this is enabled");
+  // Before the controller and abilities (order 0), which read the key in the same frame.
+  r.add<TouchKey>("TouchKey")
+      .doc("character framework: an on-screen button that holds a key while a finger is on it")
+      .order(-100)
+      .field("key", &TouchKey::key, "the key held, such as \"RightArrow\" or \"UpArrow\"")
+      .field("touched", &TouchKey::touched, "run-time: a finger was on it in the last frame");
   r.add<HostLevelManager>("LevelManager")
       .doc("character framework: changes the level by scene name; the first one awake is the shared one")
       .field("last_level", &HostLevelManager::last_level, "the level last asked for")

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/character/character.hpp"
+#include "platform/engine/math.hpp"
+#include "platform/engine/ref.hpp"
 
 namespace gv {
 
@@ -53,10 +55,26 @@ class HostJetpackAbility : public JetpackAbility {
 
 class HostWeaponHandlerAbility : public WeaponHandlerAbility {};
 
+// Fires its projectile (one object of the scene, reused) when `fire_key` goes down, while the
+// weapon handler ability on the same object is enabled and the last shot is `reload_time` seconds
+// (scaled) ago: the projectile is put beside its object, facing the way the hero last walked,
+// shown, and sent off at `projectile_speed`; it is hidden again `range` units away.
 class HostProjectileWeapon : public ProjectileWeapon {
  public:
+  // ---- editor-set ----
   float reload_time_ = 1;
   std::int32_t ammo_per_shot_ = 1;
+  Ref<GameObject> projectile;  // null: the weapon fires nothing
+  std::string fire_key = "LeftControl";
+  float projectile_speed = 12;  // world units per second
+  float range = 12;             // world units from where it was fired
+
+  // ---- run-time ----
+  float facing = 1;  // +1 right, -1 left
+  Vec3 fired_at;
+  double last_shot = -1e9;  // scaled seconds, kept as the game's clock is: a float would drift
+
+  void update() override;
 
   float reload_time() const override { return reload_time_; }
   void set_reload_time(float seconds) override { reload_time_ = seconds; }
@@ -85,6 +103,19 @@ class HostHealthAbility : public HealthAbility {
 };
 
 class HostShootOnSightBehaviour : public ShootOnSightBehaviour {};
+
+// An on-screen button that holds a key while a finger is on it, as the framework's touch controls
+// do: every frame that the primary pointer is down and reaches this object (or a part of it) on the
+// canvas, `key` is held for that frame, and it goes down in the first such frame. It runs before
+// the hero's controller and abilities, which read the key in the same frame.
+class TouchKey : public Component {
+ public:
+  static constexpr const char* class_name = "TouchKey";
+  std::string key = "RightArrow";  // editor-set
+  bool touched = false;            // run-time: a finger was on it in the last frame
+
+  void update() override;
+};
 
 // The first level manager that wakes while none is shared becomes the shared one, until its
 // scene ends; another one in the same scene stays idle.

@@ -43,6 +43,7 @@ void Game::step() {
   scheduler_.resume_end_of_frame();
   destroy_pending();
   input_.keys_down.clear();
+  input_.keys_touched.clear();
   input_.axes.clear();
 }
 

@@ -11,12 +11,13 @@ namespace gv {
 struct Input {
   std::vector<std::string> keys_down;              // keys that went down this frame, e.g. "LeftArrow"
   std::vector<std::string> keys_held;              // keys held down now, until released (not cleared per frame)
+  std::vector<std::string> keys_touched;           // keys held this frame by a finger on an on-screen button (cleared per frame)
   std::map<std::string, float, std::less<>> axes;  // "Mouse X", "Mouse Y", "Mouse ScrollWheel"
   bool buttons[2] = {false, false};                // pointer buttons held
   float pointer_x = 0, pointer_y = 0;
 
   bool key_down(std::string_view key) const;
-  bool key_held(std::string_view key) const;
+  bool key_held(std::string_view key) const;  // held on the keyboard or by a touch
   float axis(std::string_view name) const;
   bool button(int b) const { return b >= 0 && b < 2 && buttons[b]; }
 };
