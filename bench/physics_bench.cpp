@@ -12,6 +12,8 @@
 #include "figures.hpp"
 #include "platform/engine/game.hpp"
 #include "platform/engine/parts.hpp"
+#include "platform/engine/registry.hpp"
+#include "platform/engine/scene_data.hpp"
 
 namespace gv {
 namespace {

@@ -16,6 +16,7 @@
 #include "game/registry.hpp"
 #include "platform/engine/game.hpp"
 #include "platform/engine/parts.hpp"
+#include "platform/engine/scene_data.hpp"
 #include "report/snapshot.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario/steps.hpp"

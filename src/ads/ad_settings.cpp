@@ -1,5 +1,6 @@
 #include "ads/ad_settings.hpp"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "ads/placement.hpp"

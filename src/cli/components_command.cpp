@@ -2,6 +2,7 @@
 
 #include "cli/commands.hpp"
 #include "game/registry.hpp"
+#include "platform/engine/registry.hpp"
 #include "platform/engine/scene_data.hpp"
 
 namespace gv::cli {

@@ -2,6 +2,7 @@
 // with what the step says. The data folder's are in file_steps.cpp, the log's in log_steps.cpp.
 
 #include "platform/engine/parts.hpp"
+#include "platform/engine/scene_data.hpp"
 #include "scenario/state.hpp"
 #include "scenario/steps.hpp"
 

@@ -8,6 +8,7 @@
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/near_names.hpp"
+#include "platform/engine/scene_data.hpp"
 
 namespace gv::scenario {
 

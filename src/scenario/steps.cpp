@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine/near_names.hpp"
+#include "platform/engine/scene_data.hpp"
 
 namespace gv::scenario {
 

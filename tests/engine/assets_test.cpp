@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "platform/engine/png.hpp"
+#include "platform/engine/registry.hpp"
+#include "platform/engine/scene_data.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {

@@ -7,6 +7,8 @@
 
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/png.hpp"
+#include "platform/engine/registry.hpp"
+#include "platform/engine/scene_data.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/registry.hpp"
+#include "platform/engine/scene_data.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {

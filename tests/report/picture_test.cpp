@@ -5,6 +5,7 @@
 
 #include "game/registry.hpp"
 #include "platform/engine/png.hpp"
+#include "platform/engine/scene_data.hpp"
 #include "report/text.hpp"
 #include "support/test_game.hpp"
 #include "support/xml_check.hpp"

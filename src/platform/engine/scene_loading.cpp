@@ -3,6 +3,8 @@
 #include <unordered_map>
 
 #include "platform/engine/game.hpp"
+#include "platform/engine/registry.hpp"
+#include "platform/engine/scene_data.hpp"
 
 namespace gv {
 

@@ -557,4 +557,14 @@ void register_screen(Registry& r) {
       .check_scene(check_follow);
 }
 
+json Codec<Vec2>::schema() {
+  return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 2}};
+}
+void Codec<Vec2>::check(const json& j, const CheckContext&) {
+  if (!j.is_array() || j.size() != 2) bad_value("two numbers [x, y]", j);
+  for (const json& n : j) check_float(n, "two numbers [x, y]");
+}
+void Codec<Vec2>::read(Vec2& v, const json& j, const ReadContext&) { v = {j[0].get<float>(), j[1].get<float>()}; }
+json Codec<Vec2>::write(const Vec2& v) { return json::array({v.x, v.y}); }
+
 }  // namespace gv
