@@ -5,8 +5,8 @@
 
 #include "ads/placement.hpp"
 #include "platform/ads/test_network.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/registry.hpp"
-#include "platform/engine/scene_data.hpp"
 
 namespace gv {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/near_names.hpp"
-#include "platform/engine/scene_data.hpp"
 
 namespace gv::scenario {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/registry.hpp"
-#include "platform/engine/scene_data.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {

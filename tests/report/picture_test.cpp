@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "game/registry.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/png.hpp"
-#include "platform/engine/scene_data.hpp"
 #include "report/text.hpp"
 #include "support/test_game.hpp"
 #include "support/xml_check.hpp"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <random>
 
-#include "platform/engine/scene_data.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 
 namespace gv::testing {
 

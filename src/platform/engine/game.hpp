@@ -34,12 +34,12 @@
 #include "platform/engine/data_folder.hpp"
 #include "platform/engine/frame_time.hpp"
 #include "platform/engine/input.hpp"
+#include "platform/engine/internal/tick_list.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/object.hpp"
 #include "platform/engine/physics/world.hpp"
 #include "platform/engine/scheduler.hpp"
 #include "platform/engine/services.hpp"
-#include "platform/engine/tick_list.hpp"
 
 namespace gv {
 

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "platform/engine/scene_data.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 
 namespace gv {
 
