@@ -11,6 +11,8 @@
 
 #include "figures.hpp"
 #include "platform/engine/game.hpp"
+#include "platform/engine/internal/scene_data.hpp"
+#include "platform/engine/registry.hpp"
 #include "platform/engine/sequence.hpp"
 
 namespace gv {

@@ -11,7 +11,9 @@
 
 #include "figures.hpp"
 #include "platform/engine/game.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/parts.hpp"
+#include "platform/engine/registry.hpp"
 
 namespace gv {
 namespace {

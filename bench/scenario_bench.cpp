@@ -15,6 +15,7 @@
 #include "figures.hpp"
 #include "game/registry.hpp"
 #include "platform/engine/game.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/parts.hpp"
 #include "report/snapshot.hpp"
 #include "scenario/scenario.hpp"

@@ -9,7 +9,7 @@
 #include "figures.hpp"
 #include "game/registry.hpp"
 #include "platform/engine/game.hpp"
-#include "platform/engine/scene_data.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 
 namespace gv {
 namespace {

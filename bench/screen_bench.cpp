@@ -13,6 +13,7 @@
 #include "figures.hpp"
 #include "game/registry.hpp"
 #include "platform/engine/game.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/screen.hpp"
 #include "report/screen_picture.hpp"
 

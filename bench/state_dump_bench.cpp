@@ -7,6 +7,8 @@
 
 #include "figures.hpp"
 #include "platform/engine/game.hpp"
+#include "platform/engine/internal/scene_data.hpp"
+#include "platform/engine/registry.hpp"
 #include "scenario/state.hpp"
 
 namespace gv {

@@ -13,9 +13,9 @@
 #include "game/registry.hpp"
 #include "platform/engine/errors.hpp"
 #include "platform/engine/game.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/parts.hpp"
-#include "platform/engine/scene_data.hpp"
 #include "scenario/state.hpp"
 
 namespace {

@@ -1,11 +1,12 @@
 #include "ads/ad_settings.hpp"
 
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "ads/placement.hpp"
 #include "platform/ads/test_network.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/registry.hpp"
-#include "platform/engine/scene_data.hpp"
 
 namespace gv {
 

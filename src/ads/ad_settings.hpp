@@ -9,7 +9,7 @@
 //                "test_network": {"default": {plan}, "units": {"unit id": {plan}}}}
 //
 // "test_network" sets up the test ad network of our SDK stand-in (platform/ads/test_network.hpp).
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 namespace gv {

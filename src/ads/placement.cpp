@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/engine/codec.hpp"
 #include "platform/engine/log.hpp"
 
 namespace gv {
@@ -43,6 +44,10 @@ const HandlerTable rewarded_handlers{kRewarded};
 const HandlerTable interstitial_handlers{kInterstitial};
 const HandlerTable rewarded_interstitial_handlers{kRewardedInterstitial};
 
+json Codec<AdSlot>::schema() { return {{"type", "null"}, {"description", "the SDK's ad object; none at first"}}; }
+void Codec<AdSlot>::check(const json& j, const CheckContext&) {
+  if (!j.is_null()) bad_value("null (ad objects come from the SDK)", j);
+}
 json Codec<AdSlot>::write(const AdSlot& v) {
   if (!v.ad) return nullptr;
   return {{"id", v.ad->id()},

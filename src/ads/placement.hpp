@@ -9,7 +9,7 @@
 
 #include "ads/ad_settings.hpp"
 #include "platform/ads/mobile_ads.hpp"
-#include "platform/engine/codec.hpp"
+#include "platform/engine/codec_fwd.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/game.hpp"
 
@@ -25,10 +25,8 @@ struct AdSlot {
 template <>
 struct Codec<AdSlot> {
   static std::string kind() { return "ad object"; }
-  static json schema() { return {{"type", "null"}, {"description", "the SDK's ad object; none at first"}}; }
-  static void check(const json& j, const CheckContext&) {
-    if (!j.is_null()) bad_value("null (ad objects come from the SDK)", j);
-  }
+  static json schema();
+  static void check(const json& j, const CheckContext&);
   static void read(AdSlot& v, const json&, const ReadContext&) { v.ad.reset(); }
   static json write(const AdSlot& v);
   static void bind(AdSlot&, const Component*, const char*) {}

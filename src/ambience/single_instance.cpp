@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine/game.hpp"
+#include "platform/engine/ref.hpp"
 
 namespace gv {
 

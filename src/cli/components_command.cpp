@@ -2,7 +2,8 @@
 
 #include "cli/commands.hpp"
 #include "game/registry.hpp"
-#include "platform/engine/scene_data.hpp"
+#include "platform/engine/internal/scene_data.hpp"
+#include "platform/engine/registry.hpp"
 
 namespace gv::cli {
 

@@ -2,6 +2,7 @@
 
 #include "platform/character/host.hpp"
 #include "platform/engine/parts.hpp"
+#include "platform/engine/registry.hpp"
 
 namespace gv {
 

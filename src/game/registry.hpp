@@ -1,7 +1,8 @@
 #pragma once
-#include "platform/engine/registry.hpp"
 
 namespace gv {
+class Registry;
+
 // Every component type the scene files may name: the engine's parts and every game area.
 const Registry& game_registry();
 

@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "platform/engine/game.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/json_file.hpp"
-#include "platform/engine/scene_data.hpp"
 #include "scenario/observer.hpp"
 #include "scenario/scenario.hpp"
 

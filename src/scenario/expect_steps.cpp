@@ -1,6 +1,7 @@
 // Expectations about the objects of the running game: each looks at one thing and compares it
 // with what the step says. The data folder's are in file_steps.cpp, the log's in log_steps.cpp.
 
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/parts.hpp"
 #include "scenario/state.hpp"
 #include "scenario/steps.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/scene_data.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 
 namespace gv::scenario {
 

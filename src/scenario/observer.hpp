@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/codec.hpp"
 #include "platform/engine/game.hpp"
 
 namespace gv::scenario {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/engine/errors.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/near_names.hpp"

@@ -9,7 +9,7 @@
 
 #include "platform/character/host.hpp"
 #include "platform/engine/json_file.hpp"
-#include "platform/engine/parts.hpp"
+#include "platform/engine/part_state.hpp"
 #include "platform/phone/android.hpp"
 #include "scenario/steps.hpp"
 
@@ -56,7 +56,7 @@ json component_state(const Component& c) {
   json fields = json::object();
   for (const FieldDesc& f : c.type().fields) fields[f.name] = f.write(c);
   json out = {{"type", c.type_name()}, {"enabled", c.enabled()}, {"fields", std::move(fields)}};
-  if (const auto* part = dynamic_cast<const Part*>(&c)) out["state"] = part->state();
+  if (const auto* part = dynamic_cast<const Part*>(&c)) out["state"] = part_state(*part);
   return out;
 }
 

@@ -3,6 +3,7 @@
 // and component, the cursor, the scene loads so far, the files of the data folder and the 2D world's settings and
 // latest contacts. Objects and components are listed in creation order and keys are sorted, so the same run gives the
 // same bytes.
+#include "platform/engine/codec.hpp"
 #include "platform/engine/game.hpp"
 
 namespace gv::scenario {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/near_names.hpp"
 
 namespace gv::scenario {

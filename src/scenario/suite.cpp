@@ -21,9 +21,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/log.hpp"
-#include "platform/engine/scene_data.hpp"
 #include "platform/engine/utf8.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario/selection.hpp"

@@ -1,4 +1,6 @@
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/engine/registry.hpp"
 #include "storage/save_points.hpp"
@@ -78,23 +80,16 @@ constexpr PurchaseClass kPurchaseClasses[] = {
 
 // Every component type of this area, under the class names the scene files use.
 void register_storage(Registry& r) {
-  r.add<Save_Player>()
-      .doc("saves the level's coin count into that level's record file")
-      .field("coins", &Save_Player::coins, "label with the level's coin count")
-      .routine("Saveplayer", &Save_Player::Saveplayer)
-      .routine("Saveplayer1", &Save_Player::Saveplayer1)
-      .routine("Saveplayer2", &Save_Player::Saveplayer2)
-      .routine("Saveplayer3", &Save_Player::Saveplayer3)
-      .routine("Saveplayer4", &Save_Player::Saveplayer4)
-      .routine("Saveplayer5", &Save_Player::Saveplayer5)
-      .routine("Saveplayer6", &Save_Player::Saveplayer6)
-      .routine("Saveplayer7", &Save_Player::Saveplayer7)
-      .routine("Saveplayer8", &Save_Player::Saveplayer8)
-      .routine("Saveplayer9", &Save_Player::Saveplayer9)
-      .routine("Saveplayer10", &Save_Player::Saveplayer10)
-      .routine("Saveplayer11", &Save_Player::Saveplayer11)
-      .routine("Saveplayer12", &Save_Player::Saveplayer12)
-      .routine("Saveplayer13", &Save_Player::Saveplayer13);
+  auto player = r.add<Save_Player>()
+                    .doc("saves the level's coin count into that level's record file")
+                    .field("coins", &Save_Player::coins, "label with the level's coin count");
+  // Named one behind the level from the second on: "Saveplayer1" saves level 2.
+  const auto add_level_routines = [&player]<int... K>(std::integer_sequence<int, K...>) {
+    (player.routine((K == 0 ? std::string("Saveplayer") : "Saveplayer" + std::to_string(K)).c_str(),
+                    &Save_Player::save_routine<K + 1>),
+     ...);
+  };
+  add_level_routines(std::make_integer_sequence<int, Save_Player::kSavedLevels>{});
 
   for (const LabelSaveClass& c : kLabelSaveClasses) {
     const LabelSaveRules* rules = &c.rules;

@@ -23,21 +23,13 @@ class Save_Player : public Component {
   // ---- editor-set ----
   Ref<Label> coins;  // the level's coin count
 
-  // Routine K writes level K+1; `Saveplayer` writes level 1. Nothing here writes level 15.
-  void Saveplayer() { save_level(1); }
-  void Saveplayer1() { save_level(2); }
-  void Saveplayer2() { save_level(3); }
-  void Saveplayer3() { save_level(4); }
-  void Saveplayer4() { save_level(5); }
-  void Saveplayer5() { save_level(6); }
-  void Saveplayer6() { save_level(7); }
-  void Saveplayer7() { save_level(8); }
-  void Saveplayer8() { save_level(9); }
-  void Saveplayer9() { save_level(10); }
-  void Saveplayer10() { save_level(11); }
-  void Saveplayer11() { save_level(12); }
-  void Saveplayer12() { save_level(13); }
-  void Saveplayer13() { save_level(14); }
+  // The routines of levels 1 to `kSavedLevels`, registered as "Saveplayer" (level 1) and
+  // "SaveplayerK" (level K + 1). Nothing here writes level 15.
+  static constexpr int kSavedLevels = 14;
+  template <int Level>
+  void save_routine() {
+    save_level(Level);
+  }
 
   // The level's save and its line; `save` alone is the store's operation for that level's file.
   void save_level(int level);

@@ -2,6 +2,7 @@
 
 #include "combat/phases.hpp"
 #include "platform/character/character.hpp"
+#include "platform/engine/codec.hpp"
 #include "platform/engine/game.hpp"
 #include "shared/tags.hpp"
 #include "storage/presence.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/engine/codec.hpp"
+#include "platform/engine/codec_fwd.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/parts.hpp"
 #include "platform/engine/ref.hpp"

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/errors.hpp"
-#include "platform/engine/scene_data.hpp"
+#include "platform/engine/internal/scene_data.hpp"
+#include "platform/engine/part_state.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {
@@ -26,8 +27,8 @@ TEST(AnimatorStates, TransitionsAreTakenOneAFrameWhileEnabledAndEnteringMayHide)
   g.start("S");
   auto& popup = g.component<Animator>("Popup");
   EXPECT_EQ(popup.current_state(), "Open");
-  EXPECT_EQ(popup.state()["state"], "Open");
-  EXPECT_FALSE(g.component<Animator>("Plain").state().contains("state"));
+  EXPECT_EQ(part_state(popup)["state"], "Open");
+  EXPECT_FALSE(part_state(g.component<Animator>("Plain")).contains("state"));
 
   popup.set_enabled(false);
   popup.set_bool("change", true);

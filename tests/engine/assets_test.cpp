@@ -8,7 +8,9 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/png.hpp"
+#include "platform/engine/registry.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/png.hpp"
+#include "platform/engine/registry.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {

@@ -4,6 +4,8 @@
 
 #include "platform/engine/errors.hpp"
 #include "platform/engine/game.hpp"
+#include "platform/engine/internal/scene_data.hpp"
+#include "platform/engine/registry.hpp"
 
 namespace gv {
 namespace {

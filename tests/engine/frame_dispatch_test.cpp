@@ -3,6 +3,7 @@
 // would one call at a time.
 #include <gtest/gtest.h>
 
+#include "platform/engine/registry.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/engine/registry.hpp"
 #include "platform/engine/sequence.hpp"
 #include "support/test_game.hpp"
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/registry.hpp"
 #include "support/test_game.hpp"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/errors.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/engine/errors.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/json_file.hpp"
-#include "platform/engine/scene_data.hpp"
 #include "support/test_game.hpp"
 
 namespace gv {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/engine/game.hpp"
+#include "platform/engine/internal/scene_data.hpp"
+#include "platform/engine/registry.hpp"
 
 namespace gv {
 namespace {

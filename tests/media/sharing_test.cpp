@@ -62,9 +62,9 @@ TEST(Sharing, TheShareSheetOpensAfterTheFrameOfThePress) {
   g.call("ShareCustom", "shareitfacebook", "OnAndroidTextSharingClick");
   const auto& offs = Android(g.game()).hand_offs();
   ASSERT_EQ(offs.size(), 2u);
-  EXPECT_EQ(offs[0].what,
+  EXPECT_EQ(*offs[0].what,
             share_sheet("Glint Vale", "https://play.google.com/store/apps/details?id=com.Korvel.GlintVale"));
-  EXPECT_EQ(offs[1].what, share_sheet("Try it", "a link"));
+  EXPECT_EQ(*offs[1].what, share_sheet("Try it", "a link"));
   // The first press's frame: the late per-frame phase still saw nothing handed over.
   EXPECT_EQ(offs[0].frame, 2u);
   EXPECT_EQ(g.component<HandOffProbe>("Share").seen, (std::vector<std::size_t>{0, 0, 1}));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/registry.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/png.hpp"
 #include "report/text.hpp"
 #include "support/test_game.hpp"

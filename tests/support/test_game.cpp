@@ -6,6 +6,8 @@
 #include <fstream>
 #include <random>
 
+#include "platform/engine/internal/scene_data.hpp"
+
 namespace gv::testing {
 
 namespace fs = std::filesystem;

@@ -14,6 +14,7 @@
 #include "game/registry.hpp"
 #include "platform/engine/game.hpp"
 #include "platform/engine/parts.hpp"
+#include "platform/engine/registry.hpp"
 
 namespace gv::testing {
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "platform/engine/game.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 
 namespace gv::ads {
 
@@ -76,6 +77,26 @@ void HostAd::requested() {
   list.push_back({"loading"});
   request_ = list.size();
 }
+
+namespace {
+// What an event of a showing marks in the request's record, and whether it ends the showing.
+struct ShowingStage {
+  AdEvent event;
+  const char* reached;
+  bool ends;
+};
+constexpr ShowingStage kShowingStages[] = {
+    {AdEvent::opening, "shown", false},
+    {AdEvent::presented, "shown", false},
+    {AdEvent::failed_to_show, "show_failed", true},
+    {AdEvent::failed_to_present, "show_failed", true},
+    {AdEvent::earned_reward, "earned", false},
+    {AdEvent::paid, "paid", false},
+    {AdEvent::leaving_application, "left", false},
+    {AdEvent::closed, "closed", true},
+    {AdEvent::dismissed, "closed", true},
+};
+}  // namespace
 
 void HostAd::reached(const char* state) {
   if (request_ > 0) sdk_.requests_[unit_].requests[request_ - 1].push_back(state);
@@ -153,34 +174,11 @@ void HostAd::deliver(const Raised& r) {
   }
   if (r.round != show_round_ || !seen_.insert(r.event).second) return;
   if (state_ != AdState::showing && !(r.event == AdEvent::paid && state_ == AdState::spent)) return;
-  switch (r.event) {
-    case AdEvent::opening:
-    case AdEvent::presented:
-      reached("shown");
-      break;
-    case AdEvent::failed_to_show:
-    case AdEvent::failed_to_present:
-      reached("show_failed");
-      break;
-    case AdEvent::earned_reward:
-      reached("earned");
-      break;
-    case AdEvent::paid:
-      reached("paid");
-      break;
-    case AdEvent::leaving_application:
-      reached("left");
-      break;
-    case AdEvent::closed:
-    case AdEvent::dismissed:
-      reached("closed");
-      break;
-    default:
-      break;
-  }
-  if (r.event == AdEvent::closed || r.event == AdEvent::dismissed || r.event == AdEvent::failed_to_show ||
-      r.event == AdEvent::failed_to_present)
-    state_ = AdState::spent;
+  for (const ShowingStage& stage : kShowingStages)
+    if (stage.event == r.event) {
+      reached(stage.reached);
+      if (stage.ends) state_ = AdState::spent;
+    }
   if (r.event == AdEvent::earned_reward && kind_ == AdKind::rewarded_interstitial) {
     const EarnedReward earned = earned_;
     if (earned) earned(r.data.reward);

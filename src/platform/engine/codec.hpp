@@ -24,16 +24,15 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/engine/assets.hpp"
+#include "platform/engine/codec_fwd.hpp"
 #include "platform/engine/kind_name.hpp"
 #include "platform/engine/math.hpp"
 #include "platform/engine/ref.hpp"
 
 namespace gv {
 
-using json = nlohmann::json;
 class GameObject;
-class AssetTable;
-struct AssetNames;
 struct TypeInfo;
 
 // What checking a value may ask about the scene it comes from.
@@ -78,9 +77,6 @@ inline void check_vec3(const json& j) {
   if (!j.is_array() || j.size() != 3) bad_value("three numbers [x, y, z]", j);
   for (const json& n : j) check_float(n, "three numbers [x, y, z]");
 }
-
-template <class V, class = void>
-struct Codec;
 
 // Field types whose values name assets.
 template <class V>
@@ -151,6 +147,53 @@ struct Codec<Vec3> {
   }
   static json write(const Vec3& v) { return json::array({v.x, v.y, v.z}); }
   static void bind(Vec3&, const Component*, const char*) {}
+};
+
+template <class T>
+struct Codec<AssetRef<T>> {
+  static std::string kind() { return detail::AssetKind<T>::name; }
+  static json schema() {
+    return {{"type", {"string", "null"}},
+            {"minLength", 1},
+            {"description", std::string("name of a ") + kind() + " asset of the build's asset list"}};
+  }
+  static void check(const json& j, const CheckContext& ctx) {
+    if (!j.is_null() && !(j.is_string() && !j.get_ref<const std::string&>().empty()))
+      bad_value("the name of a " + kind() + " asset or null", j);
+    if (const AssetTable* table = ctx.assets(); table && j.is_string() && !table->find<T>(j.get<std::string>()))
+      throw std::runtime_error("no " + kind() + " asset named " + j.dump() + " in the build's asset list");
+  }
+  static void read(AssetRef<T>& v, const json& j, const ReadContext&) {
+    v = AssetRef<T>(j.is_null() ? std::string() : j.get<std::string>());
+  }
+  static json write(const AssetRef<T>& v) { return v.is_set() ? json(v.name()) : json(nullptr); }
+  static void bind(AssetRef<T>& v, const Component* owner, const char* field) { v.bind(owner, field); }
+  static void assets(const AssetRef<T>& v, AssetNames& out) {
+    if (v.is_set()) out.add<T>(v.name());
+  }
+};
+
+// A colour in scene files: [r, g, b, a], each from 0 to 1.
+template <>
+struct Codec<Colour> {
+  static std::string kind() { return "colour"; }
+  static json schema() {
+    return {{"type", "array"},
+            {"items", {{"type", "number"}, {"minimum", 0}, {"maximum", 1}}},
+            {"minItems", 4},
+            {"maxItems", 4}};
+  }
+  static void check(const json& j, const CheckContext&) {
+    bool ok = j.is_array() && j.size() == 4;
+    for (std::size_t i = 0; ok && i < 4; ++i)
+      ok = j[i].is_number() && j[i].get<double>() >= 0 && j[i].get<double>() <= 1;
+    if (!ok) bad_value("a colour [r, g, b, a] with components from 0 to 1", j);
+  }
+  static void read(Colour& v, const json& j, const ReadContext&) {
+    v = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+  }
+  static json write(const Colour& v) { return json::array({v.r, v.g, v.b, v.a}); }
+  static void bind(Colour&, const Component*, const char*) {}
 };
 
 template <class T>

@@ -28,20 +28,28 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/assets.hpp"
 #include "platform/engine/clock.hpp"
+#include "platform/engine/codec_fwd.hpp"
 #include "platform/engine/data_folder.hpp"
 #include "platform/engine/frame_time.hpp"
 #include "platform/engine/input.hpp"
+#include "platform/engine/internal/tick_list.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/object.hpp"
 #include "platform/engine/physics/world.hpp"
-#include "platform/engine/registry.hpp"
-#include "platform/engine/scene_data.hpp"
 #include "platform/engine/scheduler.hpp"
 #include "platform/engine/services.hpp"
-#include "platform/engine/tick_list.hpp"
 
 namespace gv {
+
+// In registry.hpp and scene_data.hpp, which the code that uses them includes.
+class Registry;
+struct TypeInfo;
+struct FieldDesc;
+struct RoutineDesc;
+struct Build;
+struct SceneData;
 
 // A background scene load. Done once the new scene has replaced the old one.
 struct AsyncLoad {
@@ -125,9 +133,7 @@ class Game {
   Component& add_component(GameObject& object, const TypeInfo& type);
   template <class T>
   T& add_component(GameObject& object, std::string_view type_name) {
-    const TypeInfo* t = registry_.find(type_name);
-    if (!t) throw GameError("unknown component type " + std::string(type_name));
-    return dynamic_cast<T&>(add_component(object, *t));
+    return dynamic_cast<T&>(add_component(object, type_named(type_name)));
   }
 
   // ---- events from outside, delivered in the next frame ----
@@ -233,9 +239,11 @@ class Game {
   struct Call {
     Handle target;
     const RoutineDesc* routine;  // null: a press of the target object
-    json args;
+    std::shared_ptr<const json> args;
   };
 
+  // The registered type of that name; GameError when there is none.
+  const TypeInfo& type_named(std::string_view type_name) const;
   void change_scene(int index);
   void instantiate(const SceneData& scene);
   Component& make_component(GameObject& object, const TypeInfo& type);
@@ -258,7 +266,7 @@ class Game {
 
   const Registry& registry_;
   std::shared_ptr<const Build> build_;
-  AssetTable assets_{build_->assets};  // the game's own: tests add to it
+  AssetTable assets_;  // the game's own, copied from the build's: tests add to it
   Log log_;
   DataFolder data_;
   Input input_;

@@ -168,7 +168,7 @@ struct Codec<ShapeKind> {
   static json schema();
   static void check(const json& j, const CheckContext&);
   static void read(ShapeKind& v, const json& j, const ReadContext&);
-  static json write(const ShapeKind& v) { return shape_kind_name(v); }
+  static json write(const ShapeKind& v);
   static void bind(ShapeKind&, const Component*, const char*) {}
 };
 

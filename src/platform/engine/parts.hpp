@@ -1,22 +1,69 @@
 #pragma once
 // The engine's own components that the game's components drive: labels, buttons, sliders,
 // animators and audio sources (the 2D colliders are in physics/). Each reports its run-time state for dumps.
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/engine/assets.hpp"
-#include "platform/engine/codec.hpp"
+#include "platform/engine/codec_fwd.hpp"
 #include "platform/engine/component.hpp"
+#include "platform/engine/ref.hpp"
 
 namespace gv {
 
 class Registry;
 
+// One write of a boolean parameter.
+struct ParameterWrite {
+  std::string name;
+  bool value = false;
+  friend bool operator==(const ParameterWrite&, const ParameterWrite&) = default;
+};
+
+// Where a part writes what a state dump shows of it beyond its fields, key by key; the dump
+// (part_state.hpp) makes JSON of it, so that the headers components include need no JSON library.
+class StateOut {
+ public:
+  virtual ~StateOut() = default;
+  virtual void flag(const char* key, bool value) = 0;
+  virtual void integer(const char* key, std::int64_t value) = 0;
+  virtual void count(const char* key, std::uint64_t value) = 0;
+  virtual void text(const char* key, const std::string& value) = 0;
+  virtual void texts(const char* key, const std::vector<std::string>& values) = 0;
+  // Named flags in order, each shown as [name, value].
+  virtual void named_flags(const char* key, std::span<const ParameterWrite> values) = 0;
+};
+
 // Engine components add what a state dump shows beyond their fields.
 class Part : public Component {
  public:
-  virtual json state() const { return json::object(); }
+  virtual void state(StateOut&) const {}
+};
+
+// The values a bound call passes, the scene file's JSON list, held behind a pointer so that this
+// header needs no JSON library; shared by copies, since nothing changes it once read.
+class CallArguments {
+ public:
+  // The list; an empty one when the scene gives none.
+  const json& list() const;
+  void set(const json& list);
+
+ private:
+  std::shared_ptr<const json> list_;
+};
+
+template <>
+struct Codec<CallArguments> {
+  static std::string kind() { return "list of value"; }
+  static json schema();
+  static void check(const json& j, const CheckContext& ctx);
+  static void read(CallArguments& v, const json& j, const ReadContext&) { v.set(j); }
+  static json write(const CallArguments& v);
+  static void bind(CallArguments&, const Component*, const char*) {}
 };
 
 class Label final : public Part {
@@ -38,7 +85,7 @@ struct BoundCall {
   Ref<GameObject> target;
   std::string component;
   std::string routine;
-  std::vector<json> args;
+  CallArguments args;
   static void describe(RecordFields<BoundCall>& f);
 };
 
@@ -53,7 +100,7 @@ class Button final : public Part {
   // Runs the bound routines when the button is pressable and its object active.
   void press();
   bool pressable() const;
-  json state() const override;
+  void state(StateOut& out) const override;
 };
 
 class Slider final : public Part {
@@ -76,13 +123,6 @@ class Camera final : public Part {
   float orthographic_size = 5;
   float aspect = 16.0f / 9.0f;
   Colour background{0.55f, 0.75f, 0.92f, 1};
-};
-
-// One write of a boolean parameter.
-struct ParameterWrite {
-  std::string name;
-  bool value = false;
-  friend bool operator==(const ParameterWrite&, const ParameterWrite&) = default;
 };
 
 // A state of an animator's state machine, and what entering it does to the animator's object.
@@ -127,7 +167,7 @@ class Animator final : public Part {
   // The writes of frame `writes_frame()`, in order; empty (frame 0) before the first write.
   const std::vector<ParameterWrite>& writes() const { return writes_; }
   std::uint64_t writes_frame() const { return writes_frame_; }
-  json state() const override;
+  void state(StateOut& out) const override;
 
  private:
   void enter(std::size_t state);
@@ -152,7 +192,10 @@ class AudioSource final : public Part {
   int play_count() const { return play_count_; }
   void on_enable() override;
   void on_disable() override { playing_ = false; }
-  json state() const override { return {{"playing", playing_}, {"play_count", play_count_}}; }
+  void state(StateOut& out) const override {
+    out.flag("playing", playing_);
+    out.integer("play_count", play_count_);
+  }
 
  private:
   bool playing_ = false;

@@ -39,15 +39,10 @@ struct Vec2 {
 template <>
 struct Codec<Vec2> {
   static std::string kind() { return "vector2"; }
-  static json schema() {
-    return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 2}};
-  }
-  static void check(const json& j, const CheckContext&) {
-    if (!j.is_array() || j.size() != 2) bad_value("two numbers [x, y]", j);
-    for (const json& n : j) check_float(n, "two numbers [x, y]");
-  }
-  static void read(Vec2& v, const json& j, const ReadContext&) { v = {j[0].get<float>(), j[1].get<float>()}; }
-  static json write(const Vec2& v) { return json::array({v.x, v.y}); }
+  static json schema();
+  static void check(const json& j, const CheckContext&);
+  static void read(Vec2& v, const json& j, const ReadContext&);
+  static json write(const Vec2& v);
   static void bind(Vec2&, const Component*, const char*) {}
 };
 
@@ -92,7 +87,10 @@ class Toggle : public Part {
   Colour mark_colour{0.2f, 0.6f, 0.2f, 1};  // the mark inside while on
   void press();
   bool pressable() const;
-  json state() const override { return {{"is_on", is_on}, {"pressable", pressable()}}; }
+  void state(StateOut& out) const override {
+    out.flag("is_on", is_on);
+    out.flag("pressable", pressable());
+  }
 };
 
 // A sprite (or a plain colour) in the world, `size` world units across before the object's scale.

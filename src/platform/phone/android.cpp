@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/engine/codec.hpp"
 #include "platform/engine/game.hpp"
 
 namespace gv::phone {
@@ -34,6 +35,11 @@ std::string intent_static(std::string_view field) {
 struct HandOffs {
   std::vector<HandOff> list;
 };
+
+// Records a hand-off in the current frame.
+void hand_off(Game& game, json what) {
+  game.service<HandOffs>().list.push_back({game.frame_count(), std::make_shared<const json>(std::move(what))});
+}
 
 using Arg = AndroidJavaObject::Arg;
 
@@ -92,9 +98,7 @@ void AndroidJavaObject::call(const std::string& method, const std::vector<Arg>& 
     s.extras[text(args[0])] = text(args[1]);
   } else if (s.class_name == kActivity && method == "startActivity") {
     check_args(s.class_name, method, args, {kIntent});
-    game_->service<HandOffs>().list.push_back(
-        {game_->frame_count(),
-         {{"kind", "start_activity"}, {"intent", std::get<AndroidJavaObject>(args[0]).describe()}}});
+    hand_off(*game_, {{"kind", "start_activity"}, {"intent", std::get<AndroidJavaObject>(args[0]).describe()}});
   } else {
     no_method(s.class_name, method, args);
   }
@@ -135,16 +139,14 @@ AndroidJavaObject Android::current_activity() const {
   return AndroidJavaObject(game_, std::move(s));
 }
 
-void Android::open_url(const std::string& url) const {
-  game_.service<HandOffs>().list.push_back({game_.frame_count(), {{"kind", "open_url"}, {"url", url}}});
-}
+void Android::open_url(const std::string& url) const { hand_off(game_, {{"kind", "open_url"}, {"url", url}}); }
 
 const std::vector<HandOff>& Android::hand_offs() const { return game_.service<HandOffs>().list; }
 
 json Android::hand_offs_json() const {
   json out = json::array();
   for (const HandOff& h : hand_offs()) {
-    json entry = h.what;
+    json entry = *h.what;
     entry["frame"] = h.frame;
     out.push_back(std::move(entry));
   }

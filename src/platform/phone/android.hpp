@@ -22,7 +22,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/engine/codec.hpp"
+#include "platform/engine/codec_fwd.hpp"
 #include "platform/engine/errors.hpp"
 
 namespace gv {
@@ -73,7 +73,9 @@ class AndroidJavaClass {
 // One thing handed to the phone.
 struct HandOff {
   std::uint64_t frame = 0;  // the frame in which it was handed over
-  json what;                // {"kind": "start_activity", "intent": {...}} or {"kind": "open_url", "url": ...}
+  // {"kind": "start_activity", "intent": {...}} or {"kind": "open_url", "url": ...}; behind a
+  // pointer so that this header needs no JSON library.
+  std::shared_ptr<const json> what;
 };
 
 // The bridge of one running game. Cheap to make; the record lives with the game.

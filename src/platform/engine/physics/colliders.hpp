@@ -5,7 +5,8 @@
 // physics", says how contacts come from them.
 #include <string>
 
-#include "platform/engine/codec.hpp"
+#include "platform/engine/codec_fwd.hpp"
+#include "platform/engine/math.hpp"
 #include "platform/engine/parts.hpp"
 
 namespace gv {
@@ -21,17 +22,10 @@ enum class BodyType { Dynamic, Kinematic, Static };
 template <>
 struct Codec<BodyType> {
   static std::string kind() { return "body type"; }
-  static json schema() { return {{"enum", {"Dynamic", "Kinematic", "Static"}}}; }
-  static void check(const json& j, const CheckContext&) {
-    if (!j.is_string() || (j != "Dynamic" && j != "Kinematic" && j != "Static"))
-      bad_value("\"Dynamic\", \"Kinematic\" or \"Static\"", j);
-  }
-  static void read(BodyType& v, const json& j, const ReadContext&) {
-    v = j == "Kinematic" ? BodyType::Kinematic : j == "Static" ? BodyType::Static : BodyType::Dynamic;
-  }
-  static json write(const BodyType& v) {
-    return v == BodyType::Kinematic ? "Kinematic" : v == BodyType::Static ? "Static" : "Dynamic";
-  }
+  static json schema();
+  static void check(const json& j, const CheckContext&);
+  static void read(BodyType& v, const json& j, const ReadContext&);
+  static json write(const BodyType& v);
   static void bind(BodyType&, const Component*, const char*) {}
 };
 
@@ -63,7 +57,7 @@ class ColliderPart : public InWorld<ColliderPart> {
   Vec3 offset() const { return offset_; }
   void set_offset(Vec3 offset);
   // For dumps: the objects it touches now.
-  json state() const override;
+  void state(StateOut& out) const override;
 
  protected:
   // Called by setters whose change alters the shape.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <type_traits>
 
 #include "platform/engine/game.hpp"
 #include "platform/engine/physics/colliders.hpp"
@@ -36,46 +37,32 @@ struct Parts {
   const Camera* camera = nullptr;
 };
 
-template <class T>
-void keep(const T*& slot, const Component* c) {
-  if (!slot) slot = static_cast<const T*>(c);
+// Keeps a component in its role's slot unless the slot holds an earlier one.
+template <auto Slot>
+void keep(Parts& p, const Component* c) {
+  auto& slot = p.*Slot;
+  if (!slot) slot = static_cast<std::remove_reference_t<decltype(slot)>>(c);
 }
+
+// The slot of each role, in ScreenRole order; `none` has none.
+using Keep = void (*)(Parts&, const Component*);
+constexpr Keep kKeepByRole[] = {nullptr,
+                                keep<&Parts::canvas>,
+                                keep<&Parts::rect>,
+                                keep<&Parts::image>,
+                                keep<&Parts::button>,
+                                keep<&Parts::slider>,
+                                keep<&Parts::toggle>,
+                                keep<&Parts::label>,
+                                keep<&Parts::sprite>,
+                                keep<&Parts::camera>};
+static_assert(std::size(kKeepByRole) == static_cast<std::size_t>(ScreenRole::camera) + 1);
 
 Parts parts_of(const GameObject& o) {
   Parts p;
-  for (const auto& c : o.components()) {
-    switch (static_cast<ScreenRole>(c->type().role)) {
-      case ScreenRole::none:
-        break;
-      case ScreenRole::canvas:
-        keep(p.canvas, c.get());
-        break;
-      case ScreenRole::rect:
-        keep(p.rect, c.get());
-        break;
-      case ScreenRole::image:
-        keep(p.image, c.get());
-        break;
-      case ScreenRole::button:
-        keep(p.button, c.get());
-        break;
-      case ScreenRole::slider:
-        keep(p.slider, c.get());
-        break;
-      case ScreenRole::toggle:
-        keep(p.toggle, c.get());
-        break;
-      case ScreenRole::label:
-        keep(p.label, c.get());
-        break;
-      case ScreenRole::sprite:
-        keep(p.sprite, c.get());
-        break;
-      case ScreenRole::camera:
-        keep(p.camera, c.get());
-        break;
-    }
-  }
+  for (const auto& c : o.components())
+    if (const auto role = static_cast<std::size_t>(c->type().role); role > 0 && role < std::size(kKeepByRole))
+      kKeepByRole[role](p, c.get());
   return p;
 }
 
@@ -556,5 +543,15 @@ void register_screen(Registry& r) {
       .field("bounds_max", &CameraFollow::bounds_max, "upper-right corner")
       .check_scene(check_follow);
 }
+
+json Codec<Vec2>::schema() {
+  return {{"type", "array"}, {"items", {{"type", "number"}}}, {"minItems", 2}, {"maxItems", 2}};
+}
+void Codec<Vec2>::check(const json& j, const CheckContext&) {
+  if (!j.is_array() || j.size() != 2) bad_value("two numbers [x, y]", j);
+  for (const json& n : j) check_float(n, "two numbers [x, y]");
+}
+void Codec<Vec2>::read(Vec2& v, const json& j, const ReadContext&) { v = {j[0].get<float>(), j[1].get<float>()}; }
+json Codec<Vec2>::write(const Vec2& v) { return json::array({v.x, v.y}); }
 
 }  // namespace gv

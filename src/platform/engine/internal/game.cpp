@@ -3,13 +3,15 @@
 
 #include <atomic>
 
+#include "platform/engine/internal/scene_data.hpp"
+
 namespace gv {
 
 Game::Game(const Registry& registry, Build build, std::string data_path)
     : Game(registry, std::make_shared<const Build>(std::move(build)), std::move(data_path)) {}
 
 Game::Game(const Registry& registry, std::shared_ptr<const Build> build, std::string data_path)
-    : registry_(registry), build_(std::move(build)), data_(std::move(data_path)) {}
+    : registry_(registry), build_(std::move(build)), assets_(build_->assets), data_(std::move(data_path)) {}
 
 Game::~Game() {
   // Services go first, while the queue they post to and the objects they hold are whole.

@@ -128,6 +128,8 @@ void Codec<ShapeKind>::read(ShapeKind& v, const json& j, const ReadContext&) {
     if (j.get_ref<const std::string&>() == name) v = kind;
 }
 
+json Codec<ShapeKind>::write(const ShapeKind& v) { return shape_kind_name(v); }
+
 json Codec<Gradient>::schema() {
   return {
       {"type", "object"},

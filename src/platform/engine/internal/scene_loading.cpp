@@ -3,6 +3,8 @@
 #include <unordered_map>
 
 #include "platform/engine/game.hpp"
+#include "platform/engine/internal/scene_data.hpp"
+#include "platform/engine/registry.hpp"
 
 namespace gv {
 

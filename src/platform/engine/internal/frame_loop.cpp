@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/game.hpp"
+#include "platform/engine/registry.hpp"
 
 namespace gv {
 
@@ -107,10 +108,10 @@ void Game::deliver_contact(ContactKind kind, GameObject& r, GameObject& o) {
 }
 
 void Game::queue_call(Component& target, const RoutineDesc& routine, json args) {
-  calls_.push_back({target.handle(), &routine, std::move(args)});
+  calls_.push_back({target.handle(), &routine, std::make_shared<const json>(std::move(args))});
 }
 
-void Game::queue_press(GameObject& button_object) { calls_.push_back({button_object.handle(), nullptr, json()}); }
+void Game::queue_press(GameObject& button_object) { calls_.push_back({button_object.handle(), nullptr, nullptr}); }
 
 void Game::deliver_events() {
   deliver_contacts();
@@ -134,7 +135,7 @@ void Game::deliver_calls() {
   calls.swap(calls_);
   for (const Call& call : calls) {
     if (call.routine) {
-      if (Component* c = component(call.target)) call_now(*c, *call.routine, call.args);
+      if (Component* c = component(call.target)) call_now(*c, *call.routine, *call.args);
     } else if (GameObject* o = object(call.target)) {
       press(*o);
     }

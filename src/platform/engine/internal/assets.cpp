@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/engine/codec.hpp"
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/png.hpp"
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/engine/game.hpp"
+#include "platform/engine/registry.hpp"
 
 namespace gv {
 
@@ -50,6 +51,12 @@ Component& Game::make_component(GameObject& object, const TypeInfo& type) {
   c->order_key_ = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(type.order + 0x40000000)) << 32) | creation_++;
   object.components_.push_back(std::move(c));
   return *object.components_.back();
+}
+
+const TypeInfo& Game::type_named(std::string_view type_name) const {
+  const TypeInfo* t = registry_.find(type_name);
+  if (!t) throw GameError("unknown component type " + std::string(type_name));
+  return *t;
 }
 
 Component& Game::add_component(GameObject& object, const TypeInfo& type) {

@@ -34,8 +34,8 @@ Rigidbody2D::~Rigidbody2D() {
   if (world_) world_->forget(*this, false);
 }
 
-json ColliderPart::state() const {
-  return {{"touching", world_ ? world_->touching(*this) : std::vector<std::string>{}}};
+void ColliderPart::state(StateOut& out) const {
+  out.texts("touching", world_ ? world_->touching(*this) : std::vector<std::string>{});
 }
 
 void ColliderPart::reshape() {
@@ -123,4 +123,15 @@ void register_physics(Registry& r) {
       .routine("set_velocity", &Rigidbody2D::set_velocity);
 }
 
+json Codec<BodyType>::schema() { return {{"enum", {"Dynamic", "Kinematic", "Static"}}}; }
+void Codec<BodyType>::check(const json& j, const CheckContext&) {
+  if (!j.is_string() || (j != "Dynamic" && j != "Kinematic" && j != "Static"))
+    bad_value("\"Dynamic\", \"Kinematic\" or \"Static\"", j);
+}
+void Codec<BodyType>::read(BodyType& v, const json& j, const ReadContext&) {
+  v = j == "Kinematic" ? BodyType::Kinematic : j == "Static" ? BodyType::Static : BodyType::Dynamic;
+}
+json Codec<BodyType>::write(const BodyType& v) {
+  return v == BodyType::Kinematic ? "Kinematic" : v == BodyType::Static ? "Static" : "Dynamic";
+}
 }  // namespace gv

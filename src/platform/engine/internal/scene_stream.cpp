@@ -13,9 +13,9 @@
 #include <span>
 #include <vector>
 
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/registry.hpp"
-#include "platform/engine/scene_data.hpp"
 
 namespace gv {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "platform/engine/errors.hpp"
-#include "platform/engine/physics/impl.hpp"
+#include "platform/engine/internal/physics/impl.hpp"
 
 namespace gv {
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/engine/physics/impl.hpp"
+#include "platform/engine/internal/physics/impl.hpp"
 
 namespace gv {
 

@@ -3,9 +3,44 @@
 #include <set>
 
 #include "platform/engine/game.hpp"
+#include "platform/engine/part_state.hpp"
+#include "platform/engine/registry.hpp"
 #include "platform/engine/screen.hpp"
 
 namespace gv {
+
+namespace {
+class JsonStateOut final : public StateOut {
+ public:
+  json out = json::object();
+  void flag(const char* key, bool value) override { out[key] = value; }
+  void integer(const char* key, std::int64_t value) override { out[key] = value; }
+  void count(const char* key, std::uint64_t value) override { out[key] = value; }
+  void text(const char* key, const std::string& value) override { out[key] = value; }
+  void texts(const char* key, const std::vector<std::string>& values) override { out[key] = values; }
+  void named_flags(const char* key, std::span<const ParameterWrite> values) override {
+    json list = json::array();
+    for (const ParameterWrite& w : values) list.push_back(json::array({w.name, w.value}));
+    out[key] = std::move(list);
+  }
+};
+}  // namespace
+
+json part_state(const Part& part) {
+  JsonStateOut out;
+  part.state(out);
+  return std::move(out.out);
+}
+
+const json& CallArguments::list() const {
+  static const json none = json::array();
+  return list_ ? *list_ : none;
+}
+void CallArguments::set(const json& list) { list_ = std::make_shared<const json>(list); }
+
+json Codec<CallArguments>::schema() { return Codec<std::vector<json>>::schema(); }
+void Codec<CallArguments>::check(const json& j, const CheckContext& ctx) { Codec<std::vector<json>>::check(j, ctx); }
+json Codec<CallArguments>::write(const CallArguments& v) { return v.list(); }
 
 void BoundCall::describe(RecordFields<BoundCall>& f) {
   f("target", &BoundCall::target)("component", &BoundCall::component)("routine", &BoundCall::routine)("args",
@@ -29,7 +64,7 @@ void Button::press() {
       if (!c) throw MissingComponent(quoted_name(call.target->name()) + " has no " + call.component);
       const RoutineDesc* r = c->type().routine(call.routine);
       if (!r) throw GameError(call.component + " has no routine " + call.routine);
-      done = c->game().call_now(*c, *r, json(call.args));
+      done = c->game().call_now(*c, *r, call.args.list());
     });
     if (!done) return;
   }
@@ -107,7 +142,7 @@ void check_label(const FieldValues& fields, const SceneLookup&, const SceneFail&
 }
 }  // namespace
 
-json Button::state() const { return {{"pressable", pressable()}}; }
+void Button::state(StateOut& out) const { out.flag("pressable", pressable()); }
 
 void Animator::set_bool(const std::string& name, bool v) {
   const std::uint64_t frame = game().frame_count();
@@ -119,12 +154,10 @@ void Animator::set_bool(const std::string& name, bool v) {
   parameters[name] = v;
 }
 
-json Animator::state() const {
-  json writes = json::array();
-  for (const ParameterWrite& w : writes_) writes.push_back(json::array({w.name, w.value}));
-  json out = {{"writes", std::move(writes)}, {"writes_frame", writes_frame_}};
-  if (!states.empty()) out["state"] = current_state();
-  return out;
+void Animator::state(StateOut& out) const {
+  out.named_flags("writes", writes_);
+  out.count("writes_frame", writes_frame_);
+  if (!states.empty()) out.text("state", current_state());
 }
 
 void AnimatorState::describe(RecordFields<AnimatorState>& f) {

@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "platform/engine/errors.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/near_names.hpp"
 #include "platform/engine/registry.hpp"
-#include "platform/engine/scene_data.hpp"
 
 namespace gv {
 namespace {
