@@ -10,7 +10,7 @@
 #include "explore/play.hpp"
 #include "figures.hpp"
 #include "game/registry.hpp"
-#include "platform/engine/scene_data.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 #include "scenario/scenario.hpp"
 
 namespace gv {

@@ -19,9 +19,9 @@
 
 #include "explore/play.hpp"
 #include "explore/shrink.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/log.hpp"
-#include "platform/engine/scene_data.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario/xml.hpp"
 

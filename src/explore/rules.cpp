@@ -7,6 +7,7 @@
 #include "platform/engine/game.hpp"
 #include "platform/engine/parts.hpp"
 #include "platform/engine/physics/colliders.hpp"
+#include "platform/engine/registry.hpp"
 #include "storage/save_folder_tool.hpp"
 
 namespace gv::explore {
