@@ -40,7 +40,8 @@ Runner add_play_command(CLI::App& app) {
   cmd->add_option("build", *build, "the build file (default game/build.json)");
   cmd->add_option("--scene", *scene, "the first scene (default: the build's first)");
   cmd->add_option("--data", *data, "the data folder (default: a fresh one under the temp folder)");
-  cmd->add_option("--port", *port, "the port to serve on (default 8080; 0 for any free one)")->check(CLI::Range(0, 65535));
+  cmd->add_option("--port", *port, "the port to serve on (default 8080; 0 for any free one)")
+      ->check(CLI::Range(0, 65535));
   cmd->add_option("--host", *host, "the address to serve on (default 127.0.0.1: this machine only)");
   cmd->add_option("--record", *record, "write the session as a scenario to this file");
   cmd->add_flag("--quiet", *quiet, "no log lines");
@@ -64,8 +65,7 @@ Runner add_play_command(CLI::App& app) {
                 << ", so other machines that reach it can watch and steer the game\n";
     try {
       live::Session session(game_registry(), o);
-      if (!*quiet)
-        session.game().log().set_sink([](const LogEntry& e) { std::cout << scenario::log_line(e) << '\n'; });
+      if (!*quiet) session.game().log().set_sink([](const LogEntry& e) { std::cout << scenario::log_line(e) << '\n'; });
       live::Server server(session, {*host, *port});
       const std::string shown = host->find(':') != std::string::npos ? "[" + *host + "]" : *host;
       std::cerr << "glintvale play: open http://" << shown << ":" << server.port() << "/ (Ctrl-C ends the session)\n"
@@ -77,8 +77,9 @@ Runner add_play_command(CLI::App& app) {
       ::sigaction(SIGTERM, &action, nullptr);
       server.run(g_stop);
       std::cout.flush();
-      if (o.record) std::cerr << "glintvale play: recorded " << session.game().frame_count() << " frames in "
-                              << escape_controls(*o.record) << "\n";
+      if (o.record)
+        std::cerr << "glintvale play: recorded " << session.game().frame_count() << " frames in "
+                  << escape_controls(*o.record) << "\n";
       return 0;
     } catch (const std::exception& e) {
       std::cerr << "glintvale play: " << escape_controls(e.what()) << "\n";

@@ -31,9 +31,9 @@ std::string colour_hex(Colour c) {
 json item_json(const DrawItem& d) {
   const int flips = (d.flip_x ? 1 : 0) | (d.flip_y ? 2 : 0) | (d.wrap ? 4 : 0);
   const std::string& name = d.kind == DrawItem::Kind::sprite ? d.sprite : d.text;
-  return json::array({static_cast<int>(d.kind), tenth(d.box.x), tenth(d.box.y), tenth(d.box.width),
-                      tenth(d.box.height), tenth(d.angle), flips, colour_hex(d.colour), name, tenth(d.font_size),
-                      tenth(d.align_x), tenth(d.align_y)});
+  return json::array({static_cast<int>(d.kind), tenth(d.box.x), tenth(d.box.y), tenth(d.box.width), tenth(d.box.height),
+                      tenth(d.angle), flips, colour_hex(d.colour), name, tenth(d.font_size), tenth(d.align_x),
+                      tenth(d.align_y)});
 }
 
 // Seconds until the test network's automatic player closes the ad, or null when the player
@@ -44,7 +44,8 @@ json countdown(Game& game, const std::string& unit, double shown_for) {
   if (auto it = settings.find("ads"); it != settings.end() && it->second.contains("test_network")) {
     const json& network = it->second["test_network"];
     if (network.contains("default")) plan = ads::read_plan(network["default"], plan);
-    if (network.contains("units") && network["units"].contains(unit)) plan = ads::read_plan(network["units"][unit], plan);
+    if (network.contains("units") && network["units"].contains(unit))
+      plan = ads::read_plan(network["units"][unit], plan);
   }
   if (plan.player == ads::Player::manual) return json();
   return std::round(std::fmax(plan.close_after - shown_for, 0.0) * 10) / 10;

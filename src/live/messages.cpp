@@ -96,8 +96,11 @@ std::variant<Message, std::string> read_message(std::string_view text) {
   const json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return "a message is one JSON object";
   static const std::pair<const char*, std::variant<Message, std::string> (*)(const json&)> kKinds[] = {
-      {"key", key_message},  {"pointer", pointer_message}, {"wheel", wheel_message},
-      {"ad", ad_message},    {"control", control_message}};
+      {"key", key_message},
+      {"pointer", pointer_message},
+      {"wheel", wheel_message},
+      {"ad", ad_message},
+      {"control", control_message}};
   for (const auto& [name, read] : kKinds)
     if (j.contains(name)) return read(j);
   return "a message has one of the keys key, pointer, wheel, ad, control";

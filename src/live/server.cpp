@@ -1,6 +1,7 @@
 #include "live/server.hpp"
 
 #include <arpa/inet.h>
+#include <httplib.h>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -9,7 +10,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <httplib.h>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -182,6 +182,9 @@ Server::Server(Session& session, const ServeOptions& o) : state_(std::make_uniqu
   if (state_->port <= 0)
     throw BindError("cannot listen on " + o.host + ":" + std::to_string(o.port) + ": " + bind_problem(o.host, o.port));
   state_->listener = std::thread([this] { state_->http.listen_after_bind(); });
+  // A stop before the listener runs would be lost (httplib stops only a running server).
+  for (int i = 0; i < 5000 && !state_->http.is_running(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 Server::~Server() {

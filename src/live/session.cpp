@@ -39,7 +39,9 @@ std::string build_as_named(const std::string& build_file, const std::string& rec
   return (relative.empty() ? build : relative).generic_string();
 }
 
-scenario::Phase phase_of(const json& step) { return scenario::default_steps().find(step["do"].get<std::string>())->phase; }
+scenario::Phase phase_of(const json& step) {
+  return scenario::default_steps().find(step["do"].get<std::string>())->phase;
+}
 
 }  // namespace
 
@@ -169,7 +171,8 @@ std::vector<json> Session::steps_of(const std::vector<Message>& inputs) {
             break;
           }
           move = steps.size();
-          steps.push_back({{"do", "pointer"}, {"position", point(p->at)}, {"axes", {{"Mouse X", dx}, {"Mouse Y", dy}}}});
+          steps.push_back(
+              {{"do", "pointer"}, {"position", point(p->at)}, {"axes", {{"Mouse X", dx}, {"Mouse Y", dy}}}});
           break;
         }
         case PointerMessage::Phase::up:
@@ -188,8 +191,7 @@ std::vector<json> Session::steps_of(const std::vector<Message>& inputs) {
     }
   }
   // The engine delivers by phase within a frame, and a scenario is written so.
-  std::stable_sort(steps.begin(), steps.end(),
-                   [](const json& a, const json& b) { return phase_of(a) < phase_of(b); });
+  std::stable_sort(steps.begin(), steps.end(), [](const json& a, const json& b) { return phase_of(a) < phase_of(b); });
   return steps;
 }
 
@@ -266,8 +268,8 @@ void Session::finish() {
   for (const Record_file& f : record_files()) {
     const std::string name(f.name);
     const std::string path = g.data().file(name);
-    const bool was_there =
-        std::any_of(outline_.files.begin(), outline_.files.end(), [&](const json& laid) { return laid["file"] == name; });
+    const bool was_there = std::any_of(outline_.files.begin(), outline_.files.end(),
+                                       [&](const json& laid) { return laid["file"] == name; });
     if (g.data().exists(path))
       e.push_back({{"do", "expect_file"}, {"file", name}, {"bytes", scenario::hex_of(g.data().read(path))}});
     else if (was_there)
