@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "game/registry.hpp"
+#include "platform/ads/host_ads.hpp"
 #include "platform/engine/parts.hpp"
 #include "platform/engine/screen.hpp"
 #include "scenario/scenario.hpp"
@@ -157,6 +158,30 @@ TEST_F(LiveSession, AMenuSessionWithKeysWheelAndADragReplaysWithTheFilesItStarte
   send(R"({"pointer": "up", "at": [180, 80]})");
   frames(3);
   EXPECT_NE(file_bytes(record_).find(R"("file":"/unrelated.txt")"), std::string::npos);
+  expect_replay_is_the_same();
+}
+
+TEST_F(LiveSession, ARewardedAdWatchedOnTheAdScreenPaysAndTheChoiceReplays) {
+  start("Level1");
+  frames(2);
+  // The video chest stands left of the hero.
+  send(R"({"key": "LeftArrow", "down": true})");
+  const auto until = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 1200 && !done(); ++i) frames(1);
+    return done();
+  };
+  ASSERT_TRUE(until([&] { return active("GetCoinsPanel"); }));
+  send(R"({"key": "LeftArrow", "down": false})");
+  ASSERT_TRUE(until([&] { return session_->game().find("WatchButton")->get_component<Button>()->pressable(); }));
+  tap("WatchButton");
+  ASSERT_TRUE(until([&] {
+    ads::HostAds* sdk = ads::existing_host_ads(session_->game());
+    return sdk && sdk->showing(std::nullopt);
+  }));
+  send(R"({"ad": "watch"})");
+  ASSERT_TRUE(until([&] { return label("PrevTotal") == "5000"; })) << label("PrevTotal");
+  EXPECT_EQ(session_->dropped(), 0u) << session_->last_drop();
+  EXPECT_NE(file_bytes(record_).find(R"({"action":"watch","do":"ad_player"})"), std::string::npos);
   expect_replay_is_the_same();
 }
 
