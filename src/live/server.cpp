@@ -206,7 +206,7 @@ void Server::stop() {
   state_->http.stop();
 }
 
-void Server::run(const std::atomic<bool>& stop) {
+void Server::run(const std::atomic<bool>& stop, const std::function<void(Session&)>& after_frame) {
   State& s = *state_;
   Session& session = s.session;
   FrameEncoder encoder;
@@ -220,6 +220,7 @@ void Server::run(const std::atomic<bool>& stop) {
     if (ran) {
       session.run_frame();
       ++fps_frames;
+      if (after_frame) after_frame(session);
     }
     const auto now = Clock::now();
     if (now - fps_start >= std::chrono::seconds(1)) {

@@ -5,6 +5,7 @@
 // one frame step of game time per frame step of wall time, times the speed. Pages never hold the
 // game up: each gets the latest frame when it is ready for one, skipping those it missed.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,7 +39,9 @@ class Server {
 
   int port() const;
   // Runs the game and serves until `stop` is set (any thread, a signal handler's flag) or stop().
-  void run(const std::atomic<bool>& stop);
+  // `after_frame`, when given, is called on the game thread after every frame (a test's look at
+  // the game while pages play it).
+  void run(const std::atomic<bool>& stop, const std::function<void(Session&)>& after_frame = {});
   void stop();
   // Pages receiving frames now.
   int pages() const;
