@@ -193,6 +193,7 @@ Server::~Server() {
 }
 
 int Server::port() const { return state_->port; }
+void Server::publish(std::string frame) { state_->publish(std::move(frame)); }
 int Server::pages() const { return state_->pages.load(); }
 
 std::uint64_t Server::published() const {

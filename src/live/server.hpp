@@ -43,6 +43,8 @@ class Server {
   // the game while pages play it).
   void run(const std::atomic<bool>& stop, const std::function<void(Session&)>& after_frame = {});
   void stop();
+  // Hands a frame (FrameEncoder's) to every page; the game loop does so itself.
+  void publish(std::string frame);
   // Pages receiving frames now.
   int pages() const;
   // Frames published to pages so far.
