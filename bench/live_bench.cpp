@@ -38,6 +38,7 @@ void BM_Level1HeadlessFrame(benchmark::State& state) {
   bench::guarded(state, [&] {
     Folder data;
     Game game(game_registry(), load_build(game_registry(), GLINTVALE_GAME_DIR "/build.json"), data.path);
+    game.data().remember_presence(true);  // as a session's game and a scenario's run have it
     game.load_scene("Level1");
     game.run_frames(60);
     for (auto _ : state) game.step();
@@ -78,7 +79,22 @@ void BM_Level1LiveFrame(benchmark::State& state) {
   });
 }
 
+// The frame and its encoding alone, with no page: where a live frame's time goes.
+void BM_Level1LiveFrameEncoded(benchmark::State& state) {
+  bench::guarded(state, [&] {
+    Folder data;
+    live::Session session(game_registry(), {GLINTVALE_GAME_DIR "/build.json", "Level1", data.path, std::nullopt});
+    for (int i = 0; i < 60; ++i) session.run_frame();
+    live::FrameEncoder encoder;
+    for (auto _ : state) {
+      session.run_frame();
+      benchmark::DoNotOptimize(encoder.encode(session, 60));
+    }
+  });
+}
+
 BENCHMARK(BM_Level1HeadlessFrame);
+BENCHMARK(BM_Level1LiveFrameEncoded);
 BENCHMARK(BM_Level1LiveFrame);
 
 const bool figures = [] {

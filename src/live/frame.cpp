@@ -1,5 +1,6 @@
 #include "live/frame.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -14,26 +15,72 @@ namespace {
 
 using nlohmann::json;
 
-// A tenth of a pixel is finer than any screen shows; fewer digits to send.
-double tenth(float v) { return std::round(static_cast<double>(v) * 10) / 10; }
+// A number to a tenth (finer than any screen shows; fewer digits to send), as JSON writes it.
+void add_tenth(std::string& out, float v) {
+  const double d = std::isfinite(v) ? std::round(static_cast<double>(v) * 10) / 10 : 0.0;
+  char buf[32];
+  const auto end = std::to_chars(buf, buf + sizeof buf, d).ptr;
+  out.append(buf, end);
+}
 
-std::string colour_hex(Colour c) {
+void add_colour(std::string& out, Colour c) {
   static const char* digits = "0123456789abcdef";
-  std::string out;
+  out += '"';
   for (float v : {c.r, c.g, c.b, c.a}) {
     const int b = static_cast<int>(std::lround(std::fmin(std::fmax(v, 0.0f), 1.0f) * 255));
     out += digits[b >> 4];
     out += digits[b & 15];
   }
-  return out;
+  out += '"';
 }
 
-json item_json(const DrawItem& d) {
+std::string colour_hex(Colour c) {
+  std::string out;
+  add_colour(out, c);
+  return out.substr(1, 8);
+}
+
+// A text as a JSON string. Bytes that are not UTF-8 pass as they are: the page's decoder makes
+// them replacement characters.
+void add_text(std::string& out, const std::string& text) {
+  out += '"';
+  for (const char ch : text) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += ch;
+    } else if (u < 0x20) {
+      static const char* digits = "0123456789abcdef";
+      out += "\\u00";
+      out += digits[u >> 4];
+      out += digits[u & 15];
+    } else {
+      out += ch;
+    }
+  }
+  out += '"';
+}
+
+// The items written straight into the text: a frame holds a hundred of them, sixty times a second.
+void add_item(std::string& out, const DrawItem& d) {
   const int flips = (d.flip_x ? 1 : 0) | (d.flip_y ? 2 : 0) | (d.wrap ? 4 : 0);
-  const std::string& name = d.kind == DrawItem::Kind::sprite ? d.sprite : d.text;
-  return json::array({static_cast<int>(d.kind), tenth(d.box.x), tenth(d.box.y), tenth(d.box.width), tenth(d.box.height),
-                      tenth(d.angle), flips, colour_hex(d.colour), name, tenth(d.font_size), tenth(d.align_x),
-                      tenth(d.align_y)});
+  out += '[';
+  out += static_cast<char>('0' + static_cast<int>(d.kind));
+  for (float v : {d.box.x, d.box.y, d.box.width, d.box.height, d.angle}) {
+    out += ',';
+    add_tenth(out, v);
+  }
+  out += ',';
+  out += static_cast<char>('0' + flips);
+  out += ',';
+  add_colour(out, d.colour);
+  out += ',';
+  add_text(out, d.kind == DrawItem::Kind::sprite ? d.sprite : d.text);
+  for (float v : {d.font_size, d.align_x, d.align_y}) {
+    out += ',';
+    add_tenth(out, v);
+  }
+  out += ']';
 }
 
 // Seconds until the test network's automatic player closes the ad, or null when the player
@@ -57,8 +104,6 @@ std::string FrameEncoder::encode(Session& session, double fps) {
   Game& game = session.game();
   const Vec2 screen = tap_screen(game);
   draw_list(game, static_cast<int>(screen.x), static_cast<int>(screen.y), list_);
-  json items = json::array();
-  for (const DrawItem& d : list_.items) items.push_back(item_json(d));
 
   json ad;
   if (ads::HostAds* sdk = ads::existing_host_ads(game))
@@ -96,7 +141,6 @@ std::string FrameEncoder::encode(Session& session, double fps) {
                 {"width", list_.width},
                 {"height", list_.height},
                 {"background", colour_hex(list_.background)},
-                {"items", std::move(items)},
                 {"ad", std::move(ad)},
                 {"hand_offs", hand_offs.size() > 5 ? json(hand_offs.end() - 5, hand_offs.end()) : hand_offs},
                 {"hand_off_count", hand_offs.size()},
@@ -104,7 +148,16 @@ std::string FrameEncoder::encode(Session& session, double fps) {
                 {"sounds", std::move(sounds)},
                 {"dropped", session.dropped()},
                 {"last_drop", session.last_drop()}};
-  return frame.dump(-1, ' ', false, json::error_handler_t::replace);
+  std::string out = frame.dump(-1, ' ', false, json::error_handler_t::replace);
+  out.pop_back();  // the closing brace: the items follow
+  out.reserve(out.size() + list_.items.size() * 64);
+  out += ",\"items\":[";
+  for (std::size_t i = 0; i < list_.items.size(); ++i) {
+    if (i) out += ',';
+    add_item(out, list_.items[i]);
+  }
+  out += "]}";
+  return out;
 }
 
 }  // namespace gv::live

@@ -12,6 +12,7 @@
 // Inputs queued for one frame are delivered in arrival order within the engine's phases: the ad
 // player's choices first, then taps, then keys and the pointer. An input that the game cannot take
 // now (an ad choice with no ad on screen) is dropped, and not recorded.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -66,8 +67,8 @@ class Session {
   Game& game() { return *game_; }
   double speed() const;
   bool paused() const;
-  // Inputs dropped since the start, with the latest reason, for the page.
-  std::uint64_t dropped() const { return dropped_; }
+  // Inputs dropped since the start (any thread), and the latest reason (the game thread), for the page.
+  std::uint64_t dropped() const { return dropped_.load(); }
   const std::string& last_drop() const { return last_drop_; }
   // The recording as it stands (for tests and the final write).
   scenario::ScenarioOutline outline() const;
@@ -92,7 +93,7 @@ class Session {
   std::vector<std::string> held_;                   // keys held, in the order pressed
   std::optional<std::array<float, 2>> pointer_at_;  // last pointer position, while a button is down
   std::array<float, 2> pressed_at_{};
-  std::uint64_t dropped_ = 0;
+  std::atomic<std::uint64_t> dropped_{0};
   std::string last_drop_;
   std::uint64_t written_frames_ = 0;
   std::chrono::steady_clock::time_point written_at_;
