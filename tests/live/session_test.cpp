@@ -134,6 +134,29 @@ TEST_F(LiveSession, LevelOneWalkedWithAJumpReplaysToTheSameStateAndFiles) {
   EXPECT_NE(finished.find(R"("do":"expect_file","file":"/Level1.fun"})"), std::string::npos);
 }
 
+TEST_F(LiveSession, AShopSessionOnASavedGameBuysAnUpgradeGoesBackAndReplaysFromTheSameFiles) {
+  for (const auto& e : fs::directory_iterator(GLINTVALE_GAME_DIR "/saves/before_shopping"))
+    fs::copy_file(e.path(), fs::path(data_.path()) / e.path().filename());
+  start("LevelMap");
+  frames(1);
+  const auto until = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 60 && !done(); ++i) frames(1);
+    return done();
+  };
+  tap("ShopButton");
+  ASSERT_TRUE(until([&] { return session_->game().scene_name() == "Shop"; }));
+  frames(1);
+  const std::string total = label("CoinTotal");
+  tap("Item1Buy");
+  EXPECT_NE(label("CoinTotal"), total) << "the purchase lowers the total on screen";
+  tap("BackButton");
+  ASSERT_TRUE(until([&] { return session_->game().scene_name() == "LevelMap"; }));
+  frames(2);
+  // The saved game's files are laid by the recording itself.
+  EXPECT_NE(file_bytes(record_).find(R"("file":"/LevelName.fun")"), std::string::npos);
+  expect_replay_is_the_same();
+}
+
 TEST_F(LiveSession, AMenuSessionWithKeysWheelAndADragReplaysWithTheFilesItStartedFrom) {
   // A file there before the session: the recording lays it again.
   {
