@@ -227,8 +227,12 @@ void Session::run_frame() {
   }
   game_->step();
   outline_.frames = game_->frame_count();
-  const auto now = std::chrono::steady_clock::now();
-  if (record_ && (recorded || (outline_.frames != written_frames_ && now - written_at_ >= std::chrono::seconds(1))))
+  // Each write replaces the whole file, so a long session of pointer moves must not rewrite it
+  // every frame: inputs are written within a tenth of a second, frames without any within a second.
+  unwritten_input_ = unwritten_input_ || recorded;
+  const auto since = std::chrono::steady_clock::now() - written_at_;
+  if (record_ && ((unwritten_input_ && since >= std::chrono::milliseconds(100)) ||
+                  (outline_.frames != written_frames_ && since >= std::chrono::seconds(1))))
     write_record(false);
 }
 
@@ -238,6 +242,7 @@ void Session::write_record(bool final) {
   if (!final) o.expectations = json::array();
   scenario::write_scenario_file(*record_, o);
   written_frames_ = outline_.frames;
+  unwritten_input_ = false;
   written_at_ = std::chrono::steady_clock::now();
 }
 

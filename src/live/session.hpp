@@ -58,7 +58,8 @@ class Session {
   // Whether the game time should move now: not paused, or one step asked for.
   bool should_run();
   // Delivers the queued inputs as their steps and runs one frame; rewrites the recording when
-  // the frame had an input, or a second has passed since it was last written.
+  // inputs are unwritten and a tenth of a second has passed since it was last written, or frames
+  // are and a second has.
   void run_frame();
   // Writes the recording with the final expectations (scene, running coin sum, labels on
   // screen, record files with their bytes). No more frames after it.
@@ -96,6 +97,7 @@ class Session {
   std::atomic<std::uint64_t> dropped_{0};
   std::string last_drop_;
   std::uint64_t written_frames_ = 0;
+  bool unwritten_input_ = false;  // inputs recorded since the file was last written
   std::chrono::steady_clock::time_point written_at_;
   bool finished_ = false;
 };

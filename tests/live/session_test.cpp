@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "game/registry.hpp"
 #include "platform/ads/host_ads.hpp"
@@ -123,12 +124,11 @@ TEST_F(LiveSession, LevelOneWalkedWithAJumpReplaysToTheSameStateAndFiles) {
   EXPECT_TRUE(walk_right_until([&] { return active("ResultPanel"); })) << "the level's end was never reached";
   tap("SaveButton");
   frames(5);
-  const std::string recording = file_bytes(record_);
-  EXPECT_NE(recording.find(R"("do":"hold_keys","keys":["RightArrow","UpArrow"])"), std::string::npos);
-  EXPECT_NE(recording.find(R"("do":"tap")"), std::string::npos);
   expect_replay_is_the_same();
-  // The final expectations name what the player saw.
   const std::string finished = file_bytes(record_);
+  EXPECT_NE(finished.find(R"("do":"hold_keys","keys":["RightArrow","UpArrow"])"), std::string::npos);
+  EXPECT_NE(finished.find(R"("do":"tap")"), std::string::npos);
+  // The final expectations name what the player saw.
   EXPECT_NE(finished.find(R"({"do":"expect_label","object":"CoinText","text":")" + label("CoinText") + "\"}"),
             std::string::npos);
   EXPECT_NE(finished.find(R"("do":"expect_file","file":"/Level1.fun"})"), std::string::npos);
@@ -153,8 +153,8 @@ TEST_F(LiveSession, AShopSessionOnASavedGameBuysAnUpgradeGoesBackAndReplaysFromT
   ASSERT_TRUE(until([&] { return session_->game().scene_name() == "LevelMap"; }));
   frames(2);
   // The saved game's files are laid by the recording itself.
-  EXPECT_NE(file_bytes(record_).find(R"("file":"/LevelName.fun")"), std::string::npos);
   expect_replay_is_the_same();
+  EXPECT_NE(file_bytes(record_).find(R"("file":"/LevelName.fun")"), std::string::npos);
 }
 
 TEST_F(LiveSession, AMenuSessionWithKeysWheelAndADragReplaysWithTheFilesItStartedFrom) {
@@ -180,8 +180,8 @@ TEST_F(LiveSession, AMenuSessionWithKeysWheelAndADragReplaysWithTheFilesItStarte
   frames(1);
   send(R"({"pointer": "up", "at": [180, 80]})");
   frames(3);
-  EXPECT_NE(file_bytes(record_).find(R"("file":"/unrelated.txt")"), std::string::npos);
   expect_replay_is_the_same();
+  EXPECT_NE(file_bytes(record_).find(R"("file":"/unrelated.txt")"), std::string::npos);
 }
 
 TEST_F(LiveSession, ARewardedAdWatchedOnTheAdScreenPaysAndTheChoiceReplays) {
@@ -204,8 +204,28 @@ TEST_F(LiveSession, ARewardedAdWatchedOnTheAdScreenPaysAndTheChoiceReplays) {
   send(R"({"ad": "watch"})");
   ASSERT_TRUE(until([&] { return label("PrevTotal") == "5000"; })) << label("PrevTotal");
   EXPECT_EQ(session_->dropped(), 0u) << session_->last_drop();
-  EXPECT_NE(file_bytes(record_).find(R"({"action":"watch","do":"ad_player"})"), std::string::npos);
   expect_replay_is_the_same();
+  EXPECT_NE(file_bytes(record_).find(R"({"action":"watch","do":"ad_player"})"), std::string::npos);
+}
+
+TEST_F(LiveSession, TheRecordingIsAValidScenarioWhileTheSessionGoesOn) {
+  start("Level1");
+  frames(2);
+  send(R"({"key": "RightArrow", "down": true})");
+  frames(1);
+  // Unfinished: what was played up to the last write, which a tenth of a second later holds the input.
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  frames(1);
+  const std::string unfinished = file_bytes(record_);
+  EXPECT_NE(unfinished.find(R"({"do":"hold_keys","keys":["RightArrow"]})"), std::string::npos) << unfinished;
+  EXPECT_EQ(unfinished.find("expect_"), std::string::npos);
+  testing::TempFolder replay;
+  scenario::Options o;
+  o.scenario = record_;
+  o.data = replay.path();
+  o.quiet = true;
+  std::ostringstream out, err;
+  EXPECT_EQ(scenario::run(game_registry(), o, out, err), scenario::exit_passed) << err.str();
 }
 
 TEST_F(LiveSession, BadMessagesAreRefusedWithAReasonAndChangeNothing) {
