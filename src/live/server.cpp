@@ -114,8 +114,9 @@ struct Server::State {
       ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     http.set_keep_alive_max_count(100000);
-    // Each page holds one worker for its frames; a few more serve inputs and sprites.
-    http.new_task_queue = [] { return new httplib::ThreadPool(kMaxPages + 8); };
+    // A worker serves one connection for as long as it is kept alive: each page holds one for its
+    // frames, one for its inputs, and a browser opens a few more for the sprites.
+    http.new_task_queue = [] { return new httplib::ThreadPool(kMaxPages * 4); };
     http.Get("/", [](const httplib::Request&, httplib::Response& res) {
       res.set_header("Cache-Control", "no-store");
       res.set_content(kPageHtml, "text/html; charset=utf-8");
@@ -213,7 +214,7 @@ void Server::run(const std::atomic<bool>& stop, const std::function<void(Session
   FrameEncoder encoder;
   // Pages get at most one frame a refresh of a screen; at 8x speed the game runs frames between.
   const auto publish_every = std::chrono::microseconds(1'000'000 / 60);
-  auto next = Clock::now(), last_publish = Clock::time_point{}, fps_start = Clock::now();
+  auto next = Clock::now(), next_publish = Clock::now(), fps_start = Clock::now();
   std::uint64_t fps_frames = 0;
   double fps = 0;
   while (!stop && !s.stopping) {
@@ -229,9 +230,12 @@ void Server::run(const std::atomic<bool>& stop, const std::function<void(Session
       fps_frames = 0;
       fps_start = now;
     }
-    if (now - last_publish >= publish_every) {
+    // On a schedule of its own, with a little slack, so that at 1x every frame goes out even when
+    // the loop wakes a moment early.
+    if (now + std::chrono::milliseconds(2) >= next_publish) {
       s.publish(encoder.encode(session, fps));
-      last_publish = now;
+      next_publish += publish_every;
+      if (next_publish < now) next_publish = now + publish_every;
     }
     const double step = ran ? session.game().frame_step() / session.speed() : 1.0 / 60;
     next += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(step));
