@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "report/picture.hpp"
+#include "report/picture_font.hpp"
 #include "report/text.hpp"
 
 namespace gv::report {
@@ -120,8 +121,7 @@ std::string to_png(const Picture& p) {
   Context cr(cairo_create(surface.get()));
   source(cr.get(), picture_background, 1);
   cairo_paint(cr.get());
-  const std::string font(picture_font);
-  cairo_select_font_face(cr.get(), font.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  use_picture_font(cr.get());
   for (const ObjectMarks& o : p.objects)
     for (const Mark& m : o.marks) mark(cr.get(), m, p);
   cairo_surface_flush(surface.get());

@@ -11,6 +11,7 @@
 #include "platform/engine/game.hpp"
 #include "platform/engine/png.hpp"
 #include "platform/engine/screen.hpp"
+#include "report/picture_font.hpp"
 #include "report/text.hpp"
 
 namespace gv::report {
@@ -71,8 +72,7 @@ class Measure {
       : lock_(cairo_mutex()),
         surface_(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1)),
         cr_(cairo_create(surface_)) {
-    const std::string font(picture_font);
-    cairo_select_font_face(cr_, font.c_str(), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    use_picture_font(cr_);
   }
   ~Measure() {
     cairo_destroy(cr_);

@@ -8,7 +8,8 @@
 
 namespace gv::report {
 
-// Both renderers use this font (Debian's fonts-dejavu-core), so the SVG and the PNG set text alike.
+// Both renderers use this font (Debian's fonts-dejavu-core; the PNG reads it from picture_font_file),
+// so the SVG and the PNG set text alike.
 inline constexpr std::string_view picture_font = "DejaVu Sans";
 inline constexpr Rgba picture_background = 0xF7F7F2FF;
 

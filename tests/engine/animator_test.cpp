@@ -44,6 +44,30 @@ TEST(AnimatorStates, TransitionsAreTakenOneAFrameWhileEnabledAndEnteringMayHide)
   EXPECT_FALSE(g.active("Popup"));
 }
 
+// A pop-up that hid itself on "change" opens and closes again each time it is shown: hiding resets
+// the machine and its parameters, while disabling only the animator does not.
+TEST(AnimatorStates, HidingResetsTheMachineSoAPopupClosesEveryTime) {
+  TestGame g{{kScene}};
+  g.start("S");
+  auto& popup = g.component<Animator>("Popup");
+  for (int shown = 1; shown <= 3; ++shown) {
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(popup.current_state(), "Open");
+    EXPECT_FALSE(popup.get_bool("skip"));
+    popup.set_bool("skip", true);
+    g.frames(1);
+    EXPECT_FALSE(g.active("Popup"));
+    EXPECT_EQ(popup.current_state(), "Closed");  // kept while hidden
+    EXPECT_TRUE(popup.get_bool("skip"));
+    g.object("Popup").set_active(true);
+  }
+  popup.set_bool("change", true);
+  popup.set_enabled(false);
+  popup.set_enabled(true);
+  g.frames(1);
+  EXPECT_EQ(popup.current_state(), "Closing");
+}
+
 TEST(AnimatorStates, AStateMachineThatDoesNotHoldTogetherIsRefused) {
   const std::string at = R"(scene file "s.json", object "A", component "Animator", field )";
   const std::pair<const char*, std::string> cases[] = {

@@ -1,5 +1,6 @@
 // The sample game's pictures against the ones kept in the repository: the diagram of level 1 and
-// the screens of tests/report/screens/*.json, whose texts must not overprint one another. After an
+// the screens of tests/report/screens/*.json, whose texts must not overprint one another and whose
+// buttons a tap reaches. After an
 // intended change to the pictures or the scenes, make them all again with
 //   scripts/reference-pictures
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <sstream>
 
 #include "game/registry.hpp"
+#include "platform/engine/game.hpp"
+#include "platform/engine/parts.hpp"
 #include "platform/engine/png.hpp"
 #include "platform/engine/screen.hpp"
 #include "report/snapshot.hpp"
@@ -65,7 +68,7 @@ std::vector<const DrawItem*> seen_texts(const DrawList& list) {
   return out;
 }
 
-TEST(ReferencePicture, TheSampleScreensLookAsKeptAndNoTextOverprintsAnother) {
+TEST(ReferencePicture, TheSampleScreensLookAsKeptWithNoTextOverprintedAndEveryButtonTapped) {
   std::size_t screens = 0;
   for (const auto& entry : std::filesystem::directory_iterator(GLINTVALE_REPORT_DATA "/screens")) {
     if (entry.path().extension() != ".json") continue;
@@ -81,13 +84,32 @@ TEST(ReferencePicture, TheSampleScreensLookAsKeptAndNoTextOverprintsAnother) {
           if (a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height)
             overlaps.push_back(texts[i]->object + " and " + texts[j]->object);
         }
+      // Every button a player can use there is reached by a tap at its centre; those that a panel
+      // shown over them covers on purpose (the open graphics tab, the shop's tier covers, the
+      // game-over panel over the result panel) wait.
+      const auto covered_on_purpose = [&](const GameObject& button) {
+        Vec2 at;
+        const std::optional<Hit> hit = hit_at_centre(game, button, at);
+        for (const GameObject* o = hit ? hit->target : nullptr; o; o = o->parent())
+          if (o->name() == "GraphicsTab" || o->name() == "SecondTierLock" || o->name() == "Item4Lock" ||
+              o->name() == "Item5Lock" || o->name() == "GameOverPanel")
+            return true;
+        return false;
+      };
+      game.for_each_object([&](const GameObject& o) {
+        const Button* b = o.get_component<Button>();
+        if (b && o.active_in_hierarchy() && b->interactable && !covered_on_purpose(o))
+          if (const std::string why = unreachable_reason(game, o); !why.empty())
+            ADD_FAILURE() << scenario << ": a tap cannot press " << o.name() << ": " << why;
+      });
       return picture_of(list, game, {});
     });
     for (const std::string& o : overlaps) ADD_FAILURE() << scenario << ": the text boxes of " << o << " overlap";
     std::filesystem::path kept = entry.path();
     expect_like_kept(kept.replace_extension(".png").string(), to_png(p));
   }
-  EXPECT_EQ(screens, 6u) << "the main menu, the map, the shop, level 1's HUD, the result and the game-over panels";
+  EXPECT_EQ(screens, 8u) << "the main menu and its graphics notice, the map, the shop closed and open, level 1's "
+                            "HUD, the result and the game-over panels";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The sample game ships the sprite sheet its tool draws, and its asset list cuts the sprites from
-// the cells the tool drew them in.
+// The sample game keeps the sprite sheet and asset list its tool draws, and the asset list cuts
+// every sprite the scenes name from the rectangle the tool drew it in.
 #include "sprite_sheet.hpp"
 
 #include <gtest/gtest.h>
@@ -16,36 +16,47 @@ namespace {
 
 const std::string kGame = GLINTVALE_GAME_DIR;
 
-TEST(SpriteSheet, TheShippedSheetIsWhatTheToolDraws) {
-  std::ifstream in(kGame + "/art/sheet.png", std::ios::binary);
+std::string read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();
-  const Texture shipped = decode_png(bytes.str(), "sheet");
+  return bytes.str();
+}
+
+TEST(SpriteSheet, TheKeptSheetAndAssetListAreWhatTheToolMakes) {
   const Texture drawn = art::draw_sprite_sheet();
-  ASSERT_EQ(shipped.width, drawn.width);
-  ASSERT_EQ(shipped.height, drawn.height);
-  int differ = 0;
-  for (std::size_t i = 0; i < drawn.pixels.size(); ++i) differ += std::abs(shipped.pixels[i] - drawn.pixels[i]) > 1;
-  EXPECT_EQ(differ, 0) << "game/art/sheet.png is stale: make it again with make_sprite_sheet";
-  // Every cell holds a picture.
+  EXPECT_EQ(encode_png(drawn), encode_png(art::draw_sprite_sheet())) << "two drawings differ";
+  const Texture kept = decode_png(read(kGame + "/art/sheet.png"), "sheet");
+  ASSERT_EQ(kept.width, drawn.width);
+  ASSERT_EQ(kept.height, drawn.height);
+  EXPECT_TRUE(kept.pixels == drawn.pixels) << "game/art/sheet.png is stale: make it again with make_sprite_sheet game";
+  EXPECT_EQ(read(kGame + "/assets.json"), art::asset_list())
+      << "game/assets.json is stale: make it again with make_sprite_sheet game";
+  // Every sprite holds a picture.
   for (const auto& s : art::sheet_sprites()) {
     int opaque = 0;
-    for (int y = 0; y < art::kCell; ++y)
-      for (int x = 0; x < art::kCell; ++x)
-        opaque += (drawn.rgba(s.column * art::kCell + x, s.row * art::kCell + y) & 0xff) > 0;
-    EXPECT_GT(opaque, 20) << s.name;
+    for (int y = 0; y < s.rect.height; ++y)
+      for (int x = 0; x < s.rect.width; ++x) opaque += (drawn.rgba(s.rect.x + x, s.rect.y + y) & 0xff) > 0;
+    EXPECT_GT(opaque, s.rect.width * s.rect.height / 10) << s.name;
   }
 }
 
-TEST(SpriteSheet, TheAssetListCutsEachSpriteFromItsCell) {
+TEST(SpriteSheet, TheAssetListNamesEverySpriteOfTheGame) {
   const AssetTable assets = AssetTable::from_json(read_json_file(kGame + "/assets.json", "asset list"), kGame);
   for (const auto& s : art::sheet_sprites()) {
     SCOPED_TRACE(s.name);
     const Sprite& sprite = assets.get<Sprite>(s.name);
     EXPECT_EQ(sprite.texture, "sheet");
-    EXPECT_EQ(sprite.rect, (PixelRect{s.column * art::kCell, s.row * art::kCell, art::kCell, art::kCell}));
+    EXPECT_EQ(sprite.rect, s.rect);
   }
-  EXPECT_EQ(assets.get<Texture>("sheet").pixels.size(), art::draw_sprite_sheet().pixels.size());
+  // The names the level scenes and menus draw with.
+  std::istringstream promised(
+      "hero_idle hero_walk_0 hero_walk_1 hero_walk_2 hero_walk_3 hero_jump coin diamond chest "
+      "chest_open key door gate enemy_walker enemy_flyer boss spikes flag platform tile_zone1 "
+      "tile_zone2 tile_zone3 background_zone1 background_zone2 background_zone3 ui_panel "
+      "ui_button ui_button_disabled star star_empty lock heart dust bullet");
+  for (std::string name; promised >> name;) EXPECT_NE(assets.find<Sprite>(name), nullptr) << name;
+  EXPECT_NE(assets.find<Material>("dust"), nullptr);
 }
 
 }  // namespace

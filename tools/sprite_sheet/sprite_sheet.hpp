@@ -1,7 +1,8 @@
 #pragma once
-// The sample game's sprite sheet, drawn by code: eight 16 x 16 pictures (coin, diamond, star, key,
-// chest, heart, dust, bullet) in a 64 x 32 texture, shapes filled with 4 x 4 samples a pixel.
-// `make_sprite_sheet` writes it as game/art/sheet.png; game/assets.json cuts the sprites from it.
+// The sample game's art, drawn by code: every sprite is a few vector shapes filled by Cairo into
+// one sheet, packed in rows in the order of `sheet_sprites()`. `make_sprite_sheet GAME_FOLDER`
+// writes the sheet as art/sheet.png and the asset list naming its sprites as assets.json; a test
+// fails while the kept files differ from what this draws.
 #include <string>
 #include <vector>
 
@@ -9,16 +10,16 @@
 
 namespace gv::art {
 
-constexpr int kCell = 16;
-
 struct SheetSprite {
   std::string name;
-  int column, row;  // cell from the lower left
+  PixelRect rect;  // within the sheet, from the lower left as the asset list has it
 };
 
-// The sprites in sheet order, with their cells.
+// The sprites in drawing order, with their rectangles.
 const std::vector<SheetSprite>& sheet_sprites();
 // The whole sheet, named "sheet".
 Texture draw_sprite_sheet();
+// The text of game/assets.json: the sheet, its sprites, and the materials drawn with it.
+std::string asset_list();
 
 }  // namespace gv::art

@@ -142,6 +142,16 @@ const std::string& Animator::current_state() const {
 }
 
 void Animator::awake() {
+  scene_parameters_ = parameters;
+  if (!states.empty()) enter(0);
+}
+
+void Animator::on_disable() { hidden_ = !object().active_in_hierarchy(); }
+
+void Animator::on_enable() {
+  if (!hidden_) return;
+  hidden_ = false;
+  parameters = scene_parameters_;
   if (!states.empty()) enter(0);
 }
 

@@ -107,7 +107,9 @@ struct AnimatorTransition {
 // written to, in the order made, so that the order a state is written in can be checked.
 // With states set in the scene it also runs a small state machine: it enters its first state when
 // it wakes and, in each frame while enabled, takes the first transition out of its current state
-// whose parameter has the value asked for (one a frame).
+// whose parameter has the value asked for (one a frame). Hiding its object resets it, as the
+// platform's animators do: shown again, it starts over in its first state with the scene's
+// parameters, so a pop-up that closed itself opens again when it is shown again.
 class Animator final : public Part {
  public:
   static constexpr const char* class_name = "Animator";
@@ -118,6 +120,8 @@ class Animator final : public Part {
   const std::string& current_state() const;
   void awake() override;
   void update() override;
+  void on_enable() override;
+  void on_disable() override;
   void set_bool(const std::string& name, bool v);
   bool get_bool(const std::string& name) const;
   // The writes of frame `writes_frame()`, in order; empty (frame 0) before the first write.
@@ -130,6 +134,8 @@ class Animator final : public Part {
   std::vector<ParameterWrite> writes_;
   std::uint64_t writes_frame_ = 0;
   std::size_t current_ = kNoState;
+  std::map<std::string, bool> scene_parameters_;  // as the scene gave them, for a reset
+  bool hidden_ = false;                           // stopped by its object being hidden
   static constexpr std::size_t kNoState = static_cast<std::size_t>(-1);
 };
 
