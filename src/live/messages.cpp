@@ -19,9 +19,11 @@ bool finite_number(const json& j, double limit) {
 
 // Refuses keys other than `allowed`, so a misspelt one is not silently ignored.
 std::string only_keys(const json& j, std::initializer_list<const char*> allowed) {
-  for (const auto& [key, value] : j.items())
+  for (const auto& item : j.items()) {
+    const std::string& key = item.key();
     if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return key == a; }))
-      return "unknown key " + json(key).dump();
+      return "unknown key " + json(key).dump(-1, ' ', false, json::error_handler_t::replace);
+  }
   return {};
 }
 
