@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -25,6 +26,7 @@
 #include "live/session.hpp"
 #include "platform/ads/host_ads.hpp"
 #include "platform/engine/parts.hpp"
+#include "platform/engine/png.hpp"
 #include "platform/engine/screen.hpp"
 #include "scenario/scenario.hpp"
 #include "scenario/state.hpp"
@@ -37,6 +39,19 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using namespace std::chrono_literals;
+
+std::string from_base64(const std::string& text) {
+  std::string out;
+  int bits = 0, value = 0;
+  for (const char c : text) {
+    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const char* at = std::strchr(digits, c);
+    if (!at || c == 0) continue;  // padding
+    value = (value << 6) | static_cast<int>(at - digits);
+    if ((bits += 6) >= 8) out += static_cast<char>((value >> (bits -= 8)) & 0xff);
+  }
+  return out;
+}
 
 int free_port() {
   const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -286,6 +301,11 @@ TEST_F(PlayInBrowser, LevelOneWalkedRightWithAJumpToTheEndThenSaved) {
   EXPECT_TRUE(has(R"("file":"/Level1.fun","type":"Player_data","members":{"coins":")" + final_coins + "\"}"))
       << ::testing::PrintToString(lines);
   EXPECT_TRUE(has(R"("file":"/LevelName.fun")") && has(R"("Levelname":"Level1")")) << ::testing::PrintToString(lines);
+  // What the player sees at the end of the level, kept in the build tree (tests/browser/).
+  const std::string shot = from_base64(call("GET", path("/screenshot"))["value"].get<std::string>());
+  EXPECT_EQ(decode_png(shot, "page").width, 1280);
+  fs::create_directories(GLINTVALE_BROWSER_OUT);
+  std::ofstream(GLINTVALE_BROWSER_OUT "/play_level1_end.png", std::ios::binary) << shot;
   const std::string page_fps = attribute("#status", "data-page-fps");
   std::cout << "page frames a second in headless Chromium, level 1: " << page_fps << "\n";
   expect_replay_is_the_same();
