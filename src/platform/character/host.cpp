@@ -68,7 +68,8 @@ void HostProjectileWeapon::update() {
   if (!shot) return;
   if (shot->active_self() && (shot->transform().position() - fired_at).length() > range) shot->set_active(false);
   const WeaponHandlerAbility* handler = object().get_component<WeaponHandlerAbility>();
-  if (!in.key_down(fire_key) || !handler || !handler->enabled() || game().time() - last_shot < reload_time_ - 1e-9) return;
+  if (!in.key_down(fire_key) || !handler || !handler->enabled() || game().time() - last_shot < reload_time_ - 1e-9)
+    return;
   last_shot = game().time();
   fired_at = object().transform().position() + Vec3{0.8f * facing, 0, 0};
   shot->transform().set_position(fired_at);
