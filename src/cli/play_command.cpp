@@ -63,6 +63,12 @@ Runner add_play_command(CLI::App& app) {
     if (!loopback(*host))
       std::cerr << "glintvale play: warning: serving on " << *host
                 << ", so other machines that reach it can watch and steer the game\n";
+    // Before the address is printed: whoever reads it may end the session at once.
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    ::sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+    ::sigaction(SIGTERM, &action, nullptr);
     try {
       live::Session session(game_registry(), o);
       if (!*quiet) session.game().log().set_sink([](const LogEntry& e) { std::cout << scenario::log_line(e) << '\n'; });
@@ -70,11 +76,6 @@ Runner add_play_command(CLI::App& app) {
       const std::string shown = host->find(':') != std::string::npos ? "[" + *host + "]" : *host;
       std::cerr << "glintvale play: open http://" << shown << ":" << server.port() << "/ (Ctrl-C ends the session)\n"
                 << "data folder: " << escape_controls(o.data) << "\n";
-      struct sigaction action {};
-      action.sa_handler = on_stop_signal;
-      ::sigemptyset(&action.sa_mask);
-      ::sigaction(SIGINT, &action, nullptr);
-      ::sigaction(SIGTERM, &action, nullptr);
       server.run(g_stop);
       std::cout.flush();
       if (o.record)
