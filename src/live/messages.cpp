@@ -27,12 +27,18 @@ std::string only_keys(const json& j, std::initializer_list<const char*> allowed)
   return {};
 }
 
+std::string one_of(const std::array<std::string_view, 7>& names) {
+  std::string out;
+  for (std::string_view n : names) out += (out.empty() ? "" : ", ") + std::string(n);
+  return out;
+}
+
 std::variant<Message, std::string> key_message(const json& j) {
   if (auto why = only_keys(j, {"key", "down"}); !why.empty()) return why;
   const json& key = j["key"];
   const auto& keys = live_keys();
   if (!key.is_string() || std::find(keys.begin(), keys.end(), key.get<std::string>()) == keys.end())
-    return "\"key\" is one of LeftArrow, RightArrow, UpArrow, DownArrow, Space";
+    return "\"key\" is one of " + one_of(keys);
   if (!j.contains("down") || !j["down"].is_boolean()) return "\"down\" must be true or false";
   return KeyMessage{key.get<std::string>(), j["down"].get<bool>()};
 }
@@ -87,8 +93,10 @@ std::variant<Message, std::string> control_message(const json& j) {
 
 }  // namespace
 
-const std::array<std::string_view, 5>& live_keys() {
-  static constexpr std::array<std::string_view, 5> keys{"LeftArrow", "RightArrow", "UpArrow", "DownArrow", "Space"};
+const std::array<std::string_view, 7>& live_keys() {
+  // Walking, jumping, shooting and dashing, as the character framework reads them.
+  static constexpr std::array<std::string_view, 7> keys{"LeftArrow", "RightArrow",  "UpArrow",  "DownArrow",
+                                                        "Space",     "LeftControl", "LeftShift"};
   return keys;
 }
 

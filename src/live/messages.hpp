@@ -46,7 +46,7 @@ using Message = std::variant<KeyMessage, PointerMessage, WheelMessage, AdMessage
 
 // The keys a page may send, as the engine names them: the arrows (the hero walks and jumps with
 // them, the particle presets change with left and right) and the space key (a jump).
-const std::array<std::string_view, 5>& live_keys();
+const std::array<std::string_view, 7>& live_keys();
 
 // The message, or why it is refused.
 std::variant<Message, std::string> read_message(std::string_view text);
