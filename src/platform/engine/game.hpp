@@ -116,6 +116,10 @@ class Game {
   }
   // Objects in creation order (kept-alive objects of earlier scenes first).
   std::vector<GameObject*> objects() const;
+  // Changes whenever an object is made or destroyed, a component added, an object's activity in the
+  // hierarchy or a component's enabled flag changes; never the same in two games of one process,
+  // so a pass over the hierarchy may keep what it found while the value stays.
+  std::uint64_t structure_version() const { return structure_; }
   // The same without the copy, for a pass that neither makes nor destroys objects.
   template <class F>
   void for_each_object(F&& f) const {
@@ -291,6 +295,8 @@ class Game {
     std::uint64_t computed = 0;
   } transforms_;
   std::uint64_t creation_ = 0;
+  std::uint64_t structure_ = 0;
+  void structure_changed();
 
   std::string scene_name_;
   int scene_index_ = -1;
