@@ -116,15 +116,16 @@ class Game {
   }
   // Objects in creation order (kept-alive objects of earlier scenes first).
   std::vector<GameObject*> objects() const;
-  // Changes whenever an object is made or destroyed, a component added, an object's activity in the
-  // hierarchy or a component's enabled flag changes; never the same in two games of one process,
-  // so a pass over the hierarchy may keep what it found while the value stays.
-  std::uint64_t structure_version() const { return structure_; }
   // The same without the copy, for a pass that neither makes nor destroys objects.
   template <class F>
   void for_each_object(F&& f) const {
     for (const auto& o : objects_) f(static_cast<const GameObject&>(*o));
   }
+  // Changes whenever an object is made or destroyed, a component added, an object's activity in the
+  // hierarchy or a component's enabled flag changes; 0 until the first object is made, and never
+  // the same in two games of one process after that, so that a pass over the hierarchy may keep
+  // what it found while the value stays.
+  std::uint64_t structure_version() const { return structure_; }
   GameObject& create_object(std::string name, GameObject* parent = nullptr);
   Component& add_component(GameObject& object, const TypeInfo& type);
   template <class T>
