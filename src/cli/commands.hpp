@@ -13,5 +13,6 @@ Runner add_run_command(CLI::App& app);
 Runner add_snapshot_command(CLI::App& app);
 Runner add_objects_command(CLI::App& app);
 Runner add_explore_command(CLI::App& app);
+Runner add_play_command(CLI::App& app);
 
 }  // namespace gv::cli

@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   std::vector<std::pair<CLI::App*, gv::cli::Runner>> commands;
   for (auto add : {gv::cli::add_components_command, gv::cli::add_saves_command, gv::cli::add_run_command,
-                   gv::cli::add_snapshot_command, gv::cli::add_objects_command, gv::cli::add_explore_command}) {
+                   gv::cli::add_snapshot_command, gv::cli::add_objects_command, gv::cli::add_explore_command,
+                   gv::cli::add_play_command}) {
     const std::size_t before = app.get_subcommands({}).size();
     gv::cli::Runner run = add(app);
     commands.emplace_back(app.get_subcommands({})[before], std::move(run));

@@ -6,6 +6,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/engine/near_names.hpp"
 #include "platform/engine/registry.hpp"
+#include "scenario/state.hpp"
 #include "scenario/steps.hpp"
 
 namespace gv::scenario {
@@ -60,6 +61,29 @@ Action expect_class_value(StepArgs& a) {
       [name, read, expected = *object](Run& run) { expect_value(name, expected, class_value_json(run.game(), *read)); };
 }
 
+// What a class-level query of the registry answers (the running coin sum), compared as the state
+// file writes numbers.
+Action expect_class_query(StepArgs& a) {
+  const std::string query = a.text("query");
+  if (!a.registry().class_query(query)) a.fail_at("query", "no class query named " + quoted_text(query));
+  const json args = a.optional_value("args").value_or(json::array());
+  if (!args.is_array()) a.fail_at("args", "\"args\" must be a list, found " + brief(args));
+  const std::optional<json> value = a.optional_value("value");
+  if (!value) a.fail("missing \"value\"");
+  json expected = *value;
+  tidy_floats(expected);
+  return [query, args, expected](Run& run) {
+    json found;
+    try {
+      found = (*run.game().registry().class_query(query))(run.game(), args);
+    } catch (const std::exception& e) {
+      throw ScenarioError("class query " + query + ": " + e.what());
+    }
+    tidy_floats(found);
+    expect_value("class query " + query, expected, found);
+  };
+}
+
 // The first scene entered before the first frame: its objects made and awoken, none started.
 Action start(StepArgs&) {
   return [](Run& run) {
@@ -81,6 +105,7 @@ void add_stand_in_steps(StepTable& t) {
   t.add({"destroy", Timing::now, destroy});
   t.add({"expect_level_requests", Timing::expects, expect_level_requests});
   t.add({"expect_class_value", Timing::expects, expect_class_value});
+  t.add({"expect_class_query", Timing::expects, expect_class_query});
 }
 
 }  // namespace gv::scenario

@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 
+#include "browser/browser_fixture.hpp"
 #include "game/registry.hpp"
 #include "platform/engine/png.hpp"
 #include "report/run_report.hpp"
@@ -25,24 +26,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string find_chromium() {
-  if (const char* named = std::getenv("GLINTVALE_CHROMIUM"); named && *named) return named;
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');)
-    for (const char* name : {"chromium", "chromium-browser"})
-      if (std::error_code ec; !dir.empty() && fs::is_regular_file(fs::path(dir) / name, ec))
-        return (fs::path(dir) / name).string();
-  return {};
-}
-
 // Paths made by the tests hold no quote; quoted for the shell all the same.
 std::string shell_quoted(const std::string& s) { return "'" + s + "'"; }
 
 class Browser : public ::testing::Test {
  protected:
   void SetUp() override {
-    chromium_ = find_chromium();
+    chromium_ = testing::find_chromium();
     if (chromium_.empty()) {
       if (std::getenv("GLINTVALE_REQUIRE_BROWSER")) FAIL() << "no chromium on PATH and GLINTVALE_CHROMIUM unset";
       GTEST_SKIP() << "no chromium on PATH (scripts/setup --browser installs it)";

@@ -210,3 +210,52 @@ TEST(HeroController, AHeroWithoutABodyStandsStill) {
 
 }  // namespace
 }  // namespace gv
+
+namespace gv {
+namespace {
+
+// A hero that dashes once its dash button shows, as the level HUD's does once the dash is unlocked.
+constexpr const char* kDashLevel = R"({"name": "Dash", "objects": [
+  {"name": "Floor", "position": [0, -1, 0], "components": [{"type": "BoxCollider2D", "fields": {"size": [400, 1, 0]}}]},
+  {"name": "DashButton", "active": false},
+  {"name": "Hero", "components": [
+    {"type": "BoxCollider2D"},
+    {"type": "Rigidbody2D", "fields": {"fixed_rotation": true}},
+    {"type": "HeroController", "fields": {"base_speed": 5}},
+    {"type": "DashAbility", "fields": {"dash_speed": 15, "dash_time": 0.2, "cooldown": 1, "unlocked_by": "DashButton"}}]}]})";
+
+TEST(DashAbility, DashesTheWayTheHeroFacesForItsTimeOnceUnlockedAndNotAgainBeforeItsCooldown) {
+  testing::TestGame g({kDashLevel});
+  g.start("Dash");
+  g.frames(30);
+  Input& in = g.game().input();
+  auto speed = [&] { return g.object("Hero").get_component<Rigidbody2D>()->velocity().x; };
+  auto dash = [&] {
+    in.keys_down = {"LeftShift"};
+    g.frames(1);
+  };
+  in.keys_held = {"RightArrow"};
+  dash();
+  EXPECT_FLOAT_EQ(speed(), 5) << "locked while its button is hidden";
+
+  g.object("DashButton").set_active(true);
+  g.frames(60);  // past the cooldown of the refused press, had it counted
+  dash();
+  EXPECT_FLOAT_EQ(speed(), 15);
+  g.frames(11);
+  EXPECT_FLOAT_EQ(speed(), 15) << "still dashing in its twelfth frame";
+  g.frames(1);
+  EXPECT_FLOAT_EQ(speed(), 5) << "walking again after 0.2 s";
+  dash();
+  EXPECT_FLOAT_EQ(speed(), 5) << "within the cooldown";
+
+  g.frames(60);
+  in.keys_held = {"LeftArrow"};
+  g.frames(1);
+  in.keys_held = {};
+  dash();
+  EXPECT_FLOAT_EQ(speed(), -15) << "the way the hero last walked, with no arrow held";
+}
+
+}  // namespace
+}  // namespace gv

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/engine/errors.hpp"
 #include "platform/engine/internal/scene_data.hpp"
 #include "support/test_game.hpp"
@@ -105,6 +107,63 @@ TEST(Screen, TheDrawListIsTheWorldThroughTheCameraThenTheCanvasInHierarchyOrder)
     draw_list(g.game(), 640, 360, kept);
     EXPECT_EQ(kept.items, draw_list(g.game(), 640, 360).items) << hide;
   }
+}
+
+// A list made right after a change, with no frame between, shows it: the pass over the hierarchy
+// that a renderer's lists share is made again whenever what it found may have changed.
+TEST(Screen, TheDrawListShowsEveryChangeMadeSinceTheLastList) {
+  TestGame g{{R"({"name": "S", "objects": [
+    {"name": "Cam", "components": [{"type": "Camera", "fields": {"orthographic_size": 5}}]},
+    {"name": "A", "components": [{"type": "SpriteRenderer", "fields": {"order_in_layer": 1}}]},
+    {"name": "B", "components": [{"type": "SpriteRenderer"}]},
+    {"name": "UI", "components": [{"type": "Canvas"}]},
+    {"name": "Panel", "parent": "UI", "components": [{"type": "Image"}]},
+    {"name": "Text", "parent": "Panel", "components": [{"type": "Label", "fields": {"text": "one"}}]}
+  ]})"}};
+  g.start("S");
+  DrawList kept;
+  auto names = [&] {
+    draw_list(g.game(), 640, 360, kept);
+    std::string out;
+    for (const DrawItem& d : kept.items) out += d.object + (d.text.empty() ? " " : "=" + d.text + " ");
+    return out;
+  };
+  ASSERT_EQ(names(), "B A Panel Text=one ");
+  struct Case {
+    const char* change;
+    std::function<void()> make;
+    const char* items;
+  };
+  const Case cases[] = {
+      {"an order in layer", [&] { g.object("B").get_component<SpriteRenderer>()->order_in_layer = 2; },
+       "A B Panel Text=one "},
+      {"a text", [&] { g.object("Text").get_component<Label>()->text = "two"; }, "A B Panel Text=two "},
+      {"a sprite disabled", [&] { g.object("A").get_component<SpriteRenderer>()->set_enabled(false); },
+       "B Panel Text=two "},
+      {"a panel hidden", [&] { g.object("Panel").set_active(false); }, "B "},
+      {"a panel shown", [&] { g.object("Panel").set_active(true); }, "B Panel Text=two "},
+      {"an object made",
+       [&] {
+         GameObject& late = g.game().create_object("Late", &g.object("UI"));
+         g.game().add_component<Image>(late, "Image");
+       },
+       "B Panel Text=two Late "},
+      {"a sprite enabled", [&] { g.object("A").get_component<SpriteRenderer>()->set_enabled(true); },
+       "A B Panel Text=two Late "},
+      {"an object destroyed",
+       [&] {
+         g.object("B").destroy();
+         g.game().step();
+       },
+       "A Panel Text=two Late "},
+  };
+  for (const Case& c : cases) {
+    c.make();
+    EXPECT_EQ(names(), c.items) << c.change;
+  }
+  g.object("Cam").get_component<Camera>()->orthographic_size = 10;  // the camera's fields are read anew
+  draw_list(g.game(), 640, 360, kept);
+  EXPECT_FLOAT_EQ(kept.pixels_per_unit, 18);
 }
 
 // A pointer position and a tap at the same numbers are the same spot: the pointer's pixels on the

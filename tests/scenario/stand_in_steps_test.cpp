@@ -117,3 +117,38 @@ TEST_F(StandInSteps, StartShowsTheFirstSceneAsLaidOutBeforeItsStartUps) {
 
 }  // namespace
 }  // namespace gv::scenario_test
+
+namespace gv::scenario_test {
+namespace {
+
+// The running coin sum through the registry's class-level query, as a recorded session checks it.
+TEST_F(StandInSteps, AClassQueryIsComparedAsTheStateWritesNumbers) {
+  EXPECT_EQ(play(R"({"do": "frames", "count": 1},
+    {"do": "expect_class_query", "query": "coinsaddition.cointsum", "value": 0})",
+                 "Yard"),
+            0)
+      << err_;
+  EXPECT_EQ(play(R"({"do": "frames", "count": 1},
+    {"do": "expect_class_query", "query": "coinsaddition.cointsum", "value": 40})",
+                 "Yard"),
+            1);
+  EXPECT_NE(err_.find("  what:     class query coinsaddition.cointsum\n  expected: 40\n  found:    0\n"),
+            std::string::npos)
+      << err_;
+  const struct {
+    const char* step;
+    const char* says;
+  } malformed[] = {
+      {R"({"do": "expect_class_query", "query": "coins.sum", "value": 0})", "no class query named \"coins.sum\""},
+      {R"({"do": "expect_class_query", "query": "coinsaddition.cointsum"})", "missing \"value\""},
+      {R"({"do": "expect_class_query", "query": "coinsaddition.cointsum", "args": 3, "value": 0})",
+       "\"args\" must be a list"},
+  };
+  for (const auto& m : malformed) {
+    EXPECT_EQ(play(std::string(R"({"do": "frames", "count": 1}, )") + m.step, "Yard"), 2) << m.step;
+    EXPECT_NE(err_.find(m.says), std::string::npos) << err_;
+  }
+}
+
+}  // namespace
+}  // namespace gv::scenario_test

@@ -196,7 +196,7 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
        {comp("BoxCollider2D"), comp("Rigidbody2D", {{"fixed_rotation", true}}),
         comp("HeroController", {{"speed_factor", 1}, {"base_speed", 5}}),
         comp("JumpAbility", {{"number_of_jumps", 2}, {"jump_speed", 8}}), comp("JetpackAbility", {{"refuel_speed", 1}}),
-        comp("WeaponHandlerAbility", J(), false),
+        comp("DashAbility", {{"unlocked_by", "DashButton"}}), comp("WeaponHandlerAbility", J(), false),
         comp("ProjectileWeapon", {{"reload_time", 4}, {"ammo_per_shot", 1}, {"projectile", "HeroShot"}}),
         comp("HealthAbility", {{"current_health", 100}, {"hit_by", "EnemyBullet"}}),
         comp("SpriteRenderer", {{"colour", {0.85, 0.3, 0.25, 1}}, {"size", {0.8, 1}}, {"order_in_layer", 5}})},
@@ -281,7 +281,10 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
         "Hud", false);
   o.add("ShootLabel", {fill_rect(), label("Shoot", 44, kInk)}, "ShootButton");
   o.add("HealthBar", {rect({0, 1}, {0, 1}, {40, -130}, {360, 36}), comp("Slider", {{"value", 1}})}, "Hud", false);
-  o.add("DashButton", {rect({1, 0}, {1, 0}, {-60, 60}, {200, 200}), button(J(), kTouch)}, "Hud");
+  // Load_Dash_Power shows it once the dash is unlocked; the hero's dash waits for it.
+  o.add("DashButton",
+        {rect({1, 0}, {1, 0}, {-60, 60}, {200, 200}), button(J(), kTouch), comp("TouchKey", {{"key", "LeftShift"}})},
+        "Hud");
   o.add("DashLabel", {fill_rect(), label("Dash", 44, kInk)}, "DashButton");
   // The touch controls: a finger held on them holds the arrow keys the hero's controller reads.
   const auto touch = [&](const char* name, const char* text, J anchor, J position, const char* key) {

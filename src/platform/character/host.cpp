@@ -28,6 +28,8 @@ LevelManager& level_manager(Game& game) {
 
 namespace {
 bool pressed(const Input& in, std::string_view key) { return in.key_held(key) || in.key_down(key); }
+// +1 while only the right arrow is pressed, -1 while only the left one is, else 0.
+int walk_direction(const Input& in) { return (pressed(in, "RightArrow") ? 1 : 0) - (pressed(in, "LeftArrow") ? 1 : 0); }
 // World units per second: with the largest speed factor, still far from a float's limit.
 constexpr float kMaxHostSpeed = 10000;
 }  // namespace
@@ -36,10 +38,8 @@ constexpr float kMaxHostSpeed = 10000;
 void HostHeroController::update() {
   Rigidbody2D* body = object().get_component<Rigidbody2D>();
   if (!body) return;
-  const Input& in = game().input();
-  const int direction = (pressed(in, "RightArrow") ? 1 : 0) - (pressed(in, "LeftArrow") ? 1 : 0);
   Vec3 v = body->velocity();
-  v.x = static_cast<float>(direction) * base_speed * speed_factor_;
+  v.x = static_cast<float>(walk_direction(game().input())) * base_speed * speed_factor_;
   body->set_velocity(v);
 }
 
@@ -62,18 +62,35 @@ void HostJumpAbility::on_collision_enter_2d(const Collider2D& other) {
 
 void HostProjectileWeapon::update() {
   const Input& in = game().input();
-  const int direction = (pressed(in, "RightArrow") ? 1 : 0) - (pressed(in, "LeftArrow") ? 1 : 0);
-  if (direction != 0) facing = static_cast<float>(direction);
+  if (const int direction = walk_direction(in); direction != 0) facing = static_cast<float>(direction);
   GameObject* shot = projectile.get();
   if (!shot) return;
   if (shot->active_self() && (shot->transform().position() - fired_at).length() > range) shot->set_active(false);
   const WeaponHandlerAbility* handler = object().get_component<WeaponHandlerAbility>();
-  if (!in.key_down(fire_key) || !handler || !handler->enabled() || game().time() - last_shot < reload_time_ - 1e-9) return;
+  if (!in.key_down(fire_key) || !handler || !handler->enabled() || game().time() - last_shot < reload_time_ - 1e-9)
+    return;
   last_shot = game().time();
   fired_at = object().transform().position() + Vec3{0.8f * facing, 0, 0};
   shot->transform().set_position(fired_at);
   shot->set_active(true);
   if (Rigidbody2D* body = shot->get_component<Rigidbody2D>()) body->set_velocity({projectile_speed * facing, 0, 0});
+}
+
+void HostDashAbility::update() {
+  const Input& in = game().input();
+  if (const int direction = walk_direction(in); direction != 0) facing = static_cast<float>(direction);
+  const double now = game().time();
+  const GameObject* button = unlocked_by.get();
+  // Times are float fields: 0.2f is a little over 0.2 s, which must still be twelve frames of 1/60 s.
+  constexpr double slack = 1e-6;
+  if (in.key_down(dash_key) && now - dash_began >= cooldown - slack && (!button || button->active_in_hierarchy()))
+    dash_began = now;
+  dashing = now - dash_began < dash_time - slack;
+  Rigidbody2D* body = object().get_component<Rigidbody2D>();
+  if (!dashing || !body) return;
+  Vec3 v = body->velocity();
+  v.x = dash_speed * facing;
+  body->set_velocity(v);
 }
 
 void HostHealthAbility::Damage(std::int32_t amount) {
@@ -152,6 +169,18 @@ void register_character(Registry& r) {
       .field("damage_per_hit", &HostHealthAbility::damage_per_hit, "taken for each hit")
       .field("hit_by", &HostHealthAbility::hit_by, "tag of the colliders that hit")
       .routine("Damage", &HostHealthAbility::Damage);
+  // After the controller (order 0), whose walking speed a dash overrides.
+  r.add<HostDashAbility>()
+      .doc("character framework: a short burst of speed the way the hero faces")
+      .order(100)
+      .field("dash_key", &HostDashAbility::dash_key, "the key that starts a dash")
+      .field("dash_speed", &HostDashAbility::dash_speed, "world units per second while dashing")
+      .range(-kMaxHostSpeed, kMaxHostSpeed)
+      .field("dash_time", &HostDashAbility::dash_time, "seconds a dash lasts")
+      .field("cooldown", &HostDashAbility::cooldown, "seconds from one dash's start to the next")
+      .field("unlocked_by", &HostDashAbility::unlocked_by, "when set, dashes only while this object is active")
+      .field("facing", &HostDashAbility::facing, "run-time: +1 right, -1 left, as the hero last walked")
+      .field("dashing", &HostDashAbility::dashing, "run-time: a dash is under way");
   r.add<HostShootOnSightBehaviour>("ShootOnSightBehaviour")
       .doc("character framework: an enemy shoots at the hero on sight while this is enabled");
   // Before the controller and abilities (order 0), which read the key in the same frame.

@@ -104,6 +104,29 @@ class HostHealthAbility : public HealthAbility {
 
 class HostShootOnSightBehaviour : public ShootOnSightBehaviour {};
 
+// Dashes when `dash_key` goes down: for `dash_time` seconds (scaled) the body's horizontal
+// velocity is `dash_speed` the way the hero last walked, over what the controller set; the next
+// dash may start `cooldown` seconds after this one began. With `unlocked_by` set, the hero dashes
+// only while that object is active in the hierarchy: the dash button, which the game shows once
+// the dash is unlocked. It runs after the controller, whose walking speed it overrides.
+class HostDashAbility : public Component {
+ public:
+  static constexpr const char* class_name = "DashAbility";
+  // ---- editor-set ----
+  std::string dash_key = "LeftShift";
+  float dash_speed = 15;  // world units per second
+  float dash_time = 0.2f;
+  float cooldown = 1;
+  Ref<GameObject> unlocked_by;  // null: always unlocked
+
+  // ---- run-time ----
+  float facing = 1;          // +1 right, -1 left
+  double dash_began = -1e9;  // scaled seconds, kept as the game's clock is
+  bool dashing = false;
+
+  void update() override;
+};
+
 // An on-screen button that holds a key while a finger is on it, as the framework's touch controls
 // do: every frame that the primary pointer is down and reaches this object (or a part of it) on the
 // canvas, `key` is held for that frame, and it goes down in the first such frame. It runs before

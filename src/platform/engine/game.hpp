@@ -129,6 +129,11 @@ class Game {
   void for_each_object(F&& f) const {
     for (const auto& o : objects_) f(static_cast<const GameObject&>(*o));
   }
+  // Changes whenever an object is made or destroyed, a component added, an object's activity in the
+  // hierarchy or a component's enabled flag changes; 0 until the first object is made, and never
+  // the same in two games of one process after that, so that a pass over the hierarchy may keep
+  // what it found while the value stays.
+  std::uint64_t structure_version() const { return structure_; }
   GameObject& create_object(std::string name, GameObject* parent = nullptr);
   Component& add_component(GameObject& object, const TypeInfo& type);
   template <class T>
@@ -299,6 +304,8 @@ class Game {
     std::uint64_t computed = 0;
   } transforms_;
   std::uint64_t creation_ = 0;
+  std::uint64_t structure_ = 0;
+  void structure_changed();
 
   std::string scene_name_;
   int scene_index_ = -1;

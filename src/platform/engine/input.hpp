@@ -9,9 +9,9 @@
 namespace gv {
 
 struct Input {
-  std::vector<std::string> keys_down;              // keys that went down this frame, e.g. "LeftArrow"
-  std::vector<std::string> keys_held;              // keys held down now, until released (not cleared per frame)
-  std::vector<std::string> keys_touched;           // keys held this frame by a finger on an on-screen button (cleared per frame)
+  std::vector<std::string> keys_down;     // keys that went down this frame, e.g. "LeftArrow"
+  std::vector<std::string> keys_held;     // keys held down now, until released (not cleared per frame)
+  std::vector<std::string> keys_touched;  // keys held this frame by a finger on an on-screen button (cleared per frame)
   std::map<std::string, float, std::less<>> axes;  // "Mouse X", "Mouse Y", "Mouse ScrollWheel"
   bool buttons[2] = {false, false};                // pointer buttons held
   float pointer_x = 0, pointer_y = 0;

@@ -48,6 +48,13 @@ class Transform {
   Vec3 lossy_scale() const;
 
   Vec3 position() const;
+  // The world position, rotation and scale at once, brought up to date once.
+  struct World {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+  };
+  World world() const;
   void set_position(Vec3 world);
   Quat rotation() const;
   void set_rotation(Quat world);

@@ -1,6 +1,7 @@
 // Objects and their hierarchy: creation, components, activation, tags, lifecycle membership
 // and destruction.
 #include <algorithm>
+#include <atomic>
 
 #include "platform/engine/game.hpp"
 #include "platform/engine/registry.hpp"
@@ -38,6 +39,7 @@ GameObject& Game::create_object(std::string name, GameObject* parent) {
   made.doomed_ = parent && parent->doomed_;
   made.kept_alive_ = parent && parent->kept_alive_;
   tag_index_set(made, made.active_in_hierarchy_);
+  structure_changed();
   return made;
 }
 
@@ -50,6 +52,7 @@ Component& Game::make_component(GameObject& object, const TypeInfo& type) {
   // Per-type order first (offset so negative orders sort below 0), then creation order.
   c->order_key_ = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(type.order + 0x40000000)) << 32) | creation_++;
   object.components_.push_back(std::move(c));
+  structure_changed();
   return *object.components_.back();
 }
 
@@ -116,6 +119,12 @@ void Game::set_tag(GameObject& o, std::string tag) {
   tag_index_set(o, indexed);
 }
 
+// From one counter for the whole process, so that no two games ever show the same version.
+void Game::structure_changed() {
+  static std::atomic<std::uint64_t> next{0};
+  structure_ = next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void Game::set_active(GameObject& o, bool active) {
   if (o.active_self_ == active) return;
   o.active_self_ = active;
@@ -139,6 +148,7 @@ void Game::hierarchy_changed(const std::vector<GameObject*>& roots) {
     changed.push_back(o);
     for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(*it);
   }
+  if (!changed.empty()) structure_changed();
   wake(changed);
   for (GameObject* o : changed)
     for (const auto& c : o->components_) refresh(*c);
@@ -160,6 +170,7 @@ void Game::wake(const std::vector<GameObject*>& objects) {
 void Game::set_enabled(Component& c, bool on) {
   if (c.enabled_ == on) return;
   c.enabled_ = on;
+  structure_changed();
   refresh(c);
 }
 
@@ -229,6 +240,7 @@ void Game::destroy_now(GameObject& root) {
     o->destroying_ = true;
     for (GameObject* c : o->children_) stack.push_back(c);
   }
+  structure_changed();
   std::reverse(order.begin(), order.end());
   for (GameObject* o : order) {
     const bool was_active = o->active_in_hierarchy_;

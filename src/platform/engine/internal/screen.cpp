@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <iterator>
 #include <limits>
+#include <string_view>
 #include <type_traits>
 
 #include "platform/engine/game.hpp"
@@ -93,39 +94,39 @@ ScreenBox to_screen(const CanvasRect& r, const CanvasFit& fit, float screen_heig
 
 Colour tint(Colour a, Colour b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-// Walks a canvas's live objects depth first, in hierarchy order, with each one's rectangle.
-template <class Visit>
-void walk(const GameObject& o, const Parts& parts, const CanvasRect& parent, const CanvasFit& fit, float screen_height,
-          Visit& visit) {
-  const CanvasRect r = parts.rect ? place(*parts.rect, parent) : parent;
-  visit(o, parts, to_screen(r, fit, screen_height), fit.scale);
-  for (const GameObject* child : o.children())
-    if (child->active_in_hierarchy() && !child->destroying())
-      walk(*child, parts_of(*child), r, fit, screen_height, visit);
-}
-
-// What one pass over the hierarchy finds: the world's sprites in hierarchy order (`seq`), the first
-// live camera, and the live canvases in hierarchy order, to be walked after the world.
+// What one pass over the hierarchy finds, kept while the game's structure version stays (it moves
+// with every object made or destroyed, component added, activity or enabled flag changed): the
+// world's sprites in hierarchy order (`seq`), the live cameras in that order, and every live
+// canvas's objects depth first, in hierarchy order, each with the place of its parent among them.
+// What may change without the version (fields, transforms, texts) is read again on every use.
 struct WorldSprite {
   std::int32_t order = 0;
   std::uint32_t seq = 0;
   const GameObject* object = nullptr;
   const SpriteRenderer* sprite = nullptr;
 };
+struct CanvasNode {
+  const GameObject* object = nullptr;
+  Parts parts;
+  std::int32_t parent = -1;  // in the list of nodes; -1 for a canvas itself
+};
 struct World {
+  const Game* game = nullptr;
+  std::uint64_t version = 0;  // 0: nothing kept
   std::vector<WorldSprite> sprites;
-  std::vector<const GameObject*> canvases;
-  const Camera* camera = nullptr;
-  Vec3 camera_at;
-  void clear() {
-    sprites.clear();
-    canvases.clear();
-    camera = nullptr;
-    camera_at = {};
-  }
+  std::vector<const GameObject*> cameras;
+  std::vector<CanvasNode> nodes;
+  std::vector<CanvasRect> rects;  // scratch of a walk, one per node
 };
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+void flatten(const GameObject& o, const Parts& parts, std::int32_t parent, World& world) {
+  const auto self = static_cast<std::int32_t>(world.nodes.size());
+  world.nodes.push_back({&o, parts, parent});
+  for (const GameObject* child : o.children())
+    if (child->active_in_hierarchy() && !child->destroying()) flatten(*child, parts_of(*child), self, world);
+}
 
 // Depth first from every root: each live canvas is kept to be walked on its own (one inside another
 // is refused at load; one added later draws as part of the outer one), the rest is the world.
@@ -133,63 +134,95 @@ void scan(const GameObject& o, World& world) {
   if (!o.active_in_hierarchy() || o.destroying()) return;
   const Parts parts = parts_of(o);
   if (live(parts.canvas)) {
-    world.canvases.push_back(&o);
+    flatten(o, parts, -1, world);
     return;
   }
   if (live(parts.sprite))
     world.sprites.push_back(
         {parts.sprite->order_in_layer, static_cast<std::uint32_t>(world.sprites.size()), &o, parts.sprite});
-  if (!world.camera && live(parts.camera) && parts.camera->orthographic_size > 0 &&
-      std::isfinite(parts.camera->orthographic_size) && finite(o.transform().position())) {
-    world.camera = parts.camera;
-    world.camera_at = o.transform().position();
-  }
+  if (live(parts.camera)) world.cameras.push_back(&o);
   for (const GameObject* child : o.children()) scan(*child, world);
 }
 
-void scan_all(const Game& game, World& world) {
-  world.clear();
+// The hierarchy's pass of this thread, made again only when the game's structure changed.
+World& world_of(const Game& game) {
+  thread_local World world;
+  const std::uint64_t version = game.structure_version();
+  if (version != 0 && world.version == version && world.game == &game) return world;
+  world.game = &game;
+  world.version = version;
+  world.sprites.clear();
+  world.cameras.clear();
+  world.nodes.clear();
   game.for_each_object([&](const GameObject& root) {
     if (!root.parent()) scan(root, world);
   });
+  return world;
 }
 
-// Every canvas the scan found, in its order, each object with its rectangle on the screen.
+// The first live camera that can show something, with its position; null when none.
+const Camera* first_camera(const World& world, Vec3& at) {
+  for (const GameObject* o : world.cameras) {
+    const Camera* c = parts_of(*o).camera;
+    if (c->orthographic_size > 0 && std::isfinite(c->orthographic_size) && finite(o->transform().position())) {
+      at = o->transform().position();
+      return c;
+    }
+  }
+  return nullptr;
+}
+
+// Every canvas's objects in draw order, each with its rectangle on the screen.
 template <class Visit>
-void walk_canvases(const World& world, float width, float height, Visit visit) {
-  for (const GameObject* o : world.canvases) {
-    const Parts parts = parts_of(*o);
-    const CanvasFit fit = fit_canvas(*parts.canvas, width, height);
-    walk(*o, parts, fit.rect, fit, height, visit);
+void walk_canvases(World& world, float width, float height, Visit visit) {
+  world.rects.resize(world.nodes.size());
+  CanvasFit fit;
+  for (std::size_t i = 0; i < world.nodes.size(); ++i) {
+    const CanvasNode& n = world.nodes[i];
+    if (n.parent < 0) fit = fit_canvas(*n.parts.canvas, width, height);
+    const CanvasRect& base = n.parent < 0 ? fit.rect : world.rects[static_cast<std::size_t>(n.parent)];
+    const CanvasRect r = n.parts.rect ? place(*n.parts.rect, base) : base;
+    world.rects[i] = r;
+    visit(*n.object, n.parts, to_screen(r, fit, height), fit.scale);
   }
 }
 
-void align_of(const std::string& a, float& x, float& y) {
-  y = a.rfind("upper_", 0) == 0 ? 0 : a.rfind("lower_", 0) == 0 ? 1 : 0.5f;
-  const auto tail = a.substr(a.find('_') + 1);
+void align_of(std::string_view a, float& x, float& y) {
+  y = a.starts_with("upper_") ? 0 : a.starts_with("lower_") ? 1 : 0.5f;
+  const std::string_view tail = a.substr(a.find('_') + 1);
   x = tail == "left" ? 0 : tail == "right" ? 1 : 0.5f;
+}
+
+void same(std::string& to, const std::string* from) {
+  if (!from)
+    to.clear();
+  else if (to != *from)
+    to.assign(*from);
 }
 
 // Fills a list's items in order, reusing the items (and their texts' storage) of its last frame.
 struct ItemWriter {
   std::vector<DrawItem>& items;
   std::size_t n = 0;
-  DrawItem& next(const std::string& object) {
+  // An item as DrawItem{} is (its defaults, written out), named for `object`, with that sprite and
+  // text (none when null); what is kept of the last frame's is the strings' room, and a name
+  // already there is not copied again.
+  [[gnu::always_inline]] DrawItem& next(const std::string& object, const std::string* sprite = nullptr,
+                                        const std::string* text = nullptr) {
     if (n == items.size()) items.emplace_back();
     DrawItem& d = items[n++];
-    static const DrawItem blank;
-    d.kind = blank.kind;
-    d.world = blank.world;
-    d.object.assign(object);
-    d.box = blank.box;
-    d.angle = blank.angle;
-    d.flip_x = blank.flip_x, d.flip_y = blank.flip_y;
-    d.colour = blank.colour;
-    d.sprite.clear();
-    d.text.clear();
-    d.font_size = blank.font_size;
-    d.align_x = blank.align_x, d.align_y = blank.align_y;
-    d.wrap = blank.wrap;
+    d.kind = DrawItem::Kind::rect;
+    d.world = false;
+    same(d.object, &object);
+    d.box = {};
+    d.angle = 0;
+    d.flip_x = d.flip_y = false;
+    d.colour = {};
+    same(d.sprite, sprite);
+    same(d.text, text);
+    d.font_size = 0;
+    d.align_x = d.align_y = 0.5f;
+    d.wrap = true;
     return d;
   }
   void finish() { items.resize(n); }
@@ -197,11 +230,10 @@ struct ItemWriter {
 
 void draw_ui(const GameObject& o, const Parts& parts, const ScreenBox& box, float scale, ItemWriter& out) {
   auto rect = [&](ScreenBox b, Colour c, const std::string* sprite = nullptr) {
-    DrawItem& d = out.next(o.name());
+    DrawItem& d = out.next(o.name(), sprite);
     d.kind = sprite && !sprite->empty() ? DrawItem::Kind::sprite : DrawItem::Kind::rect;
     d.box = b;
     d.colour = c;
-    if (sprite) d.sprite.assign(*sprite);
   };
   const Button* button = parts.button;
   const Colour look = !button ? Colour{} : button->interactable ? button->normal_colour : button->disabled_colour;
@@ -222,11 +254,10 @@ void draw_ui(const GameObject& o, const Parts& parts, const ScreenBox& box, floa
       rect({box.x + box.width * 0.2f, box.y + box.height * 0.2f, box.width * 0.6f, box.height * 0.6f}, t->mark_colour);
   }
   if (const Label* l = parts.label; live(l) && !l->text.empty()) {
-    DrawItem& d = out.next(o.name());
+    DrawItem& d = out.next(o.name(), nullptr, &l->text);
     d.kind = DrawItem::Kind::text;
     d.box = box;
     d.colour = l->colour;
-    d.text.assign(l->text);
     d.font_size = l->font_size * scale;
     align_of(l->alignment, d.align_x, d.align_y);
     d.wrap = l->wrap;
@@ -326,13 +357,12 @@ void draw_list(const Game& game, int width, int height, DrawList& list) {
   list.height = height;
   const float w = static_cast<float>(width), h = static_cast<float>(height);
   // Kept between frames so that a frame's list allocates nothing once the scene has settled.
-  thread_local World world;
-  scan_all(game, world);
-  Vec3 centre = world.camera_at;
+  World& world = world_of(game);
+  Vec3 centre;
   float half_height = 0;
-  if (world.camera) {
-    list.background = world.camera->background;
-    half_height = world.camera->orthographic_size;
+  if (const Camera* camera = first_camera(world, centre)) {
+    list.background = camera->background;
+    half_height = camera->orthographic_size;
   } else {
     // No camera: the extent of what the world draws, with a margin of one unit.
     float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = std::numeric_limits<float>::lowest(), y1 = x1;
@@ -353,6 +383,7 @@ void draw_list(const Game& game, int width, int height, DrawList& list) {
 
   // Equal orders in hierarchy order.
   auto& sprites = world.sprites;
+  for (WorldSprite& ws : sprites) ws.order = ws.sprite->order_in_layer;
   const auto before = [](const WorldSprite& a, const WorldSprite& b) {
     return a.order != b.order ? a.order < b.order : a.seq < b.seq;
   };
@@ -361,21 +392,19 @@ void draw_list(const Game& game, int width, int height, DrawList& list) {
   for (const WorldSprite& ws : sprites) {
     const GameObject* o = ws.object;
     const SpriteRenderer* s = ws.sprite;
-    const Vec3 p = o->transform().position(), k = o->transform().lossy_scale();
+    const auto [p, q, k] = o->transform().world();
     if (!finite(p)) continue;
-    DrawItem& d = out.next(o->name());
+    DrawItem& d = out.next(o->name(), &s->sprite.name());
     d.kind = s->sprite.is_set() ? DrawItem::Kind::sprite : DrawItem::Kind::rect;
     d.world = true;
     const float bw = std::fabs(s->size.x * k.x) * list.pixels_per_unit,
                 bh = std::fabs(s->size.y * k.y) * list.pixels_per_unit;
     const float cx = (p.x - list.min_x) * list.pixels_per_unit, cy = (list.max_y - p.y) * list.pixels_per_unit;
     d.box = {cx - bw / 2, cy - bh / 2, bw, bh};
-    const Quat q = o->transform().rotation();
     d.angle = q.x == 0 && q.y == 0 && q.z == 0 ? 0.0f : screen_angle(q);  // most of a level stands unturned
     d.flip_x = s->flip_x != (k.x < 0);
     d.flip_y = s->flip_y != (k.y < 0);
     d.colour = s->colour;
-    d.sprite.assign(s->sprite.name());
   }
   walk_canvases(world, w, h, [&](const GameObject& o, const Parts& parts, const ScreenBox& box, float scale) {
     draw_ui(o, parts, box, scale, out);
@@ -392,11 +421,10 @@ DrawList draw_list(const Game& game, int width, int height) {
 Hit hit_at(const Game& game, float x, float y) {
   const Vec2 screen = tap_screen(game);
   Hit hit;
-  World world;
-  scan_all(game, world);
-  walk_canvases(world, screen.x, screen.y, [&](const GameObject& o, const Parts& parts, const ScreenBox& box, float) {
-    if (box.contains(x, y) && raycast_target(parts)) hit.target = const_cast<GameObject*>(&o);
-  });
+  walk_canvases(world_of(game), screen.x, screen.y,
+                [&](const GameObject& o, const Parts& parts, const ScreenBox& box, float) {
+                  if (box.contains(x, y) && raycast_target(parts)) hit.target = const_cast<GameObject*>(&o);
+                });
   hit.handler = press_handler(hit.target);
   hit.pressed = hit.handler && pressable(*hit.handler);
   return hit;

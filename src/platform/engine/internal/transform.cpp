@@ -59,6 +59,10 @@ void Transform::set_position(Vec3 world) {
   const Vec3 now = local_position_;
   set_local_position({s.x != 0 ? v.x / s.x : now.x, s.y != 0 ? v.y / s.y : now.y, s.z != 0 ? v.z / s.z : now.z});
 }
+Transform::World Transform::world() const {
+  update_world();
+  return {world_position_, world_rotation_, world_scale_};
+}
 Vec3 Transform::lossy_scale() const {
   update_world();
   return world_scale_;
