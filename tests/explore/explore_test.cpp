@@ -101,7 +101,11 @@ const Fault kFaults[] = {
      "no_error_entry", "save_level_numbers on 'LevelManager'"},
     {"a trigger that sends the hero out of the world",
      [](json& s) {
-       // A trapdoor under the hero's feet: its arrival switches the floor's collider off, and the hero falls.
+       // A trapdoor under the hero's feet: its arrival switches the floor's collider off, and the hero
+       // falls, through a level without its fall zone and the pit's floor beneath.
+       auto& objects = s["objects"];
+       for (const char* gone : {"FallZone", "PitFloor"})
+         objects.erase(std::find_if(objects.begin(), objects.end(), [&](const json& o) { return o["name"] == gone; }));
        s["objects"].push_back({{"name", "Trapdoor"},
                                {"position", {0, 0, 0}},
                                {"components",

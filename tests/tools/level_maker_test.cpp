@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -173,6 +174,63 @@ TEST(SampleScenes, CoinLabelsSavePointsAndPanelsReferToObjectsThatFitTheirRole) 
       EXPECT_EQ(s.objects.at(f.at("Gameover")).value("active", true), false) << s.file;
   }
   EXPECT_GT(checked, 500);
+}
+
+// A box of a scene object: its position plus its collider's size.
+struct Extent {
+  double x0, x1, y0, y1;
+};
+std::optional<Extent> collider_extent(const Json& o, bool trigger) {
+  for (const auto& c : o.value("components", Json::array())) {
+    if (c.at("type") != "BoxCollider2D") continue;
+    const Json f = c.value("fields", Json::object());
+    if (f.value("is_trigger", false) != trigger || !f.contains("size")) continue;
+    const double x = o.at("position")[0], y = o.at("position")[1], w = f.at("size")[0], h = f.at("size")[1];
+    return Extent{x - w / 2, x + w / 2, y - h / 2, y + h / 2};
+  }
+  return std::nullopt;
+}
+
+TEST(SampleScenes, EveryLevelIsClosedAndAFallEndsTheRunOnTheGameOverPanel) {
+  int levels = 0;
+  for (const Scene& s : sample_scenes()) {
+    if (s.name.rfind("Level", 0) != 0 || !s.objects.count("Hero") || !s.objects.count("Floor")) continue;
+    ++levels;
+    // Everything the hero stands on, by the solid boxes with a picture.
+    Extent ground{1e9, -1e9, 1e9, -1e9};
+    for (const auto& [name, o] : s.objects) {
+      if (name.rfind("Ground", 0) != 0 && name.rfind("Ledge", 0) != 0 && name != "Floor") continue;
+      const auto e = collider_extent(o, false);
+      if (!e) continue;
+      ground = {std::min(ground.x0, e->x0), std::max(ground.x1, e->x1), std::min(ground.y0, e->y0),
+                std::max(ground.y1, e->y1)};
+    }
+    const auto left = collider_extent(s.objects.at("LeftWall"), false);
+    const auto right = collider_extent(s.objects.at("RightWall"), false);
+    const auto zone = collider_extent(s.objects.at("FallZone"), true);
+    const auto pit = collider_extent(s.objects.at("PitFloor"), false);
+    ASSERT_TRUE(left && right && zone && pit) << s.file;
+    EXPECT_LE(left->x1, ground.x0) << s.file;
+    EXPECT_GE(right->x0, ground.x1) << s.file;
+    // A wall whose middle is above the highest jump (three of 3.3 units) cannot be climbed by
+    // landing on its side.
+    for (const Extent& wall : {*left, *right}) {
+      EXPECT_GT((wall.y0 + wall.y1) / 2, ground.y1 + 12) << s.file;
+      EXPECT_LE(wall.y0, pit->y0) << s.file;
+    }
+    EXPECT_LE(zone->x0, left->x1) << s.file;
+    EXPECT_GE(zone->x1, right->x0) << s.file;
+    EXPECT_LT(zone->y1, ground.y0) << s.file << ": the fall zone is beneath every ground";
+    EXPECT_EQ(zone->y0, pit->y1) << s.file << ": the pit's floor closes the zone";
+    const auto opens = s.parts("Trigger_information");
+    ASSERT_EQ(opens.size(), 1u) << s.file;
+    EXPECT_EQ(opens[0].first, "FallZone") << s.file;
+    EXPECT_EQ(opens[0].second.at("informationpanel"), "GameOverPanel") << s.file;
+    EXPECT_EQ(opens[0].second.at("information_Button"), "Hero") << s.file;
+    EXPECT_EQ(s.objects.at("GameOverPanel").value("active", true), false) << s.file;
+    EXPECT_TRUE(s.objects.count("RetryButton")) << s.file;
+  }
+  EXPECT_EQ(levels, 15);
 }
 
 }  // namespace

@@ -160,6 +160,10 @@ std::pair<int, int> path_of(const LevelSource& level, const Cell& c) {
   return {a + level.left, b + level.left};
 }
 
+// The walls' centres are this far above the top row; the fall zone is this deep, half a unit
+// beneath the lowest ground.
+constexpr double kWallCentreAbove = 20, kFallZoneDepth = 3;
+
 std::string save_routine(int number) { return number == 1 ? "Saveplayer" : "Saveplayer" + std::to_string(number - 1); }
 
 }  // namespace
@@ -213,6 +217,25 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
       o.at("Ledge" + std::to_string(++platforms), cx, cy + 0.35,
            {comp("BoxCollider2D", {{"size", {w, 0.3, 0}}}), block({0.55, 0.4, 0.25, 1}, {w, 0.3})});
     }
+  }
+  // The level is closed: walls beyond both ends, and beneath the lowest row a fall zone that ends
+  // the run at once (the hero taken out of play, the game-over panel up with its retry), over a
+  // floor that catches any other body. A wall's centre is far above the highest jump, so that
+  // touching its side never counts as landing on it (no climbing out by jumps).
+  {
+    const double pit = bottom_y - 1 - kFallZoneDepth, wall_y = top_y + kWallCentreAbove;
+    const double wall_h = 2 * (wall_y - (pit - 1));
+    for (const auto& [name, x] : {std::pair{"LeftWall", level.left - 1.0}, std::pair{"RightWall", right + 1.0}})
+      o.at(name, x, wall_y, {comp("BoxCollider2D", {{"size", {1, wall_h, 0}}})});
+    const double w = level.width + 2.0, cx = (level.left + right) / 2.0;
+    o.at("FallZone", cx, pit + kFallZoneDepth / 2,
+         {trigger({w, kFallZoneDepth, 0}),
+          comp("GameOver_script", {{"scoretext", "CoinText"},
+                                   {"show_score", "GameOverScore"},
+                                   {"showcoin_score", "GameOverCoins"},
+                                   {"Gameover", "GameOverPanel"}}),
+          comp("Trigger_information", {{"informationpanel", "GameOverPanel"}, {"information_Button", "Hero"}})});
+    o.at("PitFloor", cx, pit - 0.5, {comp("BoxCollider2D", {{"size", {w, 1, 0}}})});
   }
   const auto coins = cells_of(level, 'c');
   const auto diamonds = cells_of(level, 'd');
@@ -433,7 +456,21 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
           "Hud", false);
   }
   for (const auto& a : arena) o.list.push_back(a);
-  if (boss) return J{{"name", level.name}, {"objects", o.list}};
+  // Opened by the level's end below 60 and by a fall; the boss level has it for the fall alone.
+  const auto game_over_panel = [&] {
+    o.add("GameOverPanel",
+          {comp("RectTransform", {{"size", {1100, 760}}}), comp("Image", {{"colour", {0.25, 0.08, 0.1, 1}}})}, "Hud",
+          false);
+    o.add("GameOverTitle", {row_rect(-30, 90), label("Game over", 64, kWhite)}, "GameOverPanel");
+    o.add("GameOverScore", {row_rect(-150, 70), label("", 44, kWhite)}, "GameOverPanel");
+    o.add("GameOverCoins", {row_rect(-230, 70), label("", 36, kWhite)}, "GameOverPanel");
+    labelled_button(o, "RetryButton", "GameOverPanel", rect({0.5, 0}, {0.5, 0}, {0, 60}, {260, 100}),
+                    {call("LevelManager", "Nextlevel", "LoadLevel", {own_index})}, "Retry");
+  };
+  if (boss) {
+    game_over_panel();
+    return J{{"name", level.name}, {"objects", o.list}};
+  }
 
   // The level's end: the new stored total, the judgement, the result panel.
   const Cell end = ends.at(0);
@@ -481,14 +518,7 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
   labelled_button(o, "NextLevelButton", "ResultPanel", rect({0.5, 0}, {0.5, 0}, {360, 60}, {260, 100}),
                   {call("NextLevelAd", "OnAwake_Interitial_Ad", "ShowInteritialads")}, "Next");
 
-  o.add("GameOverPanel",
-        {comp("RectTransform", {{"size", {1100, 760}}}), comp("Image", {{"colour", {0.25, 0.08, 0.1, 1}}})}, "Hud",
-        false);
-  o.add("GameOverTitle", {row_rect(-30, 90), label("Game over", 64, kWhite)}, "GameOverPanel");
-  o.add("GameOverScore", {row_rect(-150, 70), label("", 44, kWhite)}, "GameOverPanel");
-  o.add("GameOverCoins", {row_rect(-230, 70), label("", 36, kWhite)}, "GameOverPanel");
-  labelled_button(o, "RetryButton", "GameOverPanel", rect({0.5, 0}, {0.5, 0}, {0, 60}, {260, 100}),
-                  {call("LevelManager", "Nextlevel", "LoadLevel", {own_index})}, "Retry");
+  game_over_panel();
   return J{{"name", level.name}, {"objects", o.list}};
 }
 
