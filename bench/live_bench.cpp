@@ -16,6 +16,7 @@
 #include "live/frame.hpp"
 #include "live/server.hpp"
 #include "live/session.hpp"
+#include "platform/engine/internal/scene_data.hpp"
 
 namespace gv {
 namespace {
