@@ -66,9 +66,10 @@ void HostProjectileWeapon::update() {
   GameObject* shot = projectile.get();
   if (!shot) return;
   if (shot->active_self() && (shot->transform().position() - fired_at).length() > range) shot->set_active(false);
+  // The handler is looked up only for a press: a look-up by interface is a search of the object's parts.
+  if (!in.key_down(fire_key) || game().time() - last_shot < reload_time_ - 1e-9) return;
   const WeaponHandlerAbility* handler = object().get_component<WeaponHandlerAbility>();
-  if (!in.key_down(fire_key) || !handler || !handler->enabled() || game().time() - last_shot < reload_time_ - 1e-9)
-    return;
+  if (!handler || !handler->enabled()) return;
   last_shot = game().time();
   fired_at = object().transform().position() + Vec3{0.8f * facing, 0, 0};
   shot->transform().set_position(fired_at);
@@ -86,8 +87,9 @@ void HostDashAbility::update() {
   if (in.key_down(dash_key) && now - dash_began >= cooldown - slack && (!button || button->active_in_hierarchy()))
     dash_began = now;
   dashing = now - dash_began < dash_time - slack;
+  if (!dashing) return;
   Rigidbody2D* body = object().get_component<Rigidbody2D>();
-  if (!dashing || !body) return;
+  if (!body) return;
   Vec3 v = body->velocity();
   v.x = dash_speed * facing;
   body->set_velocity(v);
