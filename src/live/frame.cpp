@@ -16,12 +16,32 @@ namespace {
 
 using nlohmann::json;
 
-// A number to a tenth (finer than any screen shows; fewer digits to send), as JSON writes it.
-void add_tenth(std::string& out, float v) {
-  const double d = std::isfinite(v) ? std::round(static_cast<double>(v) * 10) / 10 : 0.0;
+// A number to a tenth (finer than any screen shows; fewer digits to send). Written from the whole
+// tenths as an integer: the shortest text of a double is several times slower, and a frame holds
+// hundreds of numbers.
+void add_tenth(std::string& out, double v) {
+  const double tenths = std::isfinite(v) ? std::round(v * 10) : 0.0;
   char buf[32];
-  const auto end = std::to_chars(buf, buf + sizeof buf, d).ptr;
-  out.append(buf, end);
+  if (std::fabs(tenths) >= 1e15) {  // past exact integers; no screen is this large
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, tenths / 10).ptr);
+    return;
+  }
+  auto t = static_cast<long long>(tenths);
+  if (t < 0) {
+    out += '-';
+    t = -t;
+  }
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, t / 10).ptr);
+  if (t % 10) {
+    out += '.';
+    out += static_cast<char>('0' + t % 10);
+  }
+}
+
+template <class Int>
+void add_int(std::string& out, Int v) {
+  char buf[24];
+  out.append(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
 
 void add_colour(std::string& out, Colour c) {
@@ -33,12 +53,6 @@ void add_colour(std::string& out, Colour c) {
     out += digits[b & 15];
   }
   out += '"';
-}
-
-std::string colour_hex(Colour c) {
-  std::string out;
-  add_colour(out, c);
-  return out.substr(1, 8);
 }
 
 // A text as a JSON string. Bytes that are not UTF-8 pass as they are: the page's decoder makes
@@ -67,7 +81,7 @@ void add_item(std::string& out, const DrawItem& d) {
   const int flips = (d.flip_x ? 1 : 0) | (d.flip_y ? 2 : 0) | (d.wrap ? 4 : 0);
   out += '[';
   out += static_cast<char>('0' + static_cast<int>(d.kind));
-  for (float v : {d.box.x, d.box.y, d.box.width, d.box.height, d.angle}) {
+  for (double v : {d.box.x, d.box.y, d.box.width, d.box.height, d.angle}) {
     out += ',';
     add_tenth(out, v);
   }
@@ -77,7 +91,7 @@ void add_item(std::string& out, const DrawItem& d) {
   add_colour(out, d.colour);
   out += ',';
   add_text(out, d.kind == DrawItem::Kind::sprite ? d.sprite : d.text);
-  for (float v : {d.font_size, d.align_x, d.align_y}) {
+  for (double v : {d.font_size, d.align_x, d.align_y}) {
     out += ',';
     add_tenth(out, v);
   }
@@ -101,23 +115,57 @@ json countdown(Game& game, const std::string& unit, double shown_for) {
 
 }  // namespace
 
-std::string FrameEncoder::encode(Session& session, double fps) {
+bool FrameEncoder::write_body(Session& session) {
   Game& game = session.game();
   const Vec2 screen = tap_screen(game);
   draw_list(game, static_cast<int>(screen.x), static_cast<int>(screen.y), list_);
+  std::string& out = body_;
+  out.clear();
+  out += "\"scene\":";
+  add_text(out, game.scene_name());
+  out += ",\"speed\":";
+  {
+    char buf[32];  // exact: the page finds it among its speeds
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, session.speed()).ptr);
+  }
+  out += session.paused() ? ",\"paused\":true" : ",\"paused\":false";
+  out += ",\"width\":";
+  add_int(out, list_.width);
+  out += ",\"height\":";
+  add_int(out, list_.height);
+  out += ",\"background\":";
+  add_colour(out, list_.background);
 
-  json ad;
-  if (ads::HostAds* sdk = ads::existing_host_ads(game))
-    if (const auto shown = sdk->showing(std::nullopt)) {
-      if (shown->id() != ad_id_ || shown->showing() != ad_showing_) {
-        ad_id_ = shown->id();
-        ad_showing_ = shown->showing();
-        ad_since_ = game.real_time();
-      }
-      ad = {{"unit", shown->unit()},
-            {"kind", ads::kind_name(shown->kind())},
-            {"countdown", countdown(game, shown->unit(), game.real_time() - ad_since_)}};
+  out += ",\"ad\":";
+  ads::HostAds* sdk = ads::existing_host_ads(game);
+  const auto shown = sdk ? sdk->showing(std::nullopt) : nullptr;
+  if (shown) {
+    if (shown->id() != ad_id_ || shown->showing() != ad_showing_) {
+      ad_id_ = shown->id();
+      ad_showing_ = shown->showing();
+      ad_since_ = game.real_time();
     }
+    out += "{\"unit\":";
+    add_text(out, shown->unit());
+    out += ",\"kind\":";
+    add_text(out, ads::kind_name(shown->kind()));
+    out += ",\"countdown\":";
+    const json seconds = countdown(game, shown->unit(), game.real_time() - ad_since_);
+    if (seconds.is_null())
+      out += "null";
+    else
+      add_tenth(out, seconds.get<double>());
+    out += '}';
+  } else {
+    out += "null";
+  }
+
+  const json hand_offs = phone::Android(game).hand_offs_json();
+  out += ",\"hand_offs\":";
+  out += hand_offs.size() > 5 ? json(hand_offs.end() - 5, hand_offs.end()).dump(-1, ' ', false, json::error_handler_t::replace)
+                              : hand_offs.dump(-1, ' ', false, json::error_handler_t::replace);
+  out += ",\"hand_off_count\":";
+  add_int(out, hand_offs.size());
 
   // Saved pictures land in folders of the data folder; listed twice a second at most.
   if (game.frame_count() >= pictures_frame_ + 30 || game.frame_count() < pictures_frame_) {
@@ -126,38 +174,73 @@ std::string FrameEncoder::encode(Session& session, double fps) {
     for (const std::string& f : game.data().files())
       if (f.size() > 4 && f.compare(f.size() - 4, 4, ".png") == 0) pictures_.push_back(f);
   }
-  json sounds = json::array();
+  out += ",\"pictures\":[";
+  for (std::size_t i = 0; i < pictures_.size(); ++i) {
+    if (i) out += ',';
+    add_text(out, pictures_[i]);
+  }
+  out += "],\"sounds\":[";
+  bool first = true;
   game.for_each_object([&](const GameObject& o) {
     if (!o.active_in_hierarchy()) return;
-    if (const AudioSource* a = o.get_component<AudioSource>(); a && a->enabled() && a->playing())
-      sounds.push_back(a->clip.empty() ? o.name() : a->clip);
+    if (const AudioSource* a = o.get_component<AudioSource>(); a && a->enabled() && a->playing()) {
+      if (!first) out += ',';
+      first = false;
+      add_text(out, a->clip.empty() ? o.name() : a->clip);
+    }
   });
-  const json hand_offs = phone::Android(game).hand_offs_json();
-
-  json frame = {{"frame", game.frame_count()},
-                {"scene", game.scene_name()},
-                {"fps", std::round(fps * 10) / 10},
-                {"speed", session.speed()},
-                {"paused", session.paused()},
-                {"width", list_.width},
-                {"height", list_.height},
-                {"background", colour_hex(list_.background)},
-                {"ad", std::move(ad)},
-                {"hand_offs", hand_offs.size() > 5 ? json(hand_offs.end() - 5, hand_offs.end()) : hand_offs},
-                {"hand_off_count", hand_offs.size()},
-                {"pictures", pictures_},
-                {"sounds", std::move(sounds)},
-                {"dropped", session.dropped()},
-                {"last_drop", session.last_drop()}};
-  std::string out = frame.dump(-1, ' ', false, json::error_handler_t::replace);
-  out.pop_back();  // the closing brace: the items follow
-  out.reserve(out.size() + list_.items.size() * 64);
+  out += "],\"dropped\":";
+  add_int(out, session.dropped());
+  out += ",\"last_drop\":";
+  add_text(out, session.last_drop());
   out += ",\"items\":[";
+  // The same items as the frame sent last, after the same text before them: nothing changed,
+  // and the items' text (most of a frame's writing) need not be made again.
+  const bool same = sent_ && list_.width == sent_list_.width && list_.height == sent_list_.height &&
+                    list_.background == sent_list_.background && list_.items == sent_list_.items &&
+                    sent_body_.compare(0, out.size(), out) == 0;
+  if (same) return false;
   for (std::size_t i = 0; i < list_.items.size(); ++i) {
     if (i) out += ',';
     add_item(out, list_.items[i]);
   }
   out += "]}";
+  std::swap(list_, sent_list_);
+  return true;
+}
+
+void FrameEncoder::write_frame(Session& session, double fps) {
+  text_.clear();
+  text_ += "{\"frame\":";
+  add_int(text_, session.game().frame_count());
+  text_ += ",\"fps\":";
+  add_tenth(text_, fps);
+  text_ += ',';
+  text_ += sent_body_;
+}
+
+std::string FrameEncoder::encode(Session& session, double fps) {
+  if (write_body(session)) std::swap(body_, sent_body_);
+  sent_ = true;
+  write_frame(session, fps);
+  return text_;
+}
+
+const std::string* FrameEncoder::encode_if_changed(Session& session, double fps) {
+  // Items that differ may still write the same text (a move finer than a tenth of a pixel).
+  if (!write_body(session) || body_ == sent_body_) return nullptr;
+  std::swap(body_, sent_body_);
+  sent_ = true;
+  write_frame(session, fps);
+  return &text_;
+}
+
+std::string FrameEncoder::tick(Session& session, double fps) const {
+  std::string out = "{\"tick\":true,\"frame\":";
+  add_int(out, session.game().frame_count());
+  out += ",\"fps\":";
+  add_tenth(out, fps);
+  out += '}';
   return out;
 }
 

@@ -63,8 +63,8 @@ struct Server::State {
 
   std::mutex mutex;  // guards latest, sequence, sprites and the input window
   std::condition_variable published;
-  std::shared_ptr<const std::string> latest;
-  std::uint64_t sequence = 0;
+  std::shared_ptr<const std::string> latest, tick;  // the latest frame, and the latest tick after it
+  std::uint64_t sequence = 0, latest_sequence = 0, tick_sequence = 0;
   std::map<std::string, std::shared_ptr<const std::string>, std::less<>> sprites;
   Clock::time_point window_start = Clock::now();
   int window_inputs = 0;
@@ -76,7 +76,16 @@ struct Server::State {
     {
       std::lock_guard lock(mutex);
       latest = std::make_shared<const std::string>(std::move(frame));
-      ++sequence;
+      latest_sequence = ++sequence;
+    }
+    published.notify_all();
+  }
+
+  void publish_tick(std::string text) {
+    {
+      std::lock_guard lock(mutex);
+      tick = std::make_shared<const std::string>(std::move(text));
+      tick_sequence = ++sequence;
     }
     published.notify_all();
   }
@@ -114,6 +123,9 @@ struct Server::State {
       const int yes = 1;
       ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // Frames are small writes that must go out at once: without this a frame could wait for the
+    // page's delayed acknowledgement of the one before (milliseconds each, while the hero moves).
+    http.set_tcp_nodelay(true);
     http.set_keep_alive_max_count(100000);
     // A worker serves one connection for as long as it is kept alive: each page holds one for its
     // frames, one for its inputs, and a browser opens a few more for the sprites.
@@ -153,22 +165,38 @@ struct Server::State {
         return;
       }
       res.set_header("Cache-Control", "no-store");
-      auto seen = std::make_shared<std::uint64_t>(0);
+      // The page's own copy of what it was sent last: a page that joins gets the latest frame
+      // first, then ticks while the picture stays.
+      struct Seen {
+        std::uint64_t sequence = 0, frame = 0;
+        std::string event;
+      };
+      auto seen = std::make_shared<Seen>();
       res.set_chunked_content_provider(
           "text/event-stream",
           [this, seen](std::size_t, httplib::DataSink& sink) {
-            std::shared_ptr<const std::string> frame;
+            std::shared_ptr<const std::string> frame, ticked;
             {
               std::unique_lock lock(mutex);
               published.wait_for(lock, std::chrono::milliseconds(500),
-                                 [&] { return stopping.load() || sequence != *seen; });
+                                 [&] { return stopping.load() || sequence != seen->sequence; });
               if (stopping) return false;
-              if (sequence == *seen) return sink.write(": idle\n\n", 8);  // keeps a quiet line alive
-              *seen = sequence;
-              frame = latest;
+              if (sequence == seen->sequence) return sink.write(": idle\n\n", 8);  // keeps a quiet line alive
+              seen->sequence = sequence;
+              if (latest && latest_sequence != seen->frame) {
+                seen->frame = latest_sequence;
+                frame = latest;
+              }
+              if (tick && tick_sequence > latest_sequence) ticked = tick;
             }
-            const std::string event = "data: " + *frame + "\n\n";
-            return sink.write(event.data(), event.size());
+            seen->event.clear();
+            for (const auto* text : {frame.get(), ticked.get()})
+              if (text) {
+                seen->event += "data: ";
+                seen->event += *text;
+                seen->event += "\n\n";
+              }
+            return seen->event.empty() || sink.write(seen->event.data(), seen->event.size());
           },
           [this](bool) { pages.fetch_sub(1); });
     });
@@ -196,6 +224,7 @@ Server::~Server() {
 
 int Server::port() const { return state_->port; }
 void Server::publish(std::string frame) { state_->publish(std::move(frame)); }
+void Server::publish_tick(std::string tick) { state_->publish_tick(std::move(tick)); }
 int Server::pages() const { return state_->pages.load(); }
 
 std::uint64_t Server::published() const {
@@ -215,7 +244,8 @@ void Server::run(const std::atomic<bool>& stop, const std::function<void(Session
   FrameEncoder encoder;
   // Pages get at most one frame a refresh of a screen; at 8x speed the game runs frames between.
   const auto publish_every = std::chrono::microseconds(1'000'000 / 60);
-  auto next = Clock::now(), next_publish = Clock::now(), fps_start = Clock::now();
+  constexpr auto kTickEvery = std::chrono::milliseconds(250);
+  auto next = Clock::now(), next_publish = Clock::now(), fps_start = Clock::now(), last_sent = Clock::now();
   std::uint64_t fps_frames = 0;
   double fps = 0;
   while (!stop && !s.stopping) {
@@ -234,7 +264,14 @@ void Server::run(const std::atomic<bool>& stop, const std::function<void(Session
     // On a schedule of its own, with a little slack, so that at 1x every frame goes out even when
     // the loop wakes a moment early.
     if (now + std::chrono::milliseconds(2) >= next_publish) {
-      s.publish(encoder.encode(session, fps));
+      // A picture that stays is not sent again; the frame number goes out a few times a second.
+      if (const std::string* frame = encoder.encode_if_changed(session, fps)) {
+        s.publish(*frame);
+        last_sent = now;
+      } else if (now - last_sent >= kTickEvery) {
+        s.publish_tick(encoder.tick(session, fps));
+        last_sent = now;
+      }
       next_publish += publish_every;
       if (next_publish < now) next_publish = now + publish_every;
     }

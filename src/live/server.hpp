@@ -45,6 +45,8 @@ class Server {
   void stop();
   // Hands a frame (FrameEncoder's) to every page; the game loop does so itself.
   void publish(std::string frame);
+  // Hands a tick (FrameEncoder::tick) to every page that has the latest frame.
+  void publish_tick(std::string tick);
   // Pages receiving frames now.
   int pages() const;
   // Frames published to pages so far.

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "game/registry.hpp"
+#include "live/frame.hpp"
 #include "platform/ads/host_ads.hpp"
 #include "platform/engine/parts.hpp"
 #include "platform/engine/screen.hpp"
@@ -115,6 +116,31 @@ class LiveSession : public ::testing::Test {
   std::string record_ = (fs::path(work_.path()) / "session.json").string();
   std::unique_ptr<Session> session_;
 };
+
+// A picture that stays is sent once; a hero that moves is sent again; a tick and the whole frame
+// agree on the frame number, and the whole frame is the one last sent with its number now.
+TEST_F(LiveSession, AFrameIsSentAgainOnlyWhenWhatItShowsChanged) {
+  start("Level1");
+  frames(60);
+  FrameEncoder encoder;
+  const std::string* first = encoder.encode_if_changed(*session_, 60);
+  ASSERT_NE(first, nullptr);
+  const nlohmann::json at_rest = nlohmann::json::parse(*first);
+  frames(1);
+  EXPECT_EQ(encoder.encode_if_changed(*session_, 59.5), nullptr) << "the level at rest";
+  const nlohmann::json tick = nlohmann::json::parse(encoder.tick(*session_, 59.5));
+  EXPECT_EQ(tick, nlohmann::json({{"tick", true}, {"frame", session_->game().frame_count()}, {"fps", 59.5}}));
+  nlohmann::json whole = nlohmann::json::parse(encoder.encode(*session_, 59.5));
+  EXPECT_EQ(whole["frame"], tick["frame"]);
+  whole["frame"] = at_rest["frame"];
+  whole["fps"] = at_rest["fps"];
+  EXPECT_EQ(whole, at_rest);
+  send(R"({"key": "RightArrow", "down": true})");
+  frames(10);
+  const std::string* moved = encoder.encode_if_changed(*session_, 60);
+  ASSERT_NE(moved, nullptr) << "the hero walked";
+  EXPECT_NE(nlohmann::json::parse(*moved)["items"], at_rest["items"]);
+}
 
 TEST_F(LiveSession, LevelOneWalkedWithAJumpReplaysToTheSameStateAndFiles) {
   start("Level1");

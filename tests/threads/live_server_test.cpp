@@ -70,9 +70,17 @@ TEST_F(LiveServer, ServesThePageAndTwoPagesBothSeeTheGameGoOn) {
   ASSERT_EQ(b.size(), 5u);
   EXPECT_LT(frame_of(a.front()), frame_of(a.back()));
   EXPECT_LT(frame_of(b.front()), frame_of(b.back()));
-  const auto frame = nlohmann::json::parse(a.back());
-  EXPECT_EQ(frame["scene"], "Level1");
-  EXPECT_FALSE(frame["items"].empty());
+  // A page that joins gets the whole frame first; then ticks while the picture stays (the level
+  // at rest), each with the frame number now.
+  for (const auto* page : {&a, &b}) {
+    const auto frame = nlohmann::json::parse(page->front());
+    EXPECT_EQ(frame["scene"], "Level1");
+    EXPECT_FALSE(frame["items"].empty());
+    for (std::size_t i = 1; i < page->size(); ++i) {
+      const auto later = nlohmann::json::parse((*page)[i]);
+      EXPECT_TRUE(later.contains("tick") ? later.size() == 3 : later.contains("items")) << later.dump();
+    }
+  }
 }
 
 TEST_F(LiveServer, GarbageHugeMessagesAndALeavingPageChangeNothing) {
