@@ -70,7 +70,8 @@ struct BenchSession {
   void run_frame() {
     if (walking && session.game().frame_count() % kTurnEvery == 0) {
       const std::uint64_t f = session.game().frame_count();
-      if (f >= kTurnEvery) session.submit(std::string(R"({"key": ")") + direction(f - kTurnEvery) + R"(", "down": false})");
+      if (f >= kTurnEvery)
+        session.submit(std::string(R"({"key": ")") + direction(f - kTurnEvery) + R"(", "down": false})");
       session.submit(std::string(R"({"key": ")") + direction(f) + R"(", "down": true})");
     }
     session.run_frame();

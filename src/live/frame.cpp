@@ -162,8 +162,9 @@ bool FrameEncoder::write_body(Session& session) {
 
   const json hand_offs = phone::Android(game).hand_offs_json();
   out += ",\"hand_offs\":";
-  out += hand_offs.size() > 5 ? json(hand_offs.end() - 5, hand_offs.end()).dump(-1, ' ', false, json::error_handler_t::replace)
-                              : hand_offs.dump(-1, ' ', false, json::error_handler_t::replace);
+  out += hand_offs.size() > 5
+             ? json(hand_offs.end() - 5, hand_offs.end()).dump(-1, ' ', false, json::error_handler_t::replace)
+             : hand_offs.dump(-1, ' ', false, json::error_handler_t::replace);
   out += ",\"hand_off_count\":";
   add_int(out, hand_offs.size());
 
