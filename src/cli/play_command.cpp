@@ -1,4 +1,3 @@
-#include <stdlib.h>  // mkdtemp
 
 #include <atomic>
 #include <csignal>
@@ -9,6 +8,7 @@
 #include "game/registry.hpp"
 #include "live/server.hpp"
 #include "live/session.hpp"
+#include "platform/engine/data_folder.hpp"
 #include "platform/engine/log.hpp"
 #include "scenario/steps.hpp"
 
@@ -53,12 +53,12 @@ Runner add_play_command(CLI::App& app) {
     o.data = *data;
     if (!record->empty()) o.record = *record;
     if (o.data.empty()) {
-      std::string pattern = (fs::temp_directory_path() / "glintvale-play-XXXXXX").string();
-      if (!::mkdtemp(pattern.data())) {
-        std::cerr << "glintvale play: cannot make a fresh data folder in " << fs::temp_directory_path() << "\n";
+      try {
+        o.data = make_fresh_folder("play");
+      } catch (const std::runtime_error& e) {
+        std::cerr << "glintvale play: " << e.what() << "\n";
         return 2;
       }
-      o.data = pattern;
     }
     if (!loopback(*host))
       std::cerr << "glintvale play: warning: serving on " << *host

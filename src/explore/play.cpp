@@ -1,7 +1,5 @@
 #include "explore/play.hpp"
 
-#include <stdlib.h>  // mkdtemp
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -10,6 +8,7 @@
 #include <set>
 
 #include "platform/ads/host_ads.hpp"
+#include "platform/engine/data_folder.hpp"
 #include "platform/engine/game.hpp"
 #include "platform/engine/parts.hpp"
 #include "platform/engine/screen.hpp"
@@ -288,21 +287,6 @@ class Player {
   PlayResult out_;
 };
 
-// A fresh folder, removed with everything in it when the run ends.
-struct FreshFolder {
-  FreshFolder() {
-    std::string pattern = (fs::temp_directory_path() / "glintvale-explore-XXXXXX").string();
-    if (!::mkdtemp(pattern.data()))
-      throw std::runtime_error("cannot make a fresh data folder in " + fs::temp_directory_path().string());
-    path = pattern;
-  }
-  ~FreshFolder() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  std::string path;
-};
-
 }  // namespace
 
 const char* kind_name(Item::Kind kind) {
@@ -311,10 +295,10 @@ const char* kind_name(Item::Kind kind) {
 }
 
 PlayResult play(const Setup& setup, std::uint64_t frames, Random* random, const std::vector<Item>& given) {
-  const FreshFolder folder;
+  const FreshFolder folder("explore");
   PlayResult result;
   {
-    Player player(setup, folder.path);
+    Player player(setup, folder.path());
     player.begin();
     for (const Item& item : given) player.add(item);
     for (std::uint64_t f = 1; f <= frames; ++f) {

@@ -1,10 +1,9 @@
 #include "report/snapshot.hpp"
 
-#include <stdlib.h>  // mkdtemp
-
 #include <filesystem>
 #include <sstream>
 
+#include "platform/engine/data_folder.hpp"
 #include "platform/engine/game.hpp"
 #include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/json_file.hpp"
@@ -16,26 +15,6 @@ namespace gv::report {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder under the temp folder, removed with its contents when done.
-class TempData {
- public:
-  TempData() {
-    path_ = (fs::temp_directory_path() / "glintvale-snapshot-XXXXXX").string();
-    if (!::mkdtemp(path_.data()))
-      throw SnapshotError("cannot make a data folder in " + fs::temp_directory_path().string());
-  }
-  ~TempData() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempData(const TempData&) = delete;
-  TempData& operator=(const TempData&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 int scene_index(const Build& build, const std::string& file) {
   for (std::size_t i = 0; i < build.scenes.size(); ++i) {
@@ -66,7 +45,7 @@ Picture scene_picture(const Registry& registry, const std::string& file, std::ui
     }
     const int index = scene_index(build, file);
     if (index < 0) continue;
-    TempData data;
+    FreshFolder data("snapshot");
     Game game(registry, std::move(build), data.path());
     game.data().remember_presence(true);  // the folder is this picture's own, as a run's is
     game.load_scene(index);
@@ -102,7 +81,7 @@ class Camera : public scenario::Observer {
 
 Picture scenario_picture(const Registry& registry, const std::string& file, std::optional<std::uint64_t> frame,
                          const Draw& draw) {
-  TempData data;
+  FreshFolder data("snapshot");
   Camera camera(frame, draw);
   scenario::Options o;
   o.scenario = file;

@@ -1,9 +1,9 @@
-#include <stdlib.h>  // mkdtemp
 
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 
+#include "platform/engine/data_folder.hpp"
 #include "platform/engine/log.hpp"
 #include "scenario/observer.hpp"
 #include "scenario/read_scenario.hpp"
@@ -25,10 +25,11 @@ std::string prepare_data_folder(const std::optional<std::string>& wanted) {
     // Once, here: components quote the folder's path (the store's "Error" line), and that is the full one.
     return fs::absolute(*wanted).lexically_normal().string();
   }
-  std::string pattern = (fs::temp_directory_path() / "glintvale-run-XXXXXX").string();
-  if (!::mkdtemp(pattern.data()))
-    throw Malformed("cannot make a fresh data folder in " + fs::temp_directory_path().string());
-  return pattern;
+  try {
+    return make_fresh_folder("run");
+  } catch (const std::runtime_error& e) {
+    throw Malformed(e.what());
+  }
 }
 
 std::string failure_report(const std::string& file, std::size_t number, const Step& step, std::uint64_t frame,

@@ -1,7 +1,6 @@
 #include "scenario/suite.hpp"
 
 #include <poll.h>
-#include <stdlib.h>  // mkdtemp
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/engine/data_folder.hpp"
 #include "platform/engine/internal/scene_data.hpp"
 #include "platform/engine/json_file.hpp"
 #include "platform/engine/log.hpp"
@@ -42,13 +42,6 @@ struct Outcome {
   std::uint64_t frames = 0;
   double seconds = 0;  // the run's time on the clock of the wall
 };
-
-std::string fresh_folder() {
-  std::string pattern = (fs::temp_directory_path() / "glintvale-run-XXXXXX").string();
-  if (!::mkdtemp(pattern.data()))
-    throw std::runtime_error("cannot make a fresh data folder in " + fs::temp_directory_path().string());
-  return pattern;
-}
 
 // Each build file of the suite loaded and checked once, then shared read-only by every run that
 // names it, on any thread. Keyed by the file's canonical path, so that two spellings of one build
@@ -251,7 +244,7 @@ class WorkerPool {
       const std::size_t index = next_++;
       std::string data;
       try {
-        data = fresh_folder();
+        data = make_fresh_folder("run");
       } catch (const std::exception& e) {
         done(index, no_folder(e));
         continue;
@@ -523,7 +516,8 @@ int run_suite(const Registry& registry, const StepTable& steps, const SuiteOptio
       for (std::size_t i; (i = next.fetch_add(1)) < files.size();) {
         Outcome r;
         try {
-          r = play_one(registry, steps, files[i], o.keep_going, o.observer_for(i, files[i]), builds, fresh_folder());
+          r = play_one(registry, steps, files[i], o.keep_going, o.observer_for(i, files[i]), builds,
+                       make_fresh_folder("run"));
         } catch (const std::exception& e) {
           r = no_folder(e);
         }

@@ -12,20 +12,6 @@ namespace gv::testing {
 
 namespace fs = std::filesystem;
 
-TempFolder::TempFolder() {
-  static std::atomic<int> counter{0};
-  path_ =
-      (fs::temp_directory_path() / ("glintvale-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
-          .string();
-  fs::remove_all(path_);
-  fs::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
 std::set<std::string> files_in(const std::string& folder) {
   std::set<std::string> out;
   for (const auto& e : fs::directory_iterator(folder)) out.insert("/" + e.path().filename().string());

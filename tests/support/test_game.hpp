@@ -12,22 +12,17 @@
 #include <vector>
 
 #include "game/registry.hpp"
+#include "platform/engine/data_folder.hpp"
 #include "platform/engine/game.hpp"
 #include "platform/engine/parts.hpp"
 #include "platform/engine/registry.hpp"
 
 namespace gv::testing {
 
-class TempFolder {
+// A fresh folder of the test's own, removed with what it holds when the test ends.
+class TempFolder : public FreshFolder {
  public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
+  TempFolder() : FreshFolder("test") {}
 };
 
 // The names of the files in a folder, each with a leading "/" as the game writes them.

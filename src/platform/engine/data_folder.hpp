@@ -111,4 +111,21 @@ class DataFolder {
   mutable std::string scratch_;  // has_file's path, used only while remembering
 };
 
+// A new, empty folder "glintvale-KIND-XXXXXX" in the machine's temporary folder, for a run that was
+// given no data folder. Throws std::runtime_error naming the temporary folder.
+std::string make_fresh_folder(std::string_view kind);
+
+// A fresh folder that is removed, with all it holds, when this ends.
+class FreshFolder {
+ public:
+  explicit FreshFolder(std::string_view kind) : path_(make_fresh_folder(kind)) {}
+  ~FreshFolder();
+  FreshFolder(const FreshFolder&) = delete;
+  FreshFolder& operator=(const FreshFolder&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 }  // namespace gv

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdlib.h>  // mkdtemp
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +10,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -370,6 +373,18 @@ void DataFolder::replace(const std::string& path, std::string_view bytes) const 
     put_in_place(dir.get(), name, path, bytes, fault_);
   else
     put_in_place(dir.get(), name, path, bytes, [](ReplaceStage) {});
+}
+
+std::string make_fresh_folder(std::string_view kind) {
+  const std::filesystem::path temp = std::filesystem::temp_directory_path();
+  std::string pattern = (temp / ("glintvale-" + std::string(kind) + "-XXXXXX")).string();
+  if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a fresh data folder in " + temp.string());
+  return pattern;
+}
+
+FreshFolder::~FreshFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
 }  // namespace gv
