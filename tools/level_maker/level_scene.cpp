@@ -198,8 +198,7 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
         comp("JumpAbility", {{"number_of_jumps", 2}, {"jump_speed", 8}}), comp("JetpackAbility", {{"refuel_speed", 1}}),
         comp("DashAbility", {{"unlocked_by", "DashButton"}}), comp("WeaponHandlerAbility", J(), false),
         comp("ProjectileWeapon", {{"reload_time", 4}, {"ammo_per_shot", 1}, {"projectile", "HeroShot"}}),
-        comp("HealthAbility", {{"current_health", 100}, {"hit_by", "EnemyBullet"}}),
-        comp("SpriteRenderer", {{"colour", {0.85, 0.3, 0.25, 1}}, {"size", {0.8, 1}}, {"order_in_layer", 5}})},
+        comp("HealthAbility", {{"current_health", 100}, {"hit_by", "EnemyBullet"}}), sprite("hero_idle", {0.8, 1}, 5)},
        nullptr, "Player");
   // The hero's one projectile, fired and fired again by its weapon once the bullet power arms it.
   o.make("HeroShot",
@@ -215,7 +214,7 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
       o.at(name, cx, cy, {comp("BoxCollider2D", {{"size", {w, h, 0}}}), block(kGround[level.zone - 1], {w, h})});
     } else {
       o.at("Ledge" + std::to_string(++platforms), cx, cy + 0.35,
-           {comp("BoxCollider2D", {{"size", {w, 0.3, 0}}}), block({0.55, 0.4, 0.25, 1}, {w, 0.3})});
+           {comp("BoxCollider2D", {{"size", {w, 0.3, 0}}}), sprite("platform", {w, 0.3}, 0)});
     }
   }
   // The level is closed: walls beyond both ends, and beneath the lowest row a fall zone that ends
@@ -388,7 +387,7 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
     const std::string name = numbered("Door", static_cast<int>(i) + 1), lock = name + "Lock";
     o.at(name, doors[i].x, doors[i].y,
          {trigger(), comp("Animator", J(), false), comp("oneKeyDoor", {{"anime", name}, {"Key", lock}})});
-    o.add(lock, {block({0.45, 0.3, 0.15, 1}, {1, 2})}, name.c_str());
+    o.add(lock, {sprite("door", {1, 2}, 0)}, name.c_str());
   }
   const auto gates = cells_of(level, 'G');
   for (std::size_t i = 0; i < gates.size(); ++i) {
@@ -396,14 +395,14 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
     static const char* kinds[] = {"Gate1", "Gate2", "Gate3"};
     o.at(name, gates[i].x, gates[i].y,
          {trigger(), comp("Animator", J(), false), comp(kinds[i % 3], {{"anime", name}, {"Key", bars}})});
-    o.add(bars, {block({0.4, 0.4, 0.45, 1}, {0.6, 2.2})}, name.c_str());
+    o.add(bars, {sprite("gate", {1, 2.2}, 0)}, name.c_str());
   }
   const auto spikes = cells_of(level, '^');
   for (std::size_t i = 0; i < spikes.size(); ++i) {
     const std::string name = numbered("SpikeTrap", static_cast<int>(i) + 1), sound = name + "Sound";
     o.at(name, spikes[i].x, spikes[i].y,
          {trigger({1.5, 0.4, 0}), comp("Animator"), comp("Trap_Sound", {{"music", sound}, {"anime", name}}),
-          comp("OnColide", {{"anime", name}}), block({0.5, 0.5, 0.55, 1}, {1.5, 0.4})});
+          comp("OnColide", {{"anime", name}}), sprite("spikes", {1.5, 0.4}, 0)});
     o.add(sound, {comp("AudioSource", {{"clip", "spikes"}}, false)}, name.c_str());
   }
   // Creatures and moving platforms run between the two ends of their path, without end.
@@ -423,9 +422,9 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
       parts.push_back(
           comp("Enemy_Health", {{"maxhealth", 20}, {"healthbarUI", name + "Bar"}, {"slider", name + "Bar"}}));
       parts.push_back(comp("Enemy_Hit", {{"damage", 10}}));
-      parts.push_back(block(c.what == 'e' ? J{0.55, 0.2, 0.6, 1} : J{0.25, 0.5, 0.7, 1}, {0.9, 0.9}, 3));
+      parts.push_back(sprite(c.what == 'e' ? "enemy_walker" : "enemy_flyer", {0.9, 0.9}, 3));
     } else {
-      parts.push_back(block({0.55, 0.4, 0.25, 1}, {2, 0.3}));
+      parts.push_back(sprite("platform", {2, 0.3}, 0));
     }
     o.at(name, c.x, c.y, parts, nullptr, enemy ? "Enemy" : nullptr);
     if (enemy)
@@ -484,7 +483,7 @@ J level_scene(const LevelSource& level, const BuildIndices& build, const J& aren
        comp("Treasure_Box", {{"Treasurebox", "FinishFlag"}, {"Reward_Panel", "ResultPanel"}}),
        comp("Level_Complete_SoundFX", {{"levelcomplete", "LevelCompleteSound"}}),
        comp("Activate_Object", {{"Levelcomplete", "LevelCompleteBanner"}})});
-  o.add("FinishFlag", {block({0.95, 0.95, 0.95, 1}, {0.3, 2.5})}, "LevelEnd");
+  o.add("FinishFlag", {sprite("flag", {1.2, 2.5}, 0)}, "LevelEnd");
   o.add("LevelCompleteBanner", {rect({0.5, 1}, {0.5, 1}, {0, -250}, {800, 100}), label("Level complete!", 56, kGold)},
         "Hud", false);
   o.add("LevelCompleteSound", {comp("AudioSource", {{"clip", "level_complete"}}, false)});
