@@ -26,7 +26,7 @@ void Reward_coins::Showvideoads() { show_ad(rewardedAd); }
 // Paid on the closed event alone, whether or not the reward was earned; `x` stays as it is.
 void Reward_coins::pay(Component& self) {
   auto& c = static_cast<Reward_coins&>(self);
-  c.coin->text = counter_text(add_coins(parse_counter(c.coin->text), c.x));
+  c.coin->text = counter_text(add_coins(parse_counter(c.coin->text.get()), c.x));
 }
 
 // ---- interstitials

@@ -6,8 +6,8 @@
 namespace gv {
 
 void Total_coins::on_trigger_enter_2d(const Collider2D&) {
-  i = parse_counter(prevcoin->text);
-  j = parse_counter(nowcoin->text);
+  i = parse_counter(prevcoin->text.get());
+  j = parse_counter(nowcoin->text.get());
   sum = add_coins(i, j);
   totalcoin->text = counter_text(sum);
 }

@@ -267,7 +267,7 @@ void RuleChecker::watch_soft_lock() {
     h = mix(h, static_cast<std::uint64_t>(std::llround(p.y * 100)));
   }
   game_.for_each_object([&](const GameObject& o) {
-    if (const Label* l = o.get_component<Label>(); l && o.active_in_hierarchy()) h = mix(h, l->text);
+    if (const Label* l = o.get_component<Label>(); l && o.active_in_hierarchy()) h = mix(h, l->text.get());
   });
   if (heroes.empty() || h != still_hash_) {
     still_hash_ = h;

@@ -244,7 +244,10 @@ void Server::run(const std::atomic<bool>& stop, const std::function<void(Session
   FrameEncoder encoder;
   // Pages get at most one frame a refresh of a screen; at 8x speed the game runs frames between.
   const auto publish_every = std::chrono::microseconds(1'000'000 / 60);
-  constexpr auto kTickEvery = std::chrono::milliseconds(250);
+  // While the picture stays, the frame number goes out once a second, and at once after a step
+  // of a paused game (the one frame a tester waits to see counted).
+  constexpr auto kTickEvery = std::chrono::seconds(1);
+  std::uint64_t told_frame = 0;
   auto next = Clock::now(), next_publish = Clock::now(), fps_start = Clock::now(), last_sent = Clock::now();
   std::uint64_t fps_frames = 0;
   double fps = 0;
@@ -264,13 +267,16 @@ void Server::run(const std::atomic<bool>& stop, const std::function<void(Session
     // On a schedule of its own, with a little slack, so that at 1x every frame goes out even when
     // the loop wakes a moment early.
     if (now + std::chrono::milliseconds(2) >= next_publish) {
-      // A picture that stays is not sent again; the frame number goes out a few times a second.
+      // A picture that stays is not sent again.
+      const std::uint64_t frame_now = session.game().frame_count();
       if (const std::string* frame = encoder.encode_if_changed(session, fps)) {
         s.publish(*frame);
         last_sent = now;
-      } else if (now - last_sent >= kTickEvery) {
+        told_frame = frame_now;
+      } else if (now - last_sent >= kTickEvery || (session.paused() && frame_now != told_frame)) {
         s.publish_tick(encoder.tick(session, fps));
         last_sent = now;
+        told_frame = frame_now;
       }
       next_publish += publish_every;
       if (next_publish < now) next_publish = now + publish_every;

@@ -47,11 +47,11 @@ void MapEntry::start() {
   bool saved = false;
   if (order_ == ReadOrder::label_first) {
     // A label that is not a number ends the routine here, even when the file is missing.
-    j = parse_counter(score->text);
+    j = parse_counter(score->text.get());
     saved = level_saved(game(), level_);
   } else {
     saved = level_saved(game(), level_);
-    if (saved) j = parse_counter(score->text);
+    if (saved) j = parse_counter(score->text.get());
   }
   if (!saved) {
     lock();

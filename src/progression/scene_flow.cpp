@@ -31,7 +31,7 @@ void Continue::start() {
 
 void Continue::LoadLevel() {
   if (!record_found(game(), kResumeFile)) return;
-  game().load_scene(Levelname->text);
+  game().load_scene(Levelname->text.get());
 }
 
 void Nextlevel::LoadLevel(std::int32_t sceneIndex) { start_sequence("LoadLevel", load(sceneIndex)); }

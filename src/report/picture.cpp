@@ -122,7 +122,7 @@ Drawn draw_object(const GameObject& o, const AssetTable& assets, Picture& pictur
   if (label || o.get_component<Button>()) {
     Shape s;
     s.mark.shape = Mark::Shape::text;
-    s.mark.text = printable(label ? label->text : o.name(), label ? 60 : 12);
+    s.mark.text = printable(label ? label->text.get() : o.name(), label ? 60 : 12);
     s.mark.fill = text_colour;
     s.mark.font_size = label ? 12 : 10;
     s.centre = at;

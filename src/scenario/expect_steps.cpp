@@ -113,7 +113,7 @@ Action expect_button(StepArgs& a) {
   return [object, pressable, interactable](Run& run) {
     const Button& b = run.part<Button>(object);
     if (pressable) expect_value("button " + quoted(object) + " pressable", *pressable, b.pressable());
-    if (interactable) expect_value("button " + quoted(object) + " interactable", *interactable, b.interactable);
+    if (interactable) expect_value("button " + quoted(object) + " interactable", *interactable, b.interactable.get());
   };
 }
 

@@ -36,20 +36,20 @@ std::int32_t parse_counter(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-void write_counter_text(std::string& text, std::int32_t value) {
+void write_counter_text(Watched<std::string>& text, std::int32_t value) {
   char digits[11];  // "-2147483648"
   const char* end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
   const auto n = static_cast<std::size_t>(end - digits);
   // Compared by hand: a library compare costs more than these few characters.
-  bool same = text.size() == n;
-  for (std::size_t i = 0; same && i < n; ++i) same = text[i] == digits[i];
-  if (!same) text.assign(digits, n);
+  const std::string& now = text;
+  bool same = now.size() == n;
+  for (std::size_t i = 0; same && i < n; ++i) same = now[i] == digits[i];
+  if (!same) text = std::string(digits, n);
 }
 
 std::string counter_text(std::int32_t value) {
-  std::string text;
-  write_counter_text(text, value);
-  return text;
+  char digits[11];  // "-2147483648"
+  return {digits, std::to_chars(std::begin(digits), std::end(digits), value).ptr};
 }
 
 std::int32_t add_coins(std::int32_t a, std::int32_t b) {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/engine/errors.hpp"
+#include "platform/engine/watched.hpp"
 
 namespace gv {
 
@@ -19,9 +20,9 @@ struct FormatError : GameError {
 std::int32_t parse_counter(std::string_view text);
 // Plain decimal: no leading zeros, no group separators, no plus sign.
 std::string counter_text(std::int32_t value);
-// The same text written into `text` in place, which is left untouched when it already reads so:
-// a label shown every frame costs no allocation.
-void write_counter_text(std::string& text, std::int32_t value);
+// The same text written into `text`, which is left untouched when it already reads so: a label
+// shown every frame costs no allocation and tells the screen of no change.
+void write_counter_text(Watched<std::string>& text, std::int32_t value);
 // Coin addition that stays at the range's limit instead of wrapping into a corrupt total.
 std::int32_t add_coins(std::int32_t a, std::int32_t b);
 

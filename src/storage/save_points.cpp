@@ -33,7 +33,7 @@ void Label_save_point::on_trigger_enter_2d(const Collider2D&) {
 
 void Purchase_save_point::buy() {
   anime->set_enabled(true);
-  i = parse_counter(coin->text);  // a total that is not a number ends the purchase here
+  i = parse_counter(coin->text.get());  // a total that is not a number ends the purchase here
   if (i < rules_->price) {
     notenoughcoin->set_active(true);
     return;

@@ -140,7 +140,7 @@ class PlayInBrowser : public ::testing::Test {
     s.frame = g.frame_count();
     const auto text = [&](const char* name) {
       const GameObject* o = g.find(name);
-      return o && o->get_component<Label>() ? o->get_component<Label>()->text : std::string();
+      return o && o->get_component<Label>() ? o->get_component<Label>()->text.get() : std::string();
     };
     const auto active = [&](const char* name) {
       const GameObject* o = g.find(name);

@@ -48,12 +48,16 @@ class LiveSession : public ::testing::Test {
     session_ = std::make_unique<Session>(game_registry(), o);
   }
   void send(const std::string& message) { ASSERT_EQ(session_->submit(message), "") << message; }
+  // Each frame also goes through a page's encoder, which must never keep a picture that changed.
   void frames(int n) {
-    for (int i = 0; i < n; ++i) session_->run_frame();
+    for (int i = 0; i < n; ++i) {
+      session_->run_frame();
+      page_.encode_if_changed(*session_, 60);
+    }
   }
   std::string label(const std::string& object) {
     GameObject* o = session_->game().find(object);
-    return o && o->get_component<Label>() ? o->get_component<Label>()->text : std::string("(none)");
+    return o && o->get_component<Label>() ? o->get_component<Label>()->text.get() : std::string("(none)");
   }
   bool active(const std::string& object) {
     GameObject* o = session_->game().find(object);
@@ -113,6 +117,11 @@ class LiveSession : public ::testing::Test {
   }
 
   testing::TempFolder data_, work_;
+  FrameEncoder page_ = [] {
+    FrameEncoder e;
+    e.check_skips(true);
+    return e;
+  }();
   std::string record_ = (fs::path(work_.path()) / "session.json").string();
   std::unique_ptr<Session> session_;
 };

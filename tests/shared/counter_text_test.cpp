@@ -60,16 +60,20 @@ TEST(CounterText, WritesPlainDecimalSoOneReadAndWriteNormalises) {
   EXPECT_EQ(counter_text(parse_counter(" 012")), "12");
   EXPECT_EQ(counter_text(parse_counter("+0071 ")), "71");
   EXPECT_EQ(counter_text(parse_counter("-0")), "0");
-  // Written in place over whatever the label held, and not touched again while it reads so.
+  // Written over whatever the label held, and not touched again while it reads so: the screen is
+  // told of the first write only.
   for (std::int32_t v : {0, 7, -5, 1000, kMax, kMin}) {
     SCOPED_TRACE(v);
-    std::string label = "a label text longer than any number";
+    Watched<std::string> label = std::string("a label text longer than any number");
+    std::uint64_t looks = looks_version();
     write_counter_text(label, v);
-    EXPECT_EQ(label, std::to_string(v));
-    const char* held = label.data();
+    EXPECT_EQ(label.get(), std::to_string(v));
+    EXPECT_GT(looks_version(), looks);
+    const char* held = label->data();
+    looks = looks_version();
     write_counter_text(label, v);
-    EXPECT_EQ(label.data(), held);
-    EXPECT_EQ(label, std::to_string(v));
+    EXPECT_EQ(label->data(), held);
+    EXPECT_EQ(looks_version(), looks);
   }
 }
 

@@ -63,11 +63,12 @@ TEST_F(LiveServer, ServesThePageAndTwoPagesBothSeeTheGameGoOn) {
   EXPECT_NE(page->body.find("<canvas id=\"screen\""), std::string::npos);
   EXPECT_EQ(page->body.find("<script src"), std::string::npos) << "the page loads no script from elsewhere";
   std::vector<std::string> a, b;
-  std::thread other([&] { b = watch(5); });
-  a = watch(5);
+  // The whole frame, then ticks once a second while the level rests.
+  std::thread other([&] { b = watch(3); });
+  a = watch(3);
   other.join();
-  ASSERT_EQ(a.size(), 5u);
-  ASSERT_EQ(b.size(), 5u);
+  ASSERT_EQ(a.size(), 3u);
+  ASSERT_EQ(b.size(), 3u);
   EXPECT_LT(frame_of(a.front()), frame_of(a.back()));
   EXPECT_LT(frame_of(b.front()), frame_of(b.back()));
   // A page that joins gets the whole frame first; then ticks while the picture stays (the level

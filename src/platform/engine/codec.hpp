@@ -29,6 +29,7 @@
 #include "platform/engine/kind_name.hpp"
 #include "platform/engine/math.hpp"
 #include "platform/engine/ref.hpp"
+#include "platform/engine/watched.hpp"
 
 namespace gv {
 
@@ -317,6 +318,24 @@ struct Codec<std::map<std::string, V>> {
   static void bind(std::map<std::string, V>& m, const Component* owner, const char* field) {
     for (auto& [k, v] : m) Codec<V>::bind(v, owner, field);
   }
+};
+
+// A drawn field (watched.hpp): as its value, the screen told when a read changes it.
+template <class T>
+struct Codec<Watched<T>> {
+  static std::string kind() { return Codec<T>::kind(); }
+  static json schema() { return Codec<T>::schema(); }
+  static void check(const json& j, const CheckContext& ctx) { Codec<T>::check(j, ctx); }
+  static void read(Watched<T>& v, const json& j, const ReadContext& ctx) {
+    T next = v.get();
+    Codec<T>::read(next, j, ctx);
+    v = std::move(next);
+  }
+  static json write(const Watched<T>& v) { return Codec<T>::write(v.get()); }
+  static void bind(Watched<T>& v, const Component* owner, const char* field) {
+    Codec<T>::bind(v.unwatched(), owner, field);
+  }
+  static void assets(const Watched<T>& v, AssetNames& out) requires names_assets<T> { Codec<T>::assets(v.get(), out); }
 };
 
 // Member list of a plain record, built from member pointers.

@@ -84,6 +84,9 @@ class Game {
   // How many world transforms have been computed: each object's at most once between changes of
   // any local position or rotation, whatever the depth of its parents.
   std::uint64_t world_transforms_computed() const { return transforms_.computed; }
+  // Moves with every change of a local position, rotation or scale anywhere in the game; a value
+  // written again as it was leaves it.
+  std::uint64_t transforms_version() const { return transforms_.version; }
 
   // ---- scenes ----
   const Build& build() const { return *build_; }

@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a name, a tag, an active flag, a transform, a parent and children, components.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -27,13 +28,15 @@ class Transform {
   Transform& require_parent() const;
   Vec3 local_position() const { return local_position_; }
   void set_local_position(Vec3 p) {
+    const bool moved = !same_bits(local_position_, p);
     local_position_ = p;
-    local_changed();
+    local_changed(moved);
   }
   Quat local_rotation() const { return local_rotation_; }
   void set_local_rotation(Quat q) {
+    const bool moved = !same_bits(local_rotation_, q);
     local_rotation_ = q;
-    local_changed();
+    local_changed(moved);
   }
   Vec3 local_euler_angles() const { return local_rotation_.euler_angles(); }
   void set_local_euler_angles(Vec3 degrees) { set_local_rotation(Quat::euler(degrees)); }
@@ -41,8 +44,9 @@ class Transform {
   // the object's colliders.
   Vec3 local_scale() const { return local_scale_; }
   void set_local_scale(Vec3 s) {
+    const bool moved = !same_bits(local_scale_, s);
     local_scale_ = s;
-    local_changed();
+    local_changed(moved);
   }
   // The product of the scales down from the top, axis by axis (rotations between are not undone).
   Vec3 lossy_scale() const;
@@ -62,8 +66,13 @@ class Transform {
   void set_euler_angles(Vec3 degrees) { set_rotation(Quat::euler(degrees)); }
 
  private:
-  // Makes every cached world value stale, then tells the 2D world.
-  void local_changed();
+  // Makes every cached world value stale when a value moved (one written again as it was, as a
+  // camera that follows a hero at rest writes it every frame, keeps them), then tells the 2D world.
+  void local_changed(bool moved);
+  template <class V>
+  static bool same_bits(const V& a, const V& b) {
+    return std::memcmp(&a, &b, sizeof(V)) == 0;
+  }
   // Tells the 2D world that this object and its children moved (physics/world.cpp).
   void changed();
   // Brings the cached world values up to date, computing each stale ancestor once.

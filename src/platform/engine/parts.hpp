@@ -12,6 +12,7 @@
 #include "platform/engine/codec_fwd.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/ref.hpp"
+#include "platform/engine/watched.hpp"
 
 namespace gv {
 
@@ -69,13 +70,13 @@ struct Codec<CallArguments> {
 class Label final : public Part {
  public:
   static constexpr const char* class_name = "Label";
-  std::string text;  // what the label shows
+  Watched<std::string> text;  // what the label shows
   // How it shows on a canvas (screen.hpp): reference pixels, and where the text sits in the
   // label's rectangle ("upper_left" ... "lower_right"); long lines break at spaces when wrapping.
-  float font_size = 36;
-  Colour colour{0.1f, 0.1f, 0.1f, 1};
-  std::string alignment = "middle_center";
-  bool wrap = true;
+  Watched<float> font_size = 36;
+  Watched<Colour> colour = Colour{0.1f, 0.1f, 0.1f, 1};
+  Watched<std::string> alignment = "middle_center";
+  Watched<bool> wrap = true;
   bool raycast_target = false;
 };
 
@@ -92,11 +93,11 @@ struct BoundCall {
 class Button final : public Part {
  public:
   static constexpr const char* class_name = "Button";
-  bool interactable = true;         // pressable
-  std::vector<BoundCall> on_click;  // called in order when pressed
+  Watched<bool> interactable = true;  // pressable
+  std::vector<BoundCall> on_click;    // called in order when pressed
   // Its look on a canvas: the tint of its object's image, or the colour of its own box without one.
-  Colour normal_colour{0.93f, 0.93f, 0.93f, 1};
-  Colour disabled_colour{0.7f, 0.7f, 0.7f, 0.5f};
+  Watched<Colour> normal_colour = Colour{0.93f, 0.93f, 0.93f, 1};
+  Watched<Colour> disabled_colour = Colour{0.7f, 0.7f, 0.7f, 0.5f};
   // Runs the bound routines when the button is pressable and its object active.
   void press();
   bool pressable() const;
@@ -106,12 +107,12 @@ class Button final : public Part {
 class Slider final : public Part {
  public:
   static constexpr const char* class_name = "Slider";
-  float value = 0;
-  float min_value = 0;
-  float max_value = 1;
+  Watched<float> value = 0;
+  Watched<float> min_value = 0;
+  Watched<float> max_value = 1;
   // Its look on a canvas: the whole rectangle, and the part filled from the left by the value.
-  Colour background_colour{0.25f, 0.25f, 0.25f, 1};
-  Colour fill_colour{0.85f, 0.2f, 0.2f, 1};
+  Watched<Colour> background_colour = Colour{0.25f, 0.25f, 0.25f, 1};
+  Watched<Colour> fill_colour = Colour{0.85f, 0.2f, 0.2f, 1};
 };
 
 // What the screen shows of the 2D world: a view centred on the camera's object, `orthographic_size`
@@ -120,9 +121,9 @@ class Slider final : public Part {
 class Camera final : public Part {
  public:
   static constexpr const char* class_name = "Camera";
-  float orthographic_size = 5;
+  Watched<float> orthographic_size = 5;
   float aspect = 16.0f / 9.0f;
-  Colour background{0.55f, 0.75f, 0.92f, 1};
+  Watched<Colour> background = Colour{0.55f, 0.75f, 0.92f, 1};
 };
 
 // A state of an animator's state machine, and what entering it does to the animator's object.
@@ -185,19 +186,24 @@ class AudioSource final : public Part {
   static constexpr const char* class_name = "AudioSource";
   bool play_on_awake = true;  // plays whenever it is switched on
   bool loop = false;
-  std::string clip;  // name of the sound
+  Watched<std::string> clip;  // name of the sound
   void play();
-  void stop() { playing_ = false; }
+  void stop() { set_playing(false); }
   bool playing() const { return playing_; }
   int play_count() const { return play_count_; }
   void on_enable() override;
-  void on_disable() override { playing_ = false; }
+  void on_disable() override { set_playing(false); }
   void state(StateOut& out) const override {
     out.flag("playing", playing_);
     out.integer("play_count", play_count_);
   }
 
  private:
+  // Sounds playing show on a live page, as a change of look.
+  void set_playing(bool on) {
+    if (on != playing_) look_changed();
+    playing_ = on;
+  }
   bool playing_ = false;
   int play_count_ = 0;
 };

@@ -51,8 +51,8 @@ struct Codec<Vec2> {
 class Canvas : public Part {
  public:
   static constexpr const char* class_name = "Canvas";
-  Vec2 reference_resolution{1920, 1080};
-  float match = 0.5f;
+  Watched<Vec2> reference_resolution = Vec2{1920, 1080};
+  Watched<float> match = 0.5f;
 };
 
 // A rectangle in the parent's: the anchors are fractions of the parent's rectangle (min lower left,
@@ -61,19 +61,19 @@ class Canvas : public Part {
 class RectTransform : public Part {
  public:
   static constexpr const char* class_name = "RectTransform";
-  Vec2 anchor_min{0.5f, 0.5f};
-  Vec2 anchor_max{0.5f, 0.5f};
-  Vec2 pivot{0.5f, 0.5f};
-  Vec2 position;
-  Vec2 size{100, 100};
+  Watched<Vec2> anchor_min = Vec2{0.5f, 0.5f};
+  Watched<Vec2> anchor_max = Vec2{0.5f, 0.5f};
+  Watched<Vec2> pivot = Vec2{0.5f, 0.5f};
+  Watched<Vec2> position;
+  Watched<Vec2> size = Vec2{100, 100};
 };
 
 // A sprite or a plain colour filling the rectangle; a raycast target stops taps.
 class Image : public Part {
  public:
   static constexpr const char* class_name = "Image";
-  AssetRef<Sprite> sprite;
-  Colour colour;
+  Watched<AssetRef<Sprite>> sprite;
+  Watched<Colour> colour;
   bool raycast_target = true;
 };
 
@@ -81,10 +81,10 @@ class Image : public Part {
 class Toggle : public Part {
  public:
   static constexpr const char* class_name = "Toggle";
-  bool is_on = false;
-  bool interactable = true;
-  Colour colour{1, 1, 1, 1};                // the box
-  Colour mark_colour{0.2f, 0.6f, 0.2f, 1};  // the mark inside while on
+  Watched<bool> is_on = false;
+  Watched<bool> interactable = true;
+  Watched<Colour> colour = Colour{1, 1, 1, 1};                // the box
+  Watched<Colour> mark_colour = Colour{0.2f, 0.6f, 0.2f, 1};  // the mark inside while on
   void press();
   bool pressable() const;
   void state(StateOut& out) const override {
@@ -98,11 +98,11 @@ class Toggle : public Part {
 class SpriteRenderer : public Part {
  public:
   static constexpr const char* class_name = "SpriteRenderer";
-  AssetRef<Sprite> sprite;
-  Colour colour;
-  Vec2 size{1, 1};
-  std::int32_t order_in_layer = 0;
-  bool flip_x = false, flip_y = false;
+  Watched<AssetRef<Sprite>> sprite;
+  Watched<Colour> colour;
+  Watched<Vec2> size = Vec2{1, 1};
+  Watched<std::int32_t> order_in_layer = 0;
+  Watched<bool> flip_x = false, flip_y = false;
 };
 
 // Moves its object (a camera) to the target's position plus `offset` each late frame, keeping a
@@ -158,6 +158,15 @@ DrawList draw_list(const Game& game, int width, int height);
 // The same into `list`, reusing its storage: a renderer that keeps one list allocates nothing per
 // frame once the scene has settled.
 void draw_list(const Game& game, int width, int height, DrawList& list);
+
+// What a draw list is made of changes only when this does: the game's structure (objects, their
+// components, activity and enabled flags), any transform, or any drawn field (watched.hpp). A
+// renderer that keeps its last picture compares it instead of making the list again.
+struct ScreenVersion {
+  std::uint64_t structure = 0, transforms = 0, looks = 0;
+  friend bool operator==(const ScreenVersion&, const ScreenVersion&) = default;
+};
+ScreenVersion screen_version(const Game& game);
 
 // The screen that taps and pointer positions are measured on: the first canvas's reference
 // resolution, 1920 × 1080 without a canvas.

@@ -210,7 +210,7 @@ bool Animator::get_bool(const std::string& name) const {
 }
 
 void AudioSource::play() {
-  playing_ = true;
+  set_playing(true);
   ++play_count_;
 }
 

@@ -74,18 +74,20 @@ struct CanvasFit {
 };
 
 CanvasFit fit_canvas(const Canvas& c, float width, float height) {
-  const float rw = std::max(1.0f, c.reference_resolution.x), rh = std::max(1.0f, c.reference_resolution.y);
-  const float m = std::clamp(c.match, 0.0f, 1.0f);
+  const Vec2 reference = c.reference_resolution;
+  const float rw = std::max(1.0f, reference.x), rh = std::max(1.0f, reference.y);
+  const float m = std::clamp(c.match.get(), 0.0f, 1.0f);
   const float scale = std::exp2((1 - m) * std::log2(width / rw) + m * std::log2(height / rh));
   return {scale, {0, 0, width / scale, height / scale}};
 }
 
 CanvasRect place(const RectTransform& t, const CanvasRect& p) {
-  const float ax0 = p.x + t.anchor_min.x * p.width, ax1 = p.x + t.anchor_max.x * p.width;
-  const float ay0 = p.y + t.anchor_min.y * p.height, ay1 = p.y + t.anchor_max.y * p.height;
-  const float w = std::max(0.0f, ax1 - ax0 + t.size.x), h = std::max(0.0f, ay1 - ay0 + t.size.y);
-  const float px = ax0 + (ax1 - ax0) * t.pivot.x + t.position.x, py = ay0 + (ay1 - ay0) * t.pivot.y + t.position.y;
-  return {px - t.pivot.x * w, py - t.pivot.y * h, w, h};
+  const Vec2 lo = t.anchor_min, hi = t.anchor_max, pivot = t.pivot, at = t.position, size = t.size;
+  const float ax0 = p.x + lo.x * p.width, ax1 = p.x + hi.x * p.width;
+  const float ay0 = p.y + lo.y * p.height, ay1 = p.y + hi.y * p.height;
+  const float w = std::max(0.0f, ax1 - ax0 + size.x), h = std::max(0.0f, ay1 - ay0 + size.y);
+  const float px = ax0 + (ax1 - ax0) * pivot.x + at.x, py = ay0 + (ay1 - ay0) * pivot.y + at.y;
+  return {px - pivot.x * w, py - pivot.y * h, w, h};
 }
 
 ScreenBox to_screen(const CanvasRect& r, const CanvasFit& fit, float screen_height) {
@@ -236,9 +238,11 @@ void draw_ui(const GameObject& o, const Parts& parts, const ScreenBox& box, floa
     d.colour = c;
   };
   const Button* button = parts.button;
-  const Colour look = !button ? Colour{} : button->interactable ? button->normal_colour : button->disabled_colour;
+  const Colour look = !button                ? Colour{}
+                      : button->interactable ? button->normal_colour.get()
+                                             : button->disabled_colour.get();
   if (const Image* image = parts.image; live(image)) {
-    rect(box, button ? tint(image->colour, look) : image->colour, &image->sprite.name());
+    rect(box, button ? tint(image->colour, look) : image->colour.get(), &image->sprite->name());
   } else if (live(button)) {
     rect(box, look);
   }
@@ -253,13 +257,13 @@ void draw_ui(const GameObject& o, const Parts& parts, const ScreenBox& box, floa
     if (t->is_on)
       rect({box.x + box.width * 0.2f, box.y + box.height * 0.2f, box.width * 0.6f, box.height * 0.6f}, t->mark_colour);
   }
-  if (const Label* l = parts.label; live(l) && !l->text.empty()) {
-    DrawItem& d = out.next(o.name(), nullptr, &l->text);
+  if (const Label* l = parts.label; live(l) && !l->text->empty()) {
+    DrawItem& d = out.next(o.name(), nullptr, &l->text.get());
     d.kind = DrawItem::Kind::text;
     d.box = box;
     d.colour = l->colour;
     d.font_size = l->font_size * scale;
-    align_of(l->alignment, d.align_x, d.align_y);
+    align_of(l->alignment.get(), d.align_x, d.align_y);
     d.wrap = l->wrap;
   }
 }
@@ -343,7 +347,7 @@ std::optional<ScreenBox> screen_box(const GameObject& object, float width, float
 Vec2 tap_screen(const Game& game) {
   for (const GameObject* o : game.objects())
     if (const Canvas* c = parts_of(*o).canvas; c && !o->destroying())
-      return {std::max(1.0f, c->reference_resolution.x), std::max(1.0f, c->reference_resolution.y)};
+      return {std::max(1.0f, c->reference_resolution->x), std::max(1.0f, c->reference_resolution->y)};
   return {1920, 1080};
 }
 
@@ -394,11 +398,11 @@ void draw_list(const Game& game, int width, int height, DrawList& list) {
     const SpriteRenderer* s = ws.sprite;
     const auto [p, q, k] = o->transform().world();
     if (!finite(p)) continue;
-    DrawItem& d = out.next(o->name(), &s->sprite.name());
-    d.kind = s->sprite.is_set() ? DrawItem::Kind::sprite : DrawItem::Kind::rect;
+    DrawItem& d = out.next(o->name(), &s->sprite->name());
+    d.kind = s->sprite->is_set() ? DrawItem::Kind::sprite : DrawItem::Kind::rect;
     d.world = true;
-    const float bw = std::fabs(s->size.x * k.x) * list.pixels_per_unit,
-                bh = std::fabs(s->size.y * k.y) * list.pixels_per_unit;
+    const float bw = std::fabs(s->size->x * k.x) * list.pixels_per_unit,
+                bh = std::fabs(s->size->y * k.y) * list.pixels_per_unit;
     const float cx = (p.x - list.min_x) * list.pixels_per_unit, cy = (list.max_y - p.y) * list.pixels_per_unit;
     d.box = {cx - bw / 2, cy - bh / 2, bw, bh};
     d.angle = q.x == 0 && q.y == 0 && q.z == 0 ? 0.0f : screen_angle(q);  // most of a level stands unturned
@@ -410,6 +414,10 @@ void draw_list(const Game& game, int width, int height, DrawList& list) {
     draw_ui(o, parts, box, scale, out);
   });
   out.finish();
+}
+
+ScreenVersion screen_version(const Game& game) {
+  return {game.structure_version(), game.transforms_version(), looks_version()};
 }
 
 DrawList draw_list(const Game& game, int width, int height) {

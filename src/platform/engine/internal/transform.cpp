@@ -10,8 +10,8 @@ namespace {
 Vec3 scaled(Vec3 v, Vec3 s) { return {v.x * s.x, v.y * s.y, v.z * s.z}; }
 }  // namespace
 
-void Transform::local_changed() {
-  ++owner_.game().transforms_.version;
+void Transform::local_changed(bool moved) {
+  if (moved) ++owner_.game().transforms_.version;
   changed();
 }
 
