@@ -1,14 +1,20 @@
 // What playing live costs beside playing headless, over the sample game's first level: a live
-// frame (the frame, its draw list, its encoding, comparing it with the frame sent last, and its
-// delivery to a page connected over HTTP when it changed) against a headless frame of the same
-// level. Each at rest (argument 0) and with the hero walking to and fro (argument 1).
+// frame (the frame, finding whether it changed, its draw list and encoding when it did, and its
+// delivery to a page connected over HTTP) against a headless frame of the same level. Each at rest
+// (argument 0) and with the hero walking to and fro (argument 1). Costs are the CPU time of the
+// whole process (the game thread and the server's threads); the page is a process of its own.
+#include <arpa/inet.h>
 #include <benchmark/benchmark.h>
-#include <httplib.h>
+#include <netinet/in.h>
 #include <stdlib.h>  // mkdtemp
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -78,46 +84,77 @@ struct BenchSession {
   }
 };
 
-// What the server's loop does for a frame (server.cpp): the frame when it changed, else a tick a
-// few times a second (every 15 frames here). Each iteration that sends waits until the page has
-// it, so the figure holds the page thread's delivery too, not only the game thread's part.
+// A page in a process of its own, so that the CPU time measured is the server's alone: it asks
+// for the frames and writes a byte down a pipe for each event it receives (a blank line ends one).
+// Forked from a process with threads, it makes system calls only.
+struct Page {
+  pid_t pid = -1;
+  int events = -1;  // the pipe's end to read
+  explicit Page(int port) {
+    int fds[2];
+    if (::pipe(fds) != 0) throw std::runtime_error("no pipe");
+    static constexpr char kAsk[] = "GET /frames HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(static_cast<std::uint16_t>(port));
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    pid = ::fork();
+    if (pid < 0) throw std::runtime_error("no fork");
+    if (pid == 0) {
+      ::close(fds[0]);
+      const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+      if (s < 0 || ::connect(s, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) ::_exit(1);
+      if (::write(s, kAsk, sizeof kAsk - 1) != static_cast<ssize_t>(sizeof kAsk - 1)) ::_exit(1);
+      static char bytes[1 << 16];
+      char last = 0;  // an event's blank line may fall across two reads
+      for (ssize_t n; (n = ::read(s, bytes, sizeof bytes)) > 0;)
+        for (ssize_t i = 0; i < n; last = bytes[i++])
+          if (bytes[i] == '\n' && last == '\n' && ::write(fds[1], "e", 1) != 1) ::_exit(1);
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    events = fds[0];
+  }
+  // Waits, off the CPU, until the page has received one more event.
+  void received() const {
+    char c;
+    if (::read(events, &c, 1) != 1) throw std::runtime_error("the page went away");
+  }
+  ~Page() {
+    ::close(events);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+  }
+};
+
+// What the server's loop does for a frame (server.cpp): the frame when it changed, else a tick
+// once a second (every 60 frames here). Each iteration that sends waits, off the CPU, until the
+// page has it, so the server's threads deliver every frame (none is overtaken by the next) and
+// their work is in the figure.
 void BM_Level1LiveFrame(benchmark::State& state) {
   bench::guarded(state, [&] {
     BenchSession s(state.range(0) != 0);
     live::Server server(s.session, {"127.0.0.1", 0});
-    std::atomic<std::uint64_t> received{0};
-    std::atomic<bool> done{false};
-    std::thread page([&] {
-      httplib::Client c("127.0.0.1", server.port());
-      char last = 0;  // an event's blank line may fall across two reads
-      c.Get("/frames", [&](const char* bytes, std::size_t n) {
-        for (std::size_t i = 0; i < n; last = bytes[i++])
-          if (bytes[i] == '\n' && last == '\n') ++received;
-        return !done.load();
-      });
-    });
+    std::optional<Page> page(std::in_place, server.port());
     live::FrameEncoder encoder;
-    std::uint64_t sent = 0, frames = 0, changed = 0;
-    while (server.pages() == 0) std::this_thread::yield();
+    std::uint64_t frames = 0, changed = 0;
+    while (server.pages() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (auto _ : state) {
       s.run_frame();
       ++frames;
       if (const std::string* frame = encoder.encode_if_changed(s.session, 60)) {
         server.publish(*frame);
         ++changed;
-      } else if (frames % 15 == 0) {
+      } else if (frames % 60 == 0) {
         server.publish_tick(encoder.tick(s.session, 60));
       } else {
         continue;
       }
-      ++sent;
-      while (received.load() < sent) std::this_thread::yield();
+      page->received();
     }
     state.counters["sent_share"] = frames ? static_cast<double>(changed) / frames : 0;
-    done = true;
-    server.publish("{}");
     server.stop();
-    page.join();
+    page.reset();
   });
 }
 
@@ -139,16 +176,25 @@ void BM_Level1LiveFrameGameThread(benchmark::State& state) {
   });
 }
 
-BENCHMARK(BM_Level1HeadlessFrame)->Arg(0)->Arg(1);
-BENCHMARK(BM_Level1LiveFrameGameThread)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1});
-BENCHMARK(BM_Level1LiveFrame)->Arg(0)->Arg(1);
+BENCHMARK(BM_Level1HeadlessFrame)->Arg(0)->Arg(1)->MeasureProcessCPUTime();
+BENCHMARK(BM_Level1LiveFrameGameThread)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_Level1LiveFrame)->Arg(0)->Arg(1)->MeasureProcessCPUTime();
 
 const bool figures = [] {
-  bench::ratio_figure("live_frame_overhead_ratio", "BM_Level1LiveFrame/0", "BM_Level1HeadlessFrame/0");
-  bench::ratio_figure("live_frame_overhead_ratio_walking", "BM_Level1LiveFrame/1", "BM_Level1HeadlessFrame/1");
-  bench::ratio_figure("live_frame_game_thread_ratio", "BM_Level1LiveFrameGameThread/0/0", "BM_Level1HeadlessFrame/0");
-  bench::ratio_figure("live_frame_game_thread_ratio_walking", "BM_Level1LiveFrameGameThread/1/0",
-                      "BM_Level1HeadlessFrame/1");
+  using bench::cpu;
+  bench::ratio_figure("live_frame_overhead_ratio", cpu("BM_Level1LiveFrame/0/process_time"),
+                      cpu("BM_Level1HeadlessFrame/0/process_time"));
+  bench::ratio_figure("live_frame_overhead_ratio_walking", cpu("BM_Level1LiveFrame/1/process_time"),
+                      cpu("BM_Level1HeadlessFrame/1/process_time"));
+  bench::ratio_figure("live_frame_game_thread_ratio", cpu("BM_Level1LiveFrameGameThread/0/0/process_time"),
+                      cpu("BM_Level1HeadlessFrame/0/process_time"));
+  bench::ratio_figure("live_frame_game_thread_ratio_walking", cpu("BM_Level1LiveFrameGameThread/1/0/process_time"),
+                      cpu("BM_Level1HeadlessFrame/1/process_time"));
   return true;
 }();
 

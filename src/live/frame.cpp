@@ -245,15 +245,22 @@ void FrameEncoder::write_body(Session& session, const Stamp& now) {
     add_text(out, pictures_[i]);
   }
   out += "],\"sounds\":[";
+  // Each object's first sound, found again only when the structure changed.
+  if (now.screen.structure == 0 || now.screen.structure != sounds_structure_) {
+    sounds_structure_ = now.screen.structure;
+    sounds_.clear();
+    game.for_each_object([&](const GameObject& o) {
+      if (const AudioSource* a = o.get_component<AudioSource>()) sounds_.push_back(a);
+    });
+  }
   bool first = true;
-  game.for_each_object([&](const GameObject& o) {
-    if (!o.active_in_hierarchy()) return;
-    if (const AudioSource* a = o.get_component<AudioSource>(); a && a->enabled() && a->playing()) {
-      if (!first) out += ',';
-      first = false;
-      add_text(out, a->clip->empty() ? o.name() : a->clip.get());
-    }
-  });
+  for (const AudioSource* a : sounds_) {
+    const GameObject& o = a->object();
+    if (!o.active_in_hierarchy() || !a->enabled() || !a->playing()) continue;
+    if (!first) out += ',';
+    first = false;
+    add_text(out, a->clip->empty() ? o.name() : a->clip.get());
+  }
   out += "],\"dropped\":";
   add_int(out, now.dropped);
   out += ",\"last_drop\":";

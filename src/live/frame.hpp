@@ -72,6 +72,8 @@ class FrameEncoder {
   std::uint64_t hand_offs_made_ = ~std::uint64_t{0};
   std::vector<std::string> pictures_;  // picture files of the data folder, listed when it changed
   std::uint64_t pictures_folder_ = 0;
+  std::vector<const AudioSource*> sounds_;  // each object's first, as of the structure version
+  std::uint64_t sounds_structure_ = 0;
   bool pictures_listed_ = false;
 };
 

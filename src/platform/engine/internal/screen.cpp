@@ -345,10 +345,22 @@ std::optional<ScreenBox> screen_box(const GameObject& object, float width, float
 }
 
 Vec2 tap_screen(const Game& game) {
-  for (const GameObject* o : game.objects())
-    if (const Canvas* c = parts_of(*o).canvas; c && !o->destroying())
-      return {std::max(1.0f, c->reference_resolution->x), std::max(1.0f, c->reference_resolution->y)};
-  return {1920, 1080};
+  // The first canvas is found again only when the structure changed: a live page asks every frame.
+  thread_local struct {
+    const Game* game = nullptr;
+    std::uint64_t version = 0;
+    const Canvas* canvas = nullptr;
+  } kept;
+  if (const std::uint64_t version = game.structure_version();
+      version == 0 || kept.version != version || kept.game != &game) {
+    kept = {&game, version, nullptr};
+    game.for_each_object([&](const GameObject& o) {
+      if (const Canvas* c = parts_of(o).canvas; c && !kept.canvas && !o.destroying()) kept.canvas = c;
+    });
+  }
+  if (!kept.canvas) return {1920, 1080};
+  const Vec2 reference = kept.canvas->reference_resolution;
+  return {std::max(1.0f, reference.x), std::max(1.0f, reference.y)};
 }
 
 Vec2 pointer_pixels(const Game& game, Vec2 at) {
