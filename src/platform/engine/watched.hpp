@@ -32,11 +32,11 @@ class Watched {
   Watched(const Watched&) = default;
   // From a value of T, or what makes one: default member initialisers read as for a plain T.
   template <class U>
-    requires(std::is_constructible_v<T, U &&> && !std::is_same_v<std::remove_cvref_t<U>, Watched>)
-  Watched(U&& u) : v_(std::forward<U>(u)) {}  // NOLINT: a value of T stands for one
+  requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Watched>) Watched(U&& u)
+      : v_(std::forward<U>(u)) {}  // NOLINT: a value of T stands for one
   template <class U>
-    requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Watched>)
-  Watched& operator=(U&& u) {
+  requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Watched>) Watched& operator=(
+      U&& u) {
     T next(std::forward<U>(u));
     const bool changed = !(next == v_);
     v_ = std::move(next);  // assigned even when equal: 0 and -0 compare equal
@@ -71,15 +71,14 @@ class Watched {
 
   friend bool operator==(const Watched& a, const Watched& b) { return a.v_ == b.v_; }
   template <class U>
-    requires(!std::is_same_v<U, Watched> && requires(const T& t, const U& u) { t == u; })
-  friend bool operator==(const Watched& a, const U& b) {
+  requires(!std::is_same_v<U, Watched> && requires(const T& t, const U& u) { t == u; }) friend bool operator==(
+      const Watched& a, const U& b) {
     return a.v_ == b;
   }
-  friend std::ostream& operator<<(std::ostream& out, const Watched& w)
-    requires requires(std::ostream& o, const T& t) { o << t; }
-  {
-    return out << w.v_;
+  friend std::ostream& operator<<(std::ostream& out, const Watched& w) requires requires(std::ostream& o, const T& t) {
+    o << t;
   }
+  { return out << w.v_; }
 
  private:
   T v_{};
