@@ -6,11 +6,13 @@
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <stdlib.h>  // mkdtemp
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -115,10 +117,20 @@ struct Page {
     ::close(fds[1]);
     events = fds[0];
   }
-  // Waits, off the CPU, until the page has received one more event.
-  void received() const {
-    char c;
-    if (::read(events, &c, 1) != 1) throw std::runtime_error("the page went away");
+  // Waits, off the CPU, until the page has received `n` more events; false when they did not all
+  // come within `most`.
+  bool received(std::uint64_t n, std::chrono::milliseconds most = std::chrono::seconds(10)) const {
+    const auto until = std::chrono::steady_clock::now() + most;
+    char bytes[256];
+    while (n > 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      pollfd p{events, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
+      const ssize_t got = ::read(events, bytes, std::min<std::uint64_t>(n, sizeof bytes));
+      if (got <= 0) throw std::runtime_error("the page went away");
+      n -= static_cast<std::uint64_t>(got);
+    }
+    return true;
   }
   ~Page() {
     ::close(events);
@@ -128,16 +140,18 @@ struct Page {
 };
 
 // What the server's loop does for a frame (server.cpp): the frame when it changed, else a tick
-// once a second (every 60 frames here). Each iteration that sends waits, off the CPU, until the
-// page has it, so the server's threads deliver every frame (none is overtaken by the next) and
-// their work is in the figure.
+// once a second (every 60 frames here). Each iteration that sends a frame waits, off the CPU,
+// until the page has it, so the server's threads deliver every frame (none is overtaken by the
+// next, as none is when frames come a sixtieth of a second apart) and their work is in the
+// figure. Ticks are not waited for, a tick's delivery being far shorter than 60 frames: the end
+// checks that the page had every one (`undelivered`), and the figure holds their work too.
 void BM_Level1LiveFrame(benchmark::State& state) {
   bench::guarded(state, [&] {
     BenchSession s(state.range(0) != 0);
     live::Server server(s.session, {"127.0.0.1", 0});
     std::optional<Page> page(std::in_place, server.port());
     live::FrameEncoder encoder;
-    std::uint64_t frames = 0, changed = 0;
+    std::uint64_t frames = 0, changed = 0, ticks = 0;
     while (server.pages() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (auto _ : state) {
       s.run_frame();
@@ -145,14 +159,17 @@ void BM_Level1LiveFrame(benchmark::State& state) {
       if (const std::string* frame = encoder.encode_if_changed(s.session, 60)) {
         server.publish(*frame);
         ++changed;
+        if (!page->received(ticks + 1)) throw std::runtime_error("the page did not get a frame");
+        ticks = 0;
       } else if (frames % 60 == 0) {
         server.publish_tick(encoder.tick(s.session, 60));
-      } else {
-        continue;
+        ++ticks;
       }
-      page->received();
     }
+    std::uint64_t undelivered = 0;
+    for (; ticks > 0 && !page->received(1, std::chrono::seconds(1)); --ticks) ++undelivered;
     state.counters["sent_share"] = frames ? static_cast<double>(changed) / frames : 0;
+    state.counters["undelivered"] = static_cast<double>(undelivered);
     server.stop();
     page.reset();
   });
