@@ -221,9 +221,24 @@ struct WalkingLevel1 : Level1 {
   float speed() { return std::abs(game.find("Hero")->get_component<Rigidbody2D>()->velocity().x); }
 };
 
-WalkingLevel1& walking_level() {
-  static WalkingLevel1 level;
-  return level;
+// The walking level and the bare copy of its world, taken at its first walking frame and walking
+// on from the same frame of the same turn: both heroes then go the same way past the same bodies,
+// whichever of the two benchmarks runs first. (A copy taken whenever the bare benchmark first ran
+// started its turns afresh from wherever the level's hero had got to, and its cost moved by a
+// tenth from one run to the next with the path it happened to take.)
+struct WalkingPair {
+  WalkingLevel1 level;
+  BareLevelWorld bare{level.game};
+  WalkingPair() {
+    bare.walk_speed = level.speed();
+    bare.frame = level.frame;
+    if (bare.walk_speed == 0) throw std::logic_error("the hero of level 1 does not walk");
+  }
+};
+
+WalkingPair& walking_pair() {
+  static WalkingPair pair;
+  return pair;
 }
 
 void BM_Level1BareBox2D(benchmark::State& state) {
@@ -235,19 +250,14 @@ void BM_Level1BareBox2D(benchmark::State& state) {
 
 void BM_Level1WalkingFrame(benchmark::State& state) {
   bench::guarded(state, [&] {
-    WalkingLevel1& level = walking_level();
+    WalkingLevel1& level = walking_pair().level;
     for (auto _ : state) level.step();
   });
 }
 
 void BM_Level1WalkingBareBox2D(benchmark::State& state) {
   bench::guarded(state, [&] {
-    static BareLevelWorld bare = [] {
-      BareLevelWorld b(walking_level().game);
-      b.walk_speed = walking_level().speed();
-      if (b.walk_speed == 0) throw std::logic_error("the hero of level 1 does not walk");
-      return b;
-    }();
+    BareLevelWorld& bare = walking_pair().bare;
     for (auto _ : state) bare.step();
   });
 }
