@@ -30,7 +30,7 @@ const char* contact_kind_text(Game::ContactKind k) {
 bool same_pose(const Pose& a, const Pose& b) {
   return a.position.x == b.position.x && a.position.y == b.position.y && std::fabs(a.angle - b.angle) < 1e-6f;
 }
-bool same_pose(const b2Transform& xf, const Pose& p) { return same_pose({xf.p, xf.q.GetAngle()}, p); }
+bool same_pose(const b2Transform& xf, const Pose& p) { return same_pose({xf.p, angle_of(xf.q)}, p); }
 
 }  // namespace
 
@@ -164,22 +164,24 @@ void Physics2D::Impl::place(Node& n) {
 bool Physics2D::Impl::read_back(Node& n) {
   GameObject& o = const_cast<GameObject&>(*n.object);
   const b2Transform& xf = n.body->GetTransform();
-  const Pose pose = pose_of(o);
+  const float body_angle = angle_of(xf.q);
   const b2Vec2 speed = n.body->GetLinearVelocity();
-  if (!xf.p.IsValid() || !std::isfinite(xf.q.GetAngle()) || !speed.IsValid()) {
-    n.body->SetTransform(pose.position, pose.angle);
+  // Only the position and the turn are compared: the scale a pose has is not asked for here.
+  const Vec3 p = o.transform().position();
+  const float angle = angle_of(o);
+  if (!xf.p.IsValid() || !std::isfinite(body_angle) || !speed.IsValid()) {
+    n.body->SetTransform({p.x, p.y}, angle);
     n.body->SetLinearVelocity({0, 0});
     n.body->SetAngularVelocity(0);
     if (n.rb) n.rb->velocity_ = {};
     changed = true;
     return false;
   }
-  if (!same_pose(xf, pose)) {
-    const Vec3 p = o.transform().position();
+  if (!same_pose({xf.p, body_angle}, {{p.x, p.y}, angle})) {
     o.transform().set_position({xf.p.x, xf.p.y, p.z});
-    if (std::fabs(xf.q.GetAngle() - pose.angle) >= 1e-6f) {
+    if (std::fabs(body_angle - angle) >= 1e-6f) {
       Vec3 e = o.transform().euler_angles();
-      e.z = xf.q.GetAngle() * 180.0f / b2_pi;
+      e.z = body_angle * 180.0f / b2_pi;
       o.transform().set_euler_angles(e);
     }
   }
