@@ -27,11 +27,6 @@ void ShownNumber::write(std::string& text, std::int32_t value) {
 
 const std::int32_t* coinsaddition::find_sum() { return sum_ = &cointsum(game()); }
 
-void coinsaddition::update() {
-  std::string& text = cointext->text;
-  shown_.show(text, *(sum_ ? sum_ : find_sum()));
-}
-
 void coinFX::on_trigger_enter_2d(const Collider2D& other) {
   if (!other.compare_tag(kPlayerTag)) return;
   Coin->require<AudioSource>().set_enabled(true);

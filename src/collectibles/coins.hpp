@@ -59,7 +59,8 @@ class coinsaddition : public Component {
   Ref<Label> cointext;
 
   void on_trigger_enter_2d(const Collider2D& other) override;
-  void update() override;
+  // Inline, so that the frame's run over the counters has it in its loop.
+  void update() override { shown_.show(cointext->text, *(sum_ ? sum_ : find_sum())); }
 
   std::int32_t amount() const { return amount_; }
 
