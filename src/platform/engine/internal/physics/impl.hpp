@@ -106,6 +106,9 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   bool changed = false;
   // A pair was refused since the world held max_contacts (ShouldCollide).
   bool over_contacts = false;
+  // The object whose transform the read-back is writing, when that write needs no placing in the
+  // next frame (see read_back): its move is not listed.
+  const GameObject* reading_back = nullptr;
 
   Node& node_of(const GameObject& o);
   void queue(Node& n);

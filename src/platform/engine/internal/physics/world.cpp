@@ -178,7 +178,12 @@ bool Physics2D::Impl::read_back(Node& n) {
     return false;
   }
   if (!same_pose({xf.p, body_angle}, {{p.x, p.y}, angle})) {
+    // An object at the top with no children is then exactly where its body is (its local position
+    // is its world one), so placing it in the next frame would change nothing; any other may
+    // carry colliders of its children along, or come back from its parent's space a little off.
+    if (!o.parent() && o.children().empty()) reading_back = &o;
     o.transform().set_position({xf.p.x, xf.p.y, p.z});
+    reading_back = nullptr;
     if (std::fabs(body_angle - angle) >= 1e-6f) {
       Vec3 e = o.transform().euler_angles();
       e.z = body_angle * 180.0f / b2_pi;
@@ -319,7 +324,7 @@ std::vector<std::string> Physics2D::touching(const ColliderPart& c) const {
 bool Physics2D::resting() const { return !impl_->any_awake(); }
 
 void Physics2D::moved(const GameObject& o) {
-  if (!impl_->nodes.empty()) impl_->moved.push_back(o.handle());
+  if (!impl_->nodes.empty() && &o != impl_->reading_back) impl_->moved.push_back(o.handle());
 }
 
 void Transform::changed() { owner_.game().physics().moved(owner_); }
