@@ -221,14 +221,19 @@ struct WalkingLevel1 : Level1 {
   float speed() { return std::abs(game.find("Hero")->get_component<Rigidbody2D>()->velocity().x); }
 };
 
-// The walking level and the bare copy of its world, taken at its first walking frame and walking
-// on from the same frame of the same turn: both heroes then go the same way past the same bodies,
-// whichever of the two benchmarks runs first. (A copy taken whenever the bare benchmark first ran
-// started its turns afresh from wherever the level's hero had got to, and its cost moved by a
-// tenth from one run to the next with the path it happened to take.)
+// The walking level and the bare copy of its world. The copy is taken once the level walks as it
+// will from then on (two whole turns each way: the coins on the hero's path are taken and gone from
+// the engine's world), and walks on from the same frame of the same turn, so both heroes go the
+// same way past the same bodies whichever of the two benchmarks runs first. (A copy taken whenever
+// the bare benchmark first ran held the coins or not, as the level had walked or not, and its step
+// cost 1.8 or 1.6 us with them.)
 struct WalkingPair {
+  static constexpr int kSettled = 4 * BareLevelWorld::kTurnEvery;
   WalkingLevel1 level;
-  BareLevelWorld bare{level.game};
+  BareLevelWorld bare = [this] {
+    while (level.frame < kSettled) level.step();
+    return BareLevelWorld(level.game);
+  }();
   WalkingPair() {
     bare.walk_speed = level.speed();
     bare.frame = level.frame;
