@@ -221,9 +221,29 @@ struct WalkingLevel1 : Level1 {
   float speed() { return std::abs(game.find("Hero")->get_component<Rigidbody2D>()->velocity().x); }
 };
 
-WalkingLevel1& walking_level() {
-  static WalkingLevel1 level;
-  return level;
+// The walking level and the bare copy of its world. The copy is taken once the level walks as it
+// will from then on (two whole turns each way: the coins on the hero's path are taken and gone from
+// the engine's world), and walks on from the same frame of the same turn, so both heroes go the
+// same way past the same bodies whichever of the two benchmarks runs first. (A copy taken whenever
+// the bare benchmark first ran held the coins or not, as the level had walked or not, and its step
+// cost 1.8 or 1.6 us with them.)
+struct WalkingPair {
+  static constexpr int kSettled = 4 * BareLevelWorld::kTurnEvery;
+  WalkingLevel1 level;
+  BareLevelWorld bare = [this] {
+    while (level.frame < kSettled) level.step();
+    return BareLevelWorld(level.game);
+  }();
+  WalkingPair() {
+    bare.walk_speed = level.speed();
+    bare.frame = level.frame;
+    if (bare.walk_speed == 0) throw std::logic_error("the hero of level 1 does not walk");
+  }
+};
+
+WalkingPair& walking_pair() {
+  static WalkingPair pair;
+  return pair;
 }
 
 void BM_Level1BareBox2D(benchmark::State& state) {
@@ -235,19 +255,14 @@ void BM_Level1BareBox2D(benchmark::State& state) {
 
 void BM_Level1WalkingFrame(benchmark::State& state) {
   bench::guarded(state, [&] {
-    WalkingLevel1& level = walking_level();
+    WalkingLevel1& level = walking_pair().level;
     for (auto _ : state) level.step();
   });
 }
 
 void BM_Level1WalkingBareBox2D(benchmark::State& state) {
   bench::guarded(state, [&] {
-    static BareLevelWorld bare = [] {
-      BareLevelWorld b(walking_level().game);
-      b.walk_speed = walking_level().speed();
-      if (b.walk_speed == 0) throw std::logic_error("the hero of level 1 does not walk");
-      return b;
-    }();
+    BareLevelWorld& bare = walking_pair().bare;
     for (auto _ : state) bare.step();
   });
 }

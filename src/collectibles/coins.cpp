@@ -1,5 +1,8 @@
 #include "collectibles/coins.hpp"
 
+#include <charconv>
+#include <iterator>
+
 #include "platform/engine/game.hpp"
 #include "shared/counter_text.hpp"
 #include "shared/tags.hpp"
@@ -14,7 +17,15 @@ void coinsaddition::on_trigger_enter_2d(const Collider2D& other) {
   sum = add_coins(sum, amount_);
 }
 
-void coinsaddition::update() { write_counter_text(cointext->text, cointsum(game())); }
+void ShownNumber::write(std::string& text, std::int32_t value) {
+  if (value != value_) {
+    value_ = value;
+    size_ = static_cast<std::uint8_t>(std::to_chars(std::begin(digits_), std::end(digits_), value).ptr - digits_);
+  }
+  if (!reads(text)) text.assign(digits_, size_);
+}
+
+const std::int32_t* coinsaddition::find_sum() { return sum_ = &cointsum(game()); }
 
 void coinFX::on_trigger_enter_2d(const Collider2D& other) {
   if (!other.compare_tag(kPlayerTag)) return;
@@ -45,7 +56,7 @@ Sequence Coin_Respawn::coin() {
 
 void Score_Point::start() { start_sequence("enablescript", enablescript()); }
 
-void Score_Point::update() { write_counter_text(coin->text, i); }
+void Score_Point::update() { shown_.show(coin->text, i); }
 
 Sequence Score_Point::enablescript() {
   co_await wait_real_seconds(hold_seconds);

@@ -1,7 +1,9 @@
 #pragma once
 // Coin and diamond pickups, the running coin sum of a level, the coin sound, the reset at level
 // start, coins that come back, and a label held at a fixed number at scene start.
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/engine/component.hpp"
@@ -10,6 +12,30 @@
 #include "platform/engine/sequence.hpp"
 
 namespace gv {
+
+// A number a component shows in a label's text every frame. Others may write the label in
+// between, so the text is compared each time; the number's digits are made again only when it
+// changes, and the text is written only when it no longer reads them.
+class ShownNumber {
+ public:
+  void show(std::string& text, std::int32_t value) {
+    if (value != value_ || !reads(text)) write(text, value);
+  }
+
+ private:
+  // Out of line: the steady frame then keeps to the few registers of the comparison.
+  [[gnu::noinline]] void write(std::string& text, std::int32_t value);
+  bool reads(const std::string& text) const {
+    if (text.size() != size_) return false;
+    // By hand: a library compare costs more than these few characters.
+    for (std::size_t i = 0; i < size_; ++i)
+      if (text[i] != digits_[i]) return false;
+    return true;
+  }
+  std::int32_t value_ = 0;
+  std::uint8_t size_ = 1;
+  char digits_[11] = {'0'};  // "-2147483648" at most
+};
 
 // A pickup that adds its amount to the running sum when the hero touches it and shows the sum in
 // its label every frame. Coins (10) and diamonds (50) are the same component; the registry makes
@@ -33,12 +59,18 @@ class coinsaddition : public Component {
   Ref<Label> cointext;
 
   void on_trigger_enter_2d(const Collider2D& other) override;
-  void update() override;
+  // Inline, so that the frame's run over the counters has it in its loop.
+  void update() override { shown_.show(cointext->text, *(sum_ ? sum_ : find_sum())); }
 
   std::int32_t amount() const { return amount_; }
 
  private:
+  // The game's running sum lives as long as the game, at one place: found once, at the first
+  // frame, instead of every frame.
+  [[gnu::noinline]] const std::int32_t* find_sum();
   std::int32_t amount_;
+  const std::int32_t* sum_ = nullptr;
+  ShownNumber shown_;
 };
 
 // Plays the coin sound by switching the audio source of `Coin` on.
@@ -94,6 +126,7 @@ class Score_Point : public Component {
 
  private:
   Sequence enablescript();
+  ShownNumber shown_;
 };
 
 }  // namespace gv

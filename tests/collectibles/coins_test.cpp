@@ -126,6 +126,27 @@ TEST(Coins, TextzeroClearsItsLabelAndLeavesTheSum) {
   EXPECT_EQ(sum(g), 20);
 }
 
+// The label shows the sum after every frame, whether others wrote the label (to a text of the same
+// length too) or the sum, and whichever was written last.
+TEST(Coins, TheLabelShowsTheSumAfterEveryFrameWhoeverWroteEither) {
+  TestGame g({kLevel1});
+  g.start("Level1");
+  g.trigger("Coin1", "Hero");
+  for (const char* text : {"99", "1", "100", "", "10 ", "01"}) {
+    g.set_label("CoinText", text);
+    g.frames(1);
+    EXPECT_EQ(g.label("CoinText"), "10") << text;
+  }
+  coinsaddition::cointsum(g.game()) = -5;
+  g.frames(1);
+  EXPECT_EQ(g.label("CoinText"), "-5");
+  coinsaddition::cointsum(g.game()) = 10;
+  g.set_label("CoinText", "-5");
+  g.frames(1);
+  EXPECT_EQ(g.label("CoinText"), "10");
+  EXPECT_EQ(g.label("DiamondText"), "10");
+}
+
 TEST(Coins, TheSumStaysAtTheTopOfTheRange) {
   TestGame g({kLevel1});
   g.start("Level1");

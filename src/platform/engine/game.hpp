@@ -103,8 +103,9 @@ class Game {
   const std::vector<std::string>& scenes_entered() const { return scenes_entered_; }
 
   // ---- objects ----
-  GameObject* object(Handle h) const { return objects_table_.get(h); }
-  Component* component(Handle h) const { return components_table_.get(h); }
+  GameObject* object(Handle h) const { return tables_.objects.get(h); }
+  Component* component(Handle h) const { return tables_.components.get(h); }
+  const HandleTables& handle_tables() const { return tables_; }
   // The first object with that name (objects kept alive come first, then scene order).
   GameObject* find(std::string_view name) const;
   // Sets one registered field of a live component as a scene file would: the same check (a
@@ -285,8 +286,7 @@ class Game {
   Physics2D physics_{*this};
 
   std::vector<std::unique_ptr<GameObject>> objects_;
-  SlotTable<GameObject> objects_table_;
-  SlotTable<Component> components_table_;
+  HandleTables tables_;
   std::unordered_map<std::string, std::vector<GameObject*>> tags_;
   TickList starts_{0}, updates_{1}, lates_{2};
   std::vector<GameObject*> to_destroy_;

@@ -52,4 +52,14 @@ class SlotTable {
   std::vector<std::uint32_t> free_;
 };
 
+class GameObject;
+class Component;
+
+// A game's tables of live objects and components. References hold a pointer to them rather than
+// to the game, so that following one is a few inlined instructions where the game is not known.
+struct HandleTables {
+  SlotTable<GameObject> objects;
+  SlotTable<Component> components;
+};
+
 }  // namespace gv

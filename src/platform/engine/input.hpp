@@ -16,10 +16,20 @@ struct Input {
   bool buttons[2] = {false, false};                // pointer buttons held
   float pointer_x = 0, pointer_y = 0;
 
-  bool key_down(std::string_view key) const;
-  bool key_held(std::string_view key) const;  // held on the keyboard or by a touch
+  // Inline, and a plain walk of a list that holds a key or two: the hero's abilities ask
+  // several times a frame, and the keys' lengths mostly tell them apart.
+  bool key_down(std::string_view key) const { return holds(keys_down, key); }
+  // Held on the keyboard or by a touch.
+  bool key_held(std::string_view key) const { return holds(keys_held, key) || holds(keys_touched, key); }
   float axis(std::string_view name) const;
   bool button(int b) const { return b >= 0 && b < 2 && buttons[b]; }
+
+ private:
+  static bool holds(const std::vector<std::string>& keys, std::string_view key) {
+    for (const std::string& k : keys)
+      if (k == key) return true;
+    return false;
+  }
 };
 
 struct Screen {

@@ -160,7 +160,11 @@ class Animator final : public Part {
   // The current state's name; empty without states.
   const std::string& current_state() const;
   void awake() override;
-  void update() override;
+  // Inline up to the transitions: most animators have none to look at (no states), and the frame
+  // calls this once for each.
+  void update() override {
+    if (current_ < states.size() && !transitions.empty()) take_transition();
+  }
   void on_enable() override;
   void on_disable() override;
   void set_bool(const std::string& name, bool v);
@@ -171,6 +175,7 @@ class Animator final : public Part {
   void state(StateOut& out) const override;
 
  private:
+  void take_transition();
   void enter(std::size_t state);
   std::vector<ParameterWrite> writes_;
   std::uint64_t writes_frame_ = 0;

@@ -28,17 +28,18 @@ class RefBase {
     owner_ = owner;
     field_ = field;
   }
-  bool is_set() const { return game_ != nullptr; }
+  bool is_set() const { return tables_ != nullptr; }
   [[noreturn]] void fail() const;
 
  protected:
-  GameObject* object_target() const;
-  Component* component_target() const;
+  GameObject* object_target() const { return tables_ ? tables_->objects.get(target_) : nullptr; }
+  Component* component_target() const { return tables_ ? tables_->components.get(target_) : nullptr; }
   void point_at(GameObject* object);
   void point_at(Component* component);
   void point_at(Transform* transform) { point_at(&object_of(*transform)); }
 
-  Game* game_ = nullptr;
+  // The tables of the target's game; null while unset.
+  const HandleTables* tables_ = nullptr;
   Handle target_;
   const Component* owner_ = nullptr;
   const char* field_ = "reference";
@@ -58,7 +59,7 @@ class Ref : public RefBase {
   // Changes the target only; the owner and field names stay.
   Ref& operator=(T* target) {
     if (target == nullptr) {
-      game_ = nullptr;
+      tables_ = nullptr;
       target_ = {};
     } else {
       point_at(target);
@@ -85,7 +86,7 @@ class Ref : public RefBase {
   }
   void copy_target(const RefBase& other) {
     const Ref& o = static_cast<const Ref&>(other);
-    game_ = o.game_;
+    tables_ = o.tables_;
     target_ = o.target_;
   }
 };

@@ -29,7 +29,7 @@ Component* GameObject::component_named(std::string_view type_name) const {
 
 GameObject& Game::create_object(std::string name, GameObject* parent) {
   auto o = std::make_unique<GameObject>(*this, std::move(name));
-  o->handle_ = objects_table_.insert(o.get());
+  o->handle_ = tables_.objects.insert(o.get());
   o->parent_ = parent;
   if (parent) parent->children_.push_back(o.get());
   objects_.push_back(std::move(o));
@@ -48,7 +48,7 @@ Component& Game::make_component(GameObject& object, const TypeInfo& type) {
   auto c = registry_.make(type);
   c->object_ = &object;
   c->type_ = &type;
-  c->handle_ = components_table_.insert(c.get());
+  c->handle_ = tables_.components.insert(c.get());
   // Per-type order first (offset so negative orders sort below 0), then creation order.
   c->order_key_ = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(type.order + 0x40000000)) << 32) | creation_++;
   object.components_.push_back(std::move(c));
@@ -251,9 +251,9 @@ void Game::destroy_now(GameObject& root) {
       refresh(*c);
       starts_.set(*c, false);
       if (c->awake_) guarded(*c, "destroy", [&] { c->on_destroy(); });
-      components_table_.erase(c->handle_);
+      tables_.components.erase(c->handle_);
     }
-    objects_table_.erase(o->handle_);
+    tables_.objects.erase(o->handle_);
   }
   if (GameObject* p = root.parent_; p && !p->destroying_) std::erase(p->children_, &root);
 }

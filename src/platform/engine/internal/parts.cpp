@@ -188,8 +188,7 @@ void Animator::on_enable() {
   if (!states.empty()) enter(0);
 }
 
-void Animator::update() {
-  if (current_ >= states.size()) return;
+void Animator::take_transition() {
   for (const AnimatorTransition& t : transitions) {
     if (t.from != states[current_].name || get_bool(t.when) != t.is) continue;
     for (std::size_t i = 0; i < states.size(); ++i)

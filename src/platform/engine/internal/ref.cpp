@@ -16,20 +16,18 @@ void fail_list_item(const Component* owner, const char* field, std::int64_t inde
                          (was_set ? " refers to a destroyed object" : " is not set"));
 }
 
-GameObject* RefBase::object_target() const { return game_ ? game_->object(target_) : nullptr; }
-Component* RefBase::component_target() const { return game_ ? game_->component(target_) : nullptr; }
 void RefBase::point_at(GameObject* o) {
-  game_ = &o->game();
+  tables_ = &o->game().handle_tables();
   target_ = o->handle();
 }
 void RefBase::point_at(Component* c) {
-  game_ = &c->game();
+  tables_ = &c->game().handle_tables();
   target_ = c->handle();
 }
 void RefBase::fail() const {
   std::string who =
       owner_ ? owner_->type_name() + "." + field_ + " on " + quoted_name(owner_->object().name()) : field_;
-  throw MissingReference(who + (game_ ? " refers to a destroyed object" : " is not set"));
+  throw MissingReference(who + (tables_ ? " refers to a destroyed object" : " is not set"));
 }
 
 }  // namespace gv

@@ -3,6 +3,7 @@
 // listener. Only the physics room includes this.
 #include <box2d/box2d.h>
 
+#include <cmath>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -105,6 +106,9 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
   bool changed = false;
   // A pair was refused since the world held max_contacts (ShouldCollide).
   bool over_contacts = false;
+  // The object whose transform the read-back is writing, when that write needs no placing in the
+  // next frame (see read_back): its move is not listed.
+  const GameObject* reading_back = nullptr;
 
   Node& node_of(const GameObject& o);
   void queue(Node& n);
@@ -136,5 +140,14 @@ struct Physics2D::Impl : b2ContactListener, b2ContactFilter {
 };
 
 Pose pose_of(const GameObject& o);
+// The object's rotation about Z, in radians, as pose_of gives it.
+float angle_of(const GameObject& o);
+
+// std::atan2(y, x), the same to the bit, without the call for no turn at all: for a zero y and a
+// positive x it is y itself (a signed zero). Most bodies never turn, and a read of an angle each
+// step was a good part of the world's own work in a frame.
+inline float plane_angle(float y, float x) { return y == 0 && x > 0 ? y : std::atan2(y, x); }
+// b2Rot::GetAngle(), the same way.
+inline float angle_of(const b2Rot& q) { return plane_angle(q.s, q.c); }
 
 }  // namespace gv

@@ -29,11 +29,16 @@ float extent(float v) { return std::clamp(std::fabs(v), min_extent, max_extent);
 
 }  // namespace
 
+float angle_of(const GameObject& o) {
+  const Vec3 x = o.transform().rotation() * Vec3{1, 0, 0};
+  return plane_angle(x.y, x.x);
+}
+
 Pose pose_of(const GameObject& o) {
   const Vec3 p = o.transform().position();
-  const Vec3 x = o.transform().rotation() * Vec3{1, 0, 0};
+  const float angle = angle_of(o);
   const Vec3 s = o.transform().lossy_scale();
-  return {{p.x, p.y}, std::atan2(x.y, x.x), {s.x, s.y}};
+  return {{p.x, p.y}, angle, {s.x, s.y}};
 }
 
 Node& Physics2D::Impl::node_of(const GameObject& o) {

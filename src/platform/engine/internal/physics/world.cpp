@@ -30,7 +30,7 @@ const char* contact_kind_text(Game::ContactKind k) {
 bool same_pose(const Pose& a, const Pose& b) {
   return a.position.x == b.position.x && a.position.y == b.position.y && std::fabs(a.angle - b.angle) < 1e-6f;
 }
-bool same_pose(const b2Transform& xf, const Pose& p) { return same_pose({xf.p, xf.q.GetAngle()}, p); }
+bool same_pose(const b2Transform& xf, const Pose& p) { return same_pose({xf.p, angle_of(xf.q)}, p); }
 
 }  // namespace
 
@@ -164,22 +164,29 @@ void Physics2D::Impl::place(Node& n) {
 bool Physics2D::Impl::read_back(Node& n) {
   GameObject& o = const_cast<GameObject&>(*n.object);
   const b2Transform& xf = n.body->GetTransform();
-  const Pose pose = pose_of(o);
+  const float body_angle = angle_of(xf.q);
   const b2Vec2 speed = n.body->GetLinearVelocity();
-  if (!xf.p.IsValid() || !std::isfinite(xf.q.GetAngle()) || !speed.IsValid()) {
-    n.body->SetTransform(pose.position, pose.angle);
+  // Only the position and the turn are compared: the scale a pose has is not asked for here.
+  const Vec3 p = o.transform().position();
+  const float angle = angle_of(o);
+  if (!xf.p.IsValid() || !std::isfinite(body_angle) || !speed.IsValid()) {
+    n.body->SetTransform({p.x, p.y}, angle);
     n.body->SetLinearVelocity({0, 0});
     n.body->SetAngularVelocity(0);
     if (n.rb) n.rb->velocity_ = {};
     changed = true;
     return false;
   }
-  if (!same_pose(xf, pose)) {
-    const Vec3 p = o.transform().position();
+  if (!same_pose({xf.p, body_angle}, {{p.x, p.y}, angle})) {
+    // An object at the top with no children is then exactly where its body is (its local position
+    // is its world one), so placing it in the next frame would change nothing; any other may
+    // carry colliders of its children along, or come back from its parent's space a little off.
+    if (!o.parent() && o.children().empty()) reading_back = &o;
     o.transform().set_position({xf.p.x, xf.p.y, p.z});
-    if (std::fabs(xf.q.GetAngle() - pose.angle) >= 1e-6f) {
+    reading_back = nullptr;
+    if (std::fabs(body_angle - angle) >= 1e-6f) {
       Vec3 e = o.transform().euler_angles();
-      e.z = xf.q.GetAngle() * 180.0f / b2_pi;
+      e.z = body_angle * 180.0f / b2_pi;
       o.transform().set_euler_angles(e);
     }
   }
@@ -317,7 +324,7 @@ std::vector<std::string> Physics2D::touching(const ColliderPart& c) const {
 bool Physics2D::resting() const { return !impl_->any_awake(); }
 
 void Physics2D::moved(const GameObject& o) {
-  if (!impl_->nodes.empty()) impl_->moved.push_back(o.handle());
+  if (!impl_->nodes.empty() && &o != impl_->reading_back) impl_->moved.push_back(o.handle());
 }
 
 void Transform::changed() { owner_.game().physics().moved(owner_); }
