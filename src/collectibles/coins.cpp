@@ -1,8 +1,5 @@
 #include "collectibles/coins.hpp"
 
-#include <charconv>
-#include <iterator>
-
 #include "platform/engine/game.hpp"
 #include "shared/counter_text.hpp"
 #include "shared/tags.hpp"
@@ -15,14 +12,6 @@ void coinsaddition::on_trigger_enter_2d(const Collider2D& other) {
   if (!other.compare_tag(kPlayerTag)) return;
   std::int32_t& sum = cointsum(game());
   sum = add_coins(sum, amount_);
-}
-
-void ShownNumber::write(std::string& text, std::int32_t value) {
-  if (value != value_) {
-    value_ = value;
-    size_ = static_cast<std::uint8_t>(std::to_chars(std::begin(digits_), std::end(digits_), value).ptr - digits_);
-  }
-  if (!reads(text)) text.assign(digits_, size_);
 }
 
 const std::int32_t* coinsaddition::find_sum() { return sum_ = &cointsum(game()); }

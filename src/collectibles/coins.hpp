@@ -1,41 +1,16 @@
 #pragma once
 // Coin and diamond pickups, the running coin sum of a level, the coin sound, the reset at level
 // start, coins that come back, and a label held at a fixed number at scene start.
-#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "platform/engine/component.hpp"
 #include "platform/engine/parts.hpp"
 #include "platform/engine/ref.hpp"
 #include "platform/engine/sequence.hpp"
+#include "shared/counter_text.hpp"
 
 namespace gv {
-
-// A number a component shows in a label's text every frame. Others may write the label in
-// between, so the text is compared each time; the number's digits are made again only when it
-// changes, and the text is written only when it no longer reads them.
-class ShownNumber {
- public:
-  void show(std::string& text, std::int32_t value) {
-    if (value != value_ || !reads(text)) write(text, value);
-  }
-
- private:
-  // Out of line: the steady frame then keeps to the few registers of the comparison.
-  [[gnu::noinline]] void write(std::string& text, std::int32_t value);
-  bool reads(const std::string& text) const {
-    if (text.size() != size_) return false;
-    // By hand: a library compare costs more than these few characters.
-    for (std::size_t i = 0; i < size_; ++i)
-      if (text[i] != digits_[i]) return false;
-    return true;
-  }
-  std::int32_t value_ = 0;
-  std::uint8_t size_ = 1;
-  char digits_[11] = {'0'};  // "-2147483648" at most
-};
 
 // A pickup that adds its amount to the running sum when the hero touches it and shows the sum in
 // its label every frame. Coins (10) and diamonds (50) are the same component; the registry makes

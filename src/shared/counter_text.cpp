@@ -36,15 +36,12 @@ std::int32_t parse_counter(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
-void write_counter_text(Watched<std::string>& text, std::int32_t value) {
-  char digits[11];  // "-2147483648"
-  const char* end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-  const auto n = static_cast<std::size_t>(end - digits);
-  // Compared by hand: a library compare costs more than these few characters.
-  const std::string& now = text;
-  bool same = now.size() == n;
-  for (std::size_t i = 0; same && i < n; ++i) same = now[i] == digits[i];
-  if (!same) text = std::string(digits, n);
+void ShownNumber::write(Watched<std::string>& text, std::int32_t value) {
+  if (value != value_) {
+    value_ = value;
+    size_ = static_cast<std::uint8_t>(std::to_chars(std::begin(digits_), std::end(digits_), value).ptr - digits_);
+  }
+  if (!reads(text)) text = std::string(digits_, size_);
 }
 
 std::string counter_text(std::int32_t value) {

@@ -65,13 +65,14 @@ TEST(CounterText, WritesPlainDecimalSoOneReadAndWriteNormalises) {
   for (std::int32_t v : {0, 7, -5, 1000, kMax, kMin}) {
     SCOPED_TRACE(v);
     Watched<std::string> label = std::string("a label text longer than any number");
+    ShownNumber shown;
     std::uint64_t looks = looks_version();
-    write_counter_text(label, v);
+    shown.show(label, v);
     EXPECT_EQ(label.get(), std::to_string(v));
     EXPECT_GT(looks_version(), looks);
     const char* held = label->data();
     looks = looks_version();
-    write_counter_text(label, v);
+    shown.show(label, v);
     EXPECT_EQ(label->data(), held);
     EXPECT_EQ(looks_version(), looks);
   }
