@@ -11,12 +11,6 @@ void Tuning_loader::start() {
   if (kind_->when == Tunes::at_start_and_every_frame) tune();
 }
 
-void Tuning_loader::update() { tune(); }
-
-void Tuning_loader::tune() {
-  if (owned_(game(), kind_->file)) kind_->apply(*player);
-}
-
 void Load_BulletPower::update() {
   if (!owned_(game(), record_file("/Bulletspeed.fun"))) return;
   player->require<WeaponHandlerAbility>().set_enabled(true);

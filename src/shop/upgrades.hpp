@@ -33,10 +33,12 @@ class Tuning_loader : public Component {
 
   void start() override;
   // Again every frame, so the value holds whatever else changed it in between.
-  void update() override;
+  void update() override { tune(); }
 
  private:
-  void tune();
+  void tune() {
+    if (owned_(game(), kind_->file)) kind_->apply(*player);
+  }
   const TuningRules* kind_;
   Kept_presence owned_;
 };

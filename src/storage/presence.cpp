@@ -8,12 +8,9 @@ namespace gv {
 
 bool record_present(Game& game, const Record_file& file) { return game.data().has_file(file.name); }
 
-bool Kept_presence::operator()(Game& game, const Record_file& file) {
-  const std::uint64_t now = game.data().presence_version();
-  if (now == 0 || now != version_) {
-    present_ = record_present(game, file);
-    version_ = now;
-  }
+bool Kept_presence::look(Game& game, const Record_file& file, std::uint64_t now) {
+  present_ = record_present(game, file);
+  version_ = now;
   return present_;
 }
 

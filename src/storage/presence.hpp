@@ -3,11 +3,11 @@
 // its contents are never read.
 #include <cstdint>
 
+#include "platform/engine/data_folder.hpp"
+#include "platform/engine/game.hpp"
 #include "storage/save_system.hpp"
 
 namespace gv {
-
-class Game;
 
 // Whether the record file (record_file("/Level14.fun")) is in the persistent data folder.
 bool record_present(Game& game, const Record_file& file);
@@ -15,9 +15,14 @@ bool record_present(Game& game, const Record_file& file);
 // have changed (DataFolder::presence_version), so that a steady frame costs a comparison.
 class Kept_presence {
  public:
-  bool operator()(Game& game, const Record_file& file);
+  // Inline up to the look itself: a level runs several of these every frame.
+  bool operator()(Game& game, const Record_file& file) {
+    const std::uint64_t now = game.data().presence_version();
+    return now != 0 && now == version_ ? present_ : look(game, file, now);
+  }
 
  private:
+  bool look(Game& game, const Record_file& file, std::uint64_t now);
   std::uint64_t version_ = 0;
   bool present_ = false;
 };
