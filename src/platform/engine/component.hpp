@@ -66,6 +66,10 @@ class Component {
   virtual void awake() {}
   virtual void start() {}
   virtual void update() {}
+  // Whether update() has anything to do now; while it answers false the component is left out of
+  // the frame's per-frame runs. Asked whenever the game looks at the component again (enabled,
+  // shown, started, a field set): an answer may change only then.
+  virtual bool wants_update() const { return true; }
   virtual void late_update() {}
   virtual void on_enable() {}
   virtual void on_disable() {}

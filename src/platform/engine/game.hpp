@@ -111,7 +111,7 @@ class Game {
   // Sets one registered field of a live component as a scene file would: the same check (a
   // reference by object name, among the live objects) and the same conversion. A bad value throws
   // std::runtime_error saying why; the field is left as it was.
-  void set_field(Component& c, const FieldDesc& f, const json& value) const;
+  void set_field(Component& c, const FieldDesc& f, const json& value);
   // Active objects carrying the tag, as a snapshot: hiding or destroying them while walking the
   // result visits every one. Cost proportional to the result.
   std::vector<GameObject*> objects_with_tag(const std::string& tag) const;

@@ -165,6 +165,9 @@ class Animator final : public Part {
   void update() override {
     if (current_ < states.size() && !transitions.empty()) take_transition();
   }
+  // Without transitions (or states) it has nothing to do: most animators of a level, whose
+  // states a script or a touch sets, stay out of the frame's runs.
+  bool wants_update() const override { return !states.empty() && !transitions.empty(); }
   void on_enable() override;
   void on_disable() override;
   void set_bool(const std::string& name, bool v);

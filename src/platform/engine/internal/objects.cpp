@@ -181,7 +181,7 @@ void Game::refresh(Component& c) {
     if (!c.started_) {
       starts_.set(c, live && !c.object_->doomed_);
     } else {
-      updates_.set(c, live && t.has_update);
+      updates_.set(c, live && t.has_update && c.wants_update());
       lates_.set(c, live && t.has_late);
     }
   }

@@ -130,10 +130,11 @@ struct LiveNames : ReadContext {
 };
 }  // namespace
 
-void Game::set_field(Component& c, const FieldDesc& f, const json& value) const {
+void Game::set_field(Component& c, const FieldDesc& f, const json& value) {
   f.check(value, LiveObjects(*this));
   f.read(c, value, LiveNames(*this));
   f.bind(c);
+  refresh(c);  // a field may change whether its per-frame routine has work
 }
 
 }  // namespace gv
