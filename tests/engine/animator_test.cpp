@@ -45,6 +45,23 @@ TEST(AnimatorStates, TransitionsAreTakenOneAFrameWhileEnabledAndEnteringMayHide)
   EXPECT_FALSE(g.active("Popup"));
 }
 
+// An animator given its transitions while the game runs takes them from the next frame: one
+// without any sits out the frame's runs until then.
+TEST(AnimatorStates, TransitionsSetWhileRunningAreTakenFromTheNextFrame) {
+  TestGame g{{R"({"name": "S", "objects": [{"name": "Popup", "components": [{"type": "Animator", "fields": {
+    "states": [{"name": "Open"}, {"name": "Closed", "on_enter": "hide"}]}}]}]})"}};
+  g.start("S");
+  auto& popup = g.component<Animator>("Popup");
+  popup.set_bool("close", true);
+  g.frames(2);
+  EXPECT_EQ(popup.current_state(), "Open");
+  g.game().set_field(popup, *popup.type().field("transitions"),
+                     nlohmann::json::parse(R"([{"from": "Open", "to": "Closed", "when": "close"}])"));
+  g.frames(1);
+  EXPECT_EQ(popup.current_state(), "Closed");
+  EXPECT_FALSE(g.active("Popup"));
+}
+
 // A pop-up that hid itself on "change" opens and closes again each time it is shown: hiding resets
 // the machine and its parameters, while disabling only the animator does not.
 TEST(AnimatorStates, HidingResetsTheMachineSoAPopupClosesEveryTime) {
