@@ -128,15 +128,9 @@ bool Session::should_run() {
   return !finished_ && (!paused_ || steps_asked_ > 0);
 }
 
-double Session::speed() const {
-  std::lock_guard lock(mutex_);
-  return speed_;
-}
+double Session::speed() const { return speed_.load(std::memory_order_relaxed); }
 
-bool Session::paused() const {
-  std::lock_guard lock(mutex_);
-  return paused_;
-}
+bool Session::paused() const { return paused_.load(std::memory_order_relaxed); }
 
 std::vector<json> Session::steps_of(const std::vector<Message>& inputs) {
   std::vector<json> steps;

@@ -86,9 +86,10 @@ class Session {
 
   mutable std::mutex mutex_;  // guards the fields below it
   std::deque<Message> queue_;
-  bool paused_ = false;
+  // Written under the mutex; read without it too (the page's encoder asks every frame).
+  std::atomic<bool> paused_{false};
   int steps_asked_ = 0;
-  double speed_ = 1;
+  std::atomic<double> speed_{1};
 
   // Game thread only.
   std::vector<std::string> held_;                   // keys held, in the order pressed
