@@ -24,9 +24,9 @@ std::string counter_text(std::int32_t value);
 // Coin addition that stays at the range's limit instead of wrapping into a corrupt total.
 std::int32_t add_coins(std::int32_t a, std::int32_t b);
 
-// A number a component shows in a label's text every frame, in counter text. Others may write the label in
-// between, so the text is compared each time; the number's digits are made again only when it
-// changes, and the text is written only when it no longer reads them.
+// A number a component shows in a label's text every frame, in counter text. Others may write the
+// label in between, so the text is compared each time; the number's digits are made again only
+// when it changes, and the text is written only when it no longer reads them.
 class ShownNumber {
  public:
   void show(Watched<std::string>& text, std::int32_t value) {

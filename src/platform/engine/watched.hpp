@@ -7,9 +7,9 @@
 //   text = "120";                 // moves the count only when the text was not "120"
 //   const std::string& s = text;  // reads are the plain value (or text.get())
 //
-// Every way to change the value moves the count: assignment, the compound operators, `edit()`.
-// The count is shared by every game of the process (one changing makes the others look again,
-// which costs them a look, never a stale picture).
+// Assignment is the only way to change what is drawn (`unwatched()` serves the engine's wiring of
+// references, which draws nothing), so no drawn change passes unseen. The count is shared by every game of the process
+// (one changing makes the others look again, which costs them a look, never a stale picture).
 #include <atomic>
 #include <cstdint>
 #include <ostream>
@@ -48,26 +48,8 @@ class Watched {
   const T& get() const { return v_; }
   operator const T&() const { return v_; }  // NOLINT: reads as the plain value
   const T* operator->() const { return &v_; }
-  // The value to change in place; the count moves whether or not it does.
-  T& edit() {
-    look_changed();
-    return v_;
-  }
   // The value itself, for the engine's wiring that changes nothing drawn (a reference's owner).
   T& unwatched() { return v_; }
-
-  template <class U>
-  Watched& operator+=(const U& u) {
-    T next = v_;
-    next += u;
-    return *this = std::move(next);
-  }
-  template <class U>
-  Watched& operator-=(const U& u) {
-    T next = v_;
-    next -= u;
-    return *this = std::move(next);
-  }
 
   friend bool operator==(const Watched& a, const Watched& b) { return a.v_ == b.v_; }
   template <class U>

@@ -114,7 +114,8 @@ struct CanvasNode {
 };
 struct World {
   const Game* game = nullptr;
-  std::uint64_t version = 0;  // 0: nothing kept
+  std::uint64_t version = 0;           // 0: nothing kept
+  const Canvas* tap_canvas = nullptr;  // the first canvas of any object not being destroyed
   std::vector<WorldSprite> sprites;
   std::vector<const GameObject*> cameras;
   std::vector<CanvasNode> nodes;
@@ -156,8 +157,10 @@ World& world_of(const Game& game) {
   world.sprites.clear();
   world.cameras.clear();
   world.nodes.clear();
-  game.for_each_object([&](const GameObject& root) {
-    if (!root.parent()) scan(root, world);
+  world.tap_canvas = nullptr;
+  game.for_each_object([&](const GameObject& o) {
+    if (const Canvas* c = parts_of(o).canvas; c && !world.tap_canvas && !o.destroying()) world.tap_canvas = c;
+    if (!o.parent()) scan(o, world);
   });
   return world;
 }
@@ -345,21 +348,10 @@ std::optional<ScreenBox> screen_box(const GameObject& object, float width, float
 }
 
 Vec2 tap_screen(const Game& game) {
-  // The first canvas is found again only when the structure changed: a live page asks every frame.
-  thread_local struct {
-    const Game* game = nullptr;
-    std::uint64_t version = 0;
-    const Canvas* canvas = nullptr;
-  } kept;
-  if (const std::uint64_t version = game.structure_version();
-      version == 0 || kept.version != version || kept.game != &game) {
-    kept = {&game, version, nullptr};
-    game.for_each_object([&](const GameObject& o) {
-      if (const Canvas* c = parts_of(o).canvas; c && !kept.canvas && !o.destroying()) kept.canvas = c;
-    });
-  }
-  if (!kept.canvas) return {1920, 1080};
-  const Vec2 reference = kept.canvas->reference_resolution;
+  // Found by the pass kept while the structure stays: a live page asks every frame.
+  const Canvas* canvas = world_of(game).tap_canvas;
+  if (!canvas) return {1920, 1080};
+  const Vec2 reference = canvas->reference_resolution;
   return {std::max(1.0f, reference.x), std::max(1.0f, reference.y)};
 }
 
