@@ -17,6 +17,7 @@
 //  10. end-of-frame          sequences waiting for the end of the frame
 //  11. destruction           objects destroyed during the frame, children first
 //  12. input cleared         keys that went down and pointer axes of this frame
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -297,6 +298,9 @@ class Game {
 
   std::mutex posted_mutex_;
   std::vector<std::function<void(Game&)>> posted_;
+  // Set under the lock with each post, cleared under it when the frame takes the work: a frame
+  // with nothing posted then takes no lock.
+  std::atomic<bool> any_posted_{false};
   // Closed first by ~Game(); declared after the queue so that it would go first even so.
   Services services_;
 

@@ -13,9 +13,10 @@ void detail::report_failure(const Component& c, const char* what, const std::exc
 
 void Game::step() {
   std::vector<std::function<void(Game&)>> posted;
-  {
+  if (any_posted_.load(std::memory_order_acquire)) {
     std::lock_guard lock(posted_mutex_);
     posted.swap(posted_);
+    any_posted_.store(false, std::memory_order_relaxed);
   }
   time_.advance();
   log_.set_frame(time_.frame());

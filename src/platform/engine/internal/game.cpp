@@ -24,6 +24,7 @@ Game::~Game() {
 void Game::post(std::function<void(Game&)> work) {
   std::lock_guard lock(posted_mutex_);
   posted_.push_back(std::move(work));
+  any_posted_.store(true, std::memory_order_release);
 }
 
 std::size_t Services::next_index() {

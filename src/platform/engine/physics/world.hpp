@@ -78,6 +78,8 @@ class Physics2D {
   void attach(Rigidbody2D& b);
   void detach(Rigidbody2D& b);
   void body_changed(Rigidbody2D& b);
+  // A new velocity only: a built body takes it at once, as the next rebuild would have set it.
+  void velocity_changed(Rigidbody2D& b);
   void forget(Rigidbody2D& b, bool tell);
   void moved(const GameObject& o);
 

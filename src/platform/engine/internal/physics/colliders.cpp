@@ -92,7 +92,7 @@ void Rigidbody2D::set_velocity(Vec3 velocity) {
   if (velocity == velocity_) return;
   require_finite(*this, "the velocity", {velocity.x, velocity.y, velocity.z});
   velocity_ = velocity;
-  settings_changed();
+  if (world_) world_->velocity_changed(*this);
 }
 
 void register_physics(Registry& r) {

@@ -293,6 +293,17 @@ void Physics2D::body_changed(Rigidbody2D& b) {
   impl_->queue(*it->second);
 }
 
+// A controller sets its body's velocity every frame: rebuilding the node for it each time would
+// cost more than the rest of its bookkeeping. The world is stirred all the same, as by a rebuild.
+void Physics2D::velocity_changed(Rigidbody2D& b) {
+  auto it = impl_->nodes.find(&b.object());
+  if (it == impl_->nodes.end() || it->second->rb != &b) return;
+  Node& n = *it->second;
+  if (n.queued || !n.body || n.built == BodyType::Static) return body_changed(b);
+  n.body->SetLinearVelocity({b.velocity().x, b.velocity().y});
+  impl_->stirred = true;
+}
+
 // The body goes at the next frame's rebuild; until then nothing steps the world.
 void Physics2D::forget(Rigidbody2D& b, bool) {
   b.world_ = nullptr;
