@@ -1,5 +1,6 @@
 #include "media/sharing.hpp"
 
+#include "platform/engine/object.hpp"
 #include "platform/phone/android.hpp"
 
 namespace gv {

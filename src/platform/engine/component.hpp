@@ -53,7 +53,8 @@ class Component {
   static void operator delete(void* p, std::size_t size, std::align_val_t align);
 
   GameObject& object() const { return *object_; }
-  Game& game() const;
+  // Defined inline in object.hpp (include it where this is called): per-frame routines ask for it.
+  inline Game& game() const;
   const TypeInfo& type() const { return *type_; }
   const std::string& type_name() const;
   Handle handle() const { return handle_; }

@@ -166,6 +166,8 @@ class GameObject {
   bool kept_alive_ = false;  // set on every object of a kept tree
 };
 
+inline Game& Component::game() const { return object_->game(); }
+
 inline Transform* Transform::parent() const { return owner_.parent() ? &owner_.parent()->transform() : nullptr; }
 inline Transform& Transform::require_parent() const {
   if (Transform* p = parent()) return *p;

@@ -10,7 +10,6 @@ namespace gv {
 
 const std::string& Collider2D::tag() const { return object.tag(); }
 
-Game& Component::game() const { return object_->game(); }
 const std::string& Component::type_name() const { return type_->name; }
 void Component::set_enabled(bool on) { game().set_enabled(*this, on); }
 
