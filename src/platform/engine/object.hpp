@@ -168,6 +168,29 @@ class GameObject {
 
 inline Game& Component::game() const { return object_->game(); }
 
+// A top-level object's world values are its local ones, to the bit: only a child's are kept in
+// the cache, brought up to date through its parents.
+inline Vec3 Transform::position() const {
+  if (!owner_.parent_) return local_position_;
+  update_world();
+  return world_position_;
+}
+inline Quat Transform::rotation() const {
+  if (!owner_.parent_) return local_rotation_;
+  update_world();
+  return world_rotation_;
+}
+inline Vec3 Transform::lossy_scale() const {
+  if (!owner_.parent_) return local_scale_;
+  update_world();
+  return world_scale_;
+}
+inline Transform::World Transform::world() const {
+  if (!owner_.parent_) return {local_position_, local_rotation_, local_scale_};
+  update_world();
+  return {world_position_, world_rotation_, world_scale_};
+}
+
 inline Transform* Transform::parent() const { return owner_.parent() ? &owner_.parent()->transform() : nullptr; }
 inline Transform& Transform::require_parent() const {
   if (Transform* p = parent()) return *p;

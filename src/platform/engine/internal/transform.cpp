@@ -43,10 +43,6 @@ void Transform::update_world() const {
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->world_from_parent();
 }
 
-Vec3 Transform::position() const {
-  update_world();
-  return world_position_;
-}
 void Transform::set_position(Vec3 world) {
   if (!owner_.parent_) {
     set_local_position(world);
@@ -58,18 +54,6 @@ void Transform::set_position(Vec3 world) {
   const Vec3 v = p.rotation().inverse() * (world - p.position());
   const Vec3 now = local_position_;
   set_local_position({s.x != 0 ? v.x / s.x : now.x, s.y != 0 ? v.y / s.y : now.y, s.z != 0 ? v.z / s.z : now.z});
-}
-Transform::World Transform::world() const {
-  update_world();
-  return {world_position_, world_rotation_, world_scale_};
-}
-Vec3 Transform::lossy_scale() const {
-  update_world();
-  return world_scale_;
-}
-Quat Transform::rotation() const {
-  update_world();
-  return world_rotation_;
 }
 void Transform::set_rotation(Quat world) {
   set_local_rotation(owner_.parent_ ? owner_.parent_->transform_.rotation().inverse() * world : world);
