@@ -152,6 +152,29 @@ GV_SCALAR_FUNCTION void BM_ScalarLoop10000(benchmark::State& state) {
   }
 }
 
+// The same body by hand over the engine's layout: 10,000 records of a component's size (the
+// value where a Ticker keeps it), side by side, reached through a list of pointers that a record
+// could leave as null. What the memory of that layout costs, whoever runs the loop.
+struct alignas(64) TickerSized {
+  char engine_part[sizeof(Ticker) - sizeof(std::int32_t)];
+  std::int32_t value = 0;
+};
+static_assert(sizeof(TickerSized) == 64, "a Ticker takes a 64-byte slot of the pool");
+GV_SCALAR_FUNCTION void BM_PointerLoopOverComponentSized10000(benchmark::State& state) {
+  static std::vector<TickerSized> records(10000);
+  static const std::vector<TickerSized*> list = [] {
+    std::vector<TickerSized*> l;
+    for (TickerSized& r : records) l.push_back(&r);
+    return l;
+  }();
+  for (auto _ : state) {
+    GV_SCALAR_LOOP
+    for (TickerSized* r : list)
+      if (r) tick(r->value);
+    benchmark::ClobberMemory();
+  }
+}
+
 // Counting the active "Enemy" objects, as the enemy counters do every frame.
 struct TagScene {
   std::unique_ptr<Game> game = make_game();
@@ -325,6 +348,7 @@ void BM_SceneChangeEndingNoSequence(benchmark::State& state) { scene_change(stat
 BENCHMARK(BM_Frame10000Enabled);
 BENCHMARK(BM_PlainLoop10000);
 BENCHMARK(BM_ScalarLoop10000);
+BENCHMARK(BM_PointerLoopOverComponentSized10000);
 BENCHMARK(BM_ToggleEnemiesOf100000);
 BENCHMARK(BM_ToggleEnemiesOf100);
 BENCHMARK(BM_FrameWith100000SequencesOnePercentDue);
@@ -376,6 +400,9 @@ const bool registered = [] {
   bench::ratio_figure("dispatch_floor_ratio", "BM_Frame10000Enabled", "BM_PlainLoop10000");
   // The same frame over that loop with vectorisation off, one body at a time; goal <= 2.
   bench::ratio_figure("dispatch_scalar_floor_ratio", "BM_Frame10000Enabled", "BM_ScalarLoop10000");
+  // The same frame over a hand-written loop through pointers to 10,000 records of a component's
+  // size laid side by side; figure only: about 1 says the dispatch costs what its layout costs.
+  bench::ratio_figure("dispatch_layout_ratio", "BM_Frame10000Enabled", "BM_PointerLoopOverComponentSized10000");
   // A frame of 10,000 Tickers with 1,000 enabled over a frame of those 1,000 alone; goal <= 1.15.
   bench::ratio_figure("disabled_overhead_ratio", "BM_Frame10000TenthEnabled", "BM_Frame1000");
   // Counting 50 active enemies among 100,000 objects over among 100; goal about 1.
