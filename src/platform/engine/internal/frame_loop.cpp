@@ -50,6 +50,7 @@ void Game::step() {
 }
 
 void Game::run_starts() {
+  if (starts_.idle()) return;  // most frames start nothing
   // Starting one component may show others; they start in this same phase, round after round,
   // until none is pending. Only a start-up that shows something new every round without end (a
   // cycle of objects that show each other and hide themselves) reaches the guard.

@@ -43,6 +43,8 @@ class TickList {
   }
 
   bool has_pending() const { return !pending_.empty(); }
+  // No member and none waiting: a pass would visit nothing.
+  bool idle() const { return items_.empty() && pending_.empty(); }
 
   // Calls f(type, first, count) for each run of members of one type present at the last flush,
   // in list order. first points into the list itself: a member removed while its run is being
