@@ -75,7 +75,10 @@ TEST_F(Cli, PlayEndsCleanlyOnASignalWithTheRecordingFinished) {
     Playing play(folder(), {"build.json", "--port", "0", "--data", folder() + "/data", "--record", record},
                  folder() + "/err.txt");
     ASSERT_GT(play.port(), 0) << read_file(play.err);
-    std::this_thread::sleep_for(200ms);
+    // Frames recorded reach the file within a second; a slow machine (a sanitizer build under
+    // load) may take a while for the first.
+    for (int i = 0; i < 500 && read_file(record).find(R"("do":"frames")") == std::string::npos; ++i)
+      std::this_thread::sleep_for(20ms);
     EXPECT_EQ(play.end(signal), 0) << read_file(play.err);
     const std::string scenario = read_file(record);
     EXPECT_NE(scenario.find(R"({"do":"expect_scene","scene":"S"})"), std::string::npos) << scenario;
