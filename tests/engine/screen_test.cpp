@@ -193,21 +193,31 @@ TEST(Screen, AKeptListMadeAgainHoldsWhatANewOneDoes) {
   draw_list(g.game(), 640, 360, kept);
   EXPECT_EQ(kept.items, draw_list(g.game(), 640, 360).items);
 
-  // The fit of the canvas follows its fields and the screen's size, each list as the first.
+  // The layout follows the canvas's fields, the rectangles and the screen's size: each change
+  // made between two lists of one size, each size after every change.
   Canvas& canvas = *g.object("UI").get_component<Canvas>();
-  const std::function<void()> changes[] = {[] {},
-                                           [&] {
-                                             canvas.reference_resolution = Vec2{1920, 1080};
-                                           },
-                                           [&] { canvas.match = 0.0f; }, [&] { canvas.match = 1.0f; }};
-  for (const auto& change : changes) {
-    change();
-    for (const auto& [w, h] : {std::pair{640, 360}, std::pair{1280, 720}, std::pair{500, 900}}) {
+  RectTransform& place = *g.object("Text").get_component<RectTransform>();
+  auto flip = [](Watched<Vec2>& field, Vec2 a, Vec2 b) { field = field.get() == a ? b : a; };
+  const std::function<void()> changes[] = {
+      [] {},
+      [&] {
+        flip(canvas.reference_resolution, {1920, 1080}, {1280, 720});
+      },
+      [&] { canvas.match = canvas.match.get() == 1 ? 0.0f : 1.0f; },
+      [&] {
+        flip(place.position, {30, 40}, {0, 0});
+      },
+      [&] {
+        flip(place.anchor_max, {1, 1}, {0, 0});
+      },
+  };
+  for (const auto& [w, h] : {std::pair{640, 360}, std::pair{1280, 720}, std::pair{500, 900}})
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+      changes[i]();
       draw_list(g.game(), w, h, kept);
       EXPECT_EQ(kept.items.at(0).box, *screen_box(g.object("Text"), static_cast<float>(w), static_cast<float>(h)))
-          << w << "x" << h;
+          << "change " << i << " at " << w << "x" << h;
     }
-  }
 
   struct Align {
     const char* alignment;

@@ -102,12 +102,17 @@ Colour tint(Colour a, Colour b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a *
 
 // What one pass over the hierarchy finds, kept while the game's structure version stays (it moves
 // with every object made or destroyed, component added, activity or enabled flag changed): the
-// world's sprites in hierarchy order (`seq`), the live cameras in that order, and every live
+// world's sprites in hierarchy order (`key`), the live cameras in that order, and every live
 // canvas's objects depth first, in hierarchy order, each with the place of its parent among them.
-// What may change without the version (fields, transforms, texts) is read again on every use.
+// What may change without the version (fields, transforms, texts) is read again on every use, but
+// for the canvases' layout, which is kept while the looks version stays too (`Layout`).
 struct WorldSprite {
-  std::int32_t order = 0;
-  std::uint32_t seq = 0;
+  // Draw order as one number: the order in layer (made unsigned, order kept) above the place in
+  // the hierarchy, so that equal orders keep hierarchy order.
+  std::uint64_t key = 0;
+  static std::uint64_t key_of(std::int32_t order, std::uint32_t seq) {
+    return std::uint64_t{std::bit_cast<std::uint32_t>(order) ^ 0x8000'0000u} << 32 | seq;
+  }
   const GameObject* object = nullptr;
   const SpriteRenderer* sprite = nullptr;
 };
@@ -123,6 +128,16 @@ struct CanvasNode {
   Parts parts;
   std::int32_t parent = -1;  // in the list of nodes; -1 for a canvas itself
   KeptFit fit;               // a canvas's
+  // Where the node is on the screen of the last layout, and its canvas's scale there.
+  ScreenBox box;
+  float scale = 1;
+};
+// What the last layout of the canvases was made for. A layout reads only drawn fields (a canvas's
+// reference resolution and match, the rectangles), so it holds while the looks version stays, for
+// the same screen, and until the structure changes (which makes the nodes anew).
+struct Layout {
+  std::uint64_t looks = 0;  // 0: none made
+  std::array<std::uint32_t, 2> screen{};
 };
 struct World {
   const Game* game = nullptr;
@@ -131,14 +146,21 @@ struct World {
   std::vector<WorldSprite> sprites;
   std::vector<const GameObject*> cameras;
   std::vector<CanvasNode> nodes;
-  std::vector<CanvasRect> rects;  // scratch of a walk, one per node
+  std::vector<CanvasRect> rects;  // scratch of a layout, one per node
+  Layout layout;
 };
 
-bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+// x and y finite: neither has every bit of the exponent set (infinite or NaN). Asked of every
+// sprite of every list, so of the bits.
+bool finite(Vec3 v) {
+  constexpr std::uint32_t exponent = 0x7f80'0000u;
+  return (std::bit_cast<std::uint32_t>(v.x) & exponent) != exponent &&
+         (std::bit_cast<std::uint32_t>(v.y) & exponent) != exponent;
+}
 
 void flatten(const GameObject& o, const Parts& parts, std::int32_t parent, World& world) {
   const auto self = static_cast<std::int32_t>(world.nodes.size());
-  world.nodes.push_back({&o, parts, parent, {}});
+  world.nodes.push_back({&o, parts, parent, {}, {}, 1});
   for (const GameObject* child : o.children())
     if (child->active_in_hierarchy() && !child->destroying()) flatten(*child, parts_of(*child), self, world);
 }
@@ -154,7 +176,8 @@ void scan(const GameObject& o, World& world) {
   }
   if (live(parts.sprite))
     world.sprites.push_back(
-        {parts.sprite->order_in_layer, static_cast<std::uint32_t>(world.sprites.size()), &o, parts.sprite});
+        {WorldSprite::key_of(parts.sprite->order_in_layer, static_cast<std::uint32_t>(world.sprites.size())), &o,
+         parts.sprite});
   if (live(parts.camera)) world.cameras.push_back(&o);
   for (const GameObject* child : o.children()) scan(*child, world);
 }
@@ -169,6 +192,7 @@ World& world_of(const Game& game) {
   world.sprites.clear();
   world.cameras.clear();
   world.nodes.clear();
+  world.layout = {};
   world.tap_canvas = nullptr;
   game.for_each_object([&](const GameObject& o) {
     if (const Canvas* c = parts_of(o).canvas; c && !world.tap_canvas && !o.destroying()) world.tap_canvas = c;
@@ -201,23 +225,29 @@ const CanvasFit& fit_of(const Canvas& c, float width, float height, KeptFit& kep
   return kept.fit;
 }
 
+// Every node's box on a screen of that size, unless the last layout was made for it.
+void lay_out(World& world, float width, float height) {
+  const Layout now{looks_version(), {std::bit_cast<std::uint32_t>(width), std::bit_cast<std::uint32_t>(height)}};
+  if (world.layout.looks == now.looks && world.layout.screen == now.screen) return;
+  world.rects.resize(world.nodes.size());
+  CanvasFit fit;
+  for (std::size_t i = 0; i < world.nodes.size(); ++i) {
+    CanvasNode& n = world.nodes[i];
+    if (n.parent < 0) fit = fit_of(*n.parts.canvas, width, height, n.fit);
+    const CanvasRect& base = n.parent < 0 ? fit.rect : world.rects[static_cast<std::size_t>(n.parent)];
+    const CanvasRect r = n.parts.rect ? place(*n.parts.rect, base) : base;
+    world.rects[i] = r;
+    n.box = to_screen(r, fit, height);
+    n.scale = fit.scale;
+  }
+  world.layout = now;
+}
+
 // Every canvas's objects in draw order, each with its rectangle on the screen.
 template <class Visit>
 void walk_canvases(World& world, float width, float height, Visit visit) {
-  const std::size_t count = world.nodes.size();
-  world.rects.resize(count);
-  // Held here: the compiler cannot tell that a visit leaves the vectors as they are.
-  CanvasNode* const nodes = world.nodes.data();
-  CanvasRect* const rects = world.rects.data();
-  CanvasFit fit;
-  for (std::size_t i = 0; i < count; ++i) {
-    CanvasNode& n = nodes[i];
-    if (n.parent < 0) fit = fit_of(*n.parts.canvas, width, height, n.fit);
-    const CanvasRect& base = n.parent < 0 ? fit.rect : rects[static_cast<std::size_t>(n.parent)];
-    const CanvasRect r = n.parts.rect ? place(*n.parts.rect, base) : base;
-    rects[i] = r;
-    visit(*n.object, n.parts, to_screen(r, fit, height), fit.scale);
-  }
+  lay_out(world, width, height);
+  for (const CanvasNode& n : world.nodes) visit(*n.object, n.parts, n.box, n.scale);
 }
 
 // A label's alignment: the row before the first '_', the column after it (the whole text without
@@ -273,19 +303,21 @@ Word word_at(const char* p) {
 struct ItemWriter {
   std::vector<DrawItem>& items;
   std::size_t n = 0;
-  DrawItem* at = items.data();  // the items kept, read once rather than at every item
-  std::size_t kept = items.size();
+  // The items kept, held rather than read from the vector at every item.
+  DrawItem* at = items.data();
+  DrawItem* end = at + items.size();
   // An item as DrawItem{} is (its defaults, written out), named for `object`, with that sprite and
   // text (none when null); what is kept of the last frame's is the strings' room, and a name
   // already there is not copied again.
   [[gnu::always_inline]] DrawItem& next(const std::string& object, const std::string* sprite = nullptr,
                                         const std::string* text = nullptr) {
-    if (n == kept) {
+    if (at == end) {
       items.emplace_back();
-      at = items.data();
-      kept = items.size();
+      at = items.data() + n;
+      end = items.data() + items.size();
     }
-    DrawItem& d = at[n++];
+    ++n;
+    DrawItem& d = *at++;
     same(d.object, &object);
     same(d.sprite, sprite);
     same(d.text, text);
@@ -467,19 +499,21 @@ void draw_list(const Game& game, int width, int height, DrawList& list) {
   list.min_x = centre.x - w / 2 / list.pixels_per_unit;
   list.max_y = centre.y + half_height;
 
-  // Equal orders in hierarchy order.
+  // Equal orders in hierarchy order; the orders are read and checked in one pass.
   auto& sprites = world.sprites;
-  const auto before = [](const WorldSprite& a, const WorldSprite& b) {
-    return a.order != b.order ? a.order < b.order : a.seq < b.seq;
-  };
-  bool sorted = true;  // orders read and checked in one pass
-  for (std::size_t i = 0; i < sprites.size(); ++i) {
-    sprites[i].order = sprites[i].sprite->order_in_layer;
-    if (i > 0 && before(sprites[i], sprites[i - 1])) sorted = false;
+  bool sorted = true;
+  std::uint64_t last = 0;
+  for (WorldSprite& ws : sprites) {
+    ws.key = WorldSprite::key_of(ws.sprite->order_in_layer, static_cast<std::uint32_t>(ws.key));
+    sorted = sorted && ws.key >= last;
+    last = ws.key;
   }
-  if (!sorted) std::sort(sprites.begin(), sprites.end(), before);
+  if (!sorted)
+    std::sort(sprites.begin(), sprites.end(), [](const WorldSprite& a, const WorldSprite& b) { return a.key < b.key; });
   ItemWriter out{list.items};
   const std::uint64_t now = game.transforms_version();
+  // Held here: the items' floats written below might be these, as far as the compiler can tell.
+  const float ppu = list.pixels_per_unit, min_x = list.min_x, max_y = list.max_y;
   for (const WorldSprite& ws : sprites) {
     const GameObject* o = ws.object;
     const SpriteRenderer* s = ws.sprite;
@@ -488,9 +522,8 @@ void draw_list(const Game& game, int width, int height, DrawList& list) {
     DrawItem& d = out.next(o->name(), &s->sprite->name());
     d.kind = s->sprite->is_set() ? DrawItem::Kind::sprite : DrawItem::Kind::rect;
     d.world = true;
-    const float bw = std::fabs(s->size->x * k.x) * list.pixels_per_unit,
-                bh = std::fabs(s->size->y * k.y) * list.pixels_per_unit;
-    const float cx = (p.x - list.min_x) * list.pixels_per_unit, cy = (list.max_y - p.y) * list.pixels_per_unit;
+    const float bw = std::fabs(s->size->x * k.x) * ppu, bh = std::fabs(s->size->y * k.y) * ppu;
+    const float cx = (p.x - min_x) * ppu, cy = (max_y - p.y) * ppu;
     d.box = {cx - bw / 2, cy - bh / 2, bw, bh};
     d.angle = unturned(q) ? 0.0f : screen_angle(q);
     d.flip_x = s->flip_x != (k.x < 0);
