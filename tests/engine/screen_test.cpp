@@ -166,6 +166,74 @@ TEST(Screen, TheDrawListShowsEveryChangeMadeSinceTheLastList) {
   EXPECT_FLOAT_EQ(kept.pixels_per_unit, 18);
 }
 
+// A kept list takes over from the last one only what is still so: texts of any length that differ
+// anywhere, names its holder changed, a canvas fit of another size, any alignment.
+TEST(Screen, AKeptListMadeAgainHoldsWhatANewOneDoes) {
+  TestGame g{{R"({"name": "S", "objects": [
+    {"name": "UI", "components": [{"type": "Canvas", "fields": {"reference_resolution": [1280, 720]}}]},
+    {"name": "Text", "parent": "UI", "components": [)" +
+              rect(R"("anchor_min": [0, 0], "anchor_max": [0, 0], "pivot": [0, 0], "size": [300, 50])") +
+              R"(, {"type": "Label", "fields": {"text": "x"}}]}
+  ]})"}};
+  g.start("S");
+  Label& label = *g.object("Text").get_component<Label>();
+  DrawList kept;
+  draw_list(g.game(), 640, 360, kept);
+  const std::string base = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEF";
+  for (std::size_t n = 1; n <= base.size(); ++n)
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string text = base.substr(0, n);
+      text[at] = '#';
+      label.text = text;
+      draw_list(g.game(), 640, 360, kept);
+      ASSERT_EQ(kept.items.at(0).text, text) << n << " bytes, changed at " << at;
+    }
+  kept.items[0].object[1] = 'E';  // changed by the list's holder, the length kept
+  kept.items[0].text.back() = '!';
+  draw_list(g.game(), 640, 360, kept);
+  EXPECT_EQ(kept.items, draw_list(g.game(), 640, 360).items);
+
+  // The layout follows the canvas's fields, the rectangles and the screen's size: each change
+  // made between two lists of one size, each size after every change.
+  Canvas& canvas = *g.object("UI").get_component<Canvas>();
+  RectTransform& place = *g.object("Text").get_component<RectTransform>();
+  auto flip = [](Watched<Vec2>& field, Vec2 a, Vec2 b) { field = field.get() == a ? b : a; };
+  const std::function<void()> changes[] = {
+      [] {},
+      [&] {
+        flip(canvas.reference_resolution, {1920, 1080}, {1280, 720});
+      },
+      [&] { canvas.match = canvas.match.get() == 1 ? 0.0f : 1.0f; },
+      [&] {
+        flip(place.position, {30, 40}, {0, 0});
+      },
+      [&] {
+        flip(place.anchor_max, {1, 1}, {0, 0});
+      },
+  };
+  for (const auto& [w, h] : {std::pair{640, 360}, std::pair{1280, 720}, std::pair{500, 900}})
+    for (std::size_t i = 0; i < std::size(changes); ++i) {
+      changes[i]();
+      draw_list(g.game(), w, h, kept);
+      EXPECT_EQ(kept.items.at(0).box, *screen_box(g.object("Text"), static_cast<float>(w), static_cast<float>(h)))
+          << "change " << i << " at " << w << "x" << h;
+    }
+
+  struct Align {
+    const char* alignment;
+    float x, y;
+  };
+  const Align aligns[] = {{"upper_left", 0, 0},     {"middle_center", 0.5f, 0.5f}, {"lower_right", 1, 1},
+                          {"middle_left", 0, 0.5f}, {"upper_right", 1, 0},         {"lower_center", 0.5f, 1},
+                          {"left", 0, 0.5f},        {"x_right", 1, 0.5f},          {"upper__left", 0.5f, 0},
+                          {"middle_", 0.5f, 0.5f},  {"lower", 0.5f, 0.5f},         {"", 0.5f, 0.5f}};
+  for (const Align& a : aligns) {
+    label.alignment = a.alignment;
+    draw_list(g.game(), 640, 360, kept);
+    EXPECT_EQ(std::pair(kept.items.at(0).align_x, kept.items.at(0).align_y), std::pair(a.x, a.y)) << a.alignment;
+  }
+}
+
 // A pointer position and a tap at the same numbers are the same spot: the pointer's pixels on the
 // engine's screen (from the lower left) fall where the layout at that screen's size puts the point.
 TEST(Screen, PointerPositionsAreTapPointsOnTheEnginesScreen) {

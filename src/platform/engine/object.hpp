@@ -59,6 +59,12 @@ class Transform {
     Vec3 scale;
   };
   World world() const;
+  // The same for a reader of many transforms at one moment, given the game's transforms version
+  // (Game::transforms_version()) read once for them all: no call while the cached values are fresh.
+  World world(std::uint64_t transforms_version) const {
+    if (world_version_ != transforms_version) update_world();
+    return {world_position_, world_rotation_, world_scale_};
+  }
   void set_position(Vec3 world);
   Quat rotation() const;
   void set_rotation(Quat world);

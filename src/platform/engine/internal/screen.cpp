@@ -2,8 +2,11 @@
 #include "platform/engine/screen.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -81,7 +84,8 @@ CanvasFit fit_canvas(const Canvas& c, float width, float height) {
   return {scale, {0, 0, width / scale, height / scale}};
 }
 
-CanvasRect place(const RectTransform& t, const CanvasRect& p) {
+// Inline in the walk over a canvas, which places every rectangle of every list.
+[[gnu::always_inline]] inline CanvasRect place(const RectTransform& t, const CanvasRect& p) {
   const Vec2 lo = t.anchor_min, hi = t.anchor_max, pivot = t.pivot, at = t.position, size = t.size;
   const float ax0 = p.x + lo.x * p.width, ax1 = p.x + hi.x * p.width;
   const float ay0 = p.y + lo.y * p.height, ay1 = p.y + hi.y * p.height;
@@ -98,19 +102,42 @@ Colour tint(Colour a, Colour b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a *
 
 // What one pass over the hierarchy finds, kept while the game's structure version stays (it moves
 // with every object made or destroyed, component added, activity or enabled flag changed): the
-// world's sprites in hierarchy order (`seq`), the live cameras in that order, and every live
+// world's sprites in hierarchy order (`key`), the live cameras in that order, and every live
 // canvas's objects depth first, in hierarchy order, each with the place of its parent among them.
-// What may change without the version (fields, transforms, texts) is read again on every use.
+// What may change without the version (fields, transforms, texts) is read again on every use, but
+// for the canvases' layout, which is kept while the looks version stays too (`Layout`).
 struct WorldSprite {
-  std::int32_t order = 0;
-  std::uint32_t seq = 0;
+  // Draw order as one number: the order in layer (made unsigned, order kept) above the place in
+  // the hierarchy, so that equal orders keep hierarchy order.
+  std::uint64_t key = 0;
+  static std::uint64_t key_of(std::int32_t order, std::uint32_t seq) {
+    return std::uint64_t{std::bit_cast<std::uint32_t>(order) ^ 0x8000'0000u} << 32 | seq;
+  }
   const GameObject* object = nullptr;
   const SpriteRenderer* sprite = nullptr;
+};
+// A canvas's fit as last worked out, with the bits of what it was made of: the canvas's reference
+// resolution and match and the screen's size, which seldom change.
+struct KeptFit {
+  std::array<std::uint32_t, 5> from{};
+  bool made = false;
+  CanvasFit fit;
 };
 struct CanvasNode {
   const GameObject* object = nullptr;
   Parts parts;
   std::int32_t parent = -1;  // in the list of nodes; -1 for a canvas itself
+  KeptFit fit;               // a canvas's
+  // Where the node is on the screen of the last layout, and its canvas's scale there.
+  ScreenBox box;
+  float scale = 1;
+};
+// What the last layout of the canvases was made for. A layout reads only drawn fields (a canvas's
+// reference resolution and match, the rectangles), so it holds while the looks version stays, for
+// the same screen, and until the structure changes (which makes the nodes anew).
+struct Layout {
+  std::uint64_t looks = 0;  // 0: none made
+  std::array<std::uint32_t, 2> screen{};
 };
 struct World {
   const Game* game = nullptr;
@@ -119,14 +146,21 @@ struct World {
   std::vector<WorldSprite> sprites;
   std::vector<const GameObject*> cameras;
   std::vector<CanvasNode> nodes;
-  std::vector<CanvasRect> rects;  // scratch of a walk, one per node
+  std::vector<CanvasRect> rects;  // scratch of a layout, one per node
+  Layout layout;
 };
 
-bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+// x and y finite: neither has every bit of the exponent set (infinite or NaN). Asked of every
+// sprite of every list, so of the bits.
+bool finite(Vec3 v) {
+  constexpr std::uint32_t exponent = 0x7f80'0000u;
+  return (std::bit_cast<std::uint32_t>(v.x) & exponent) != exponent &&
+         (std::bit_cast<std::uint32_t>(v.y) & exponent) != exponent;
+}
 
 void flatten(const GameObject& o, const Parts& parts, std::int32_t parent, World& world) {
   const auto self = static_cast<std::int32_t>(world.nodes.size());
-  world.nodes.push_back({&o, parts, parent});
+  world.nodes.push_back({&o, parts, parent, {}, {}, 1});
   for (const GameObject* child : o.children())
     if (child->active_in_hierarchy() && !child->destroying()) flatten(*child, parts_of(*child), self, world);
 }
@@ -142,7 +176,8 @@ void scan(const GameObject& o, World& world) {
   }
   if (live(parts.sprite))
     world.sprites.push_back(
-        {parts.sprite->order_in_layer, static_cast<std::uint32_t>(world.sprites.size()), &o, parts.sprite});
+        {WorldSprite::key_of(parts.sprite->order_in_layer, static_cast<std::uint32_t>(world.sprites.size())), &o,
+         parts.sprite});
   if (live(parts.camera)) world.cameras.push_back(&o);
   for (const GameObject* child : o.children()) scan(*child, world);
 }
@@ -157,6 +192,7 @@ World& world_of(const Game& game) {
   world.sprites.clear();
   world.cameras.clear();
   world.nodes.clear();
+  world.layout = {};
   world.tap_canvas = nullptr;
   game.for_each_object([&](const GameObject& o) {
     if (const Canvas* c = parts_of(o).canvas; c && !world.tap_canvas && !o.destroying()) world.tap_canvas = c;
@@ -167,41 +203,99 @@ World& world_of(const Game& game) {
 
 // The first live camera that can show something, with its position; null when none.
 const Camera* first_camera(const World& world, Vec3& at) {
+  const std::uint64_t now = world.game->transforms_version();
   for (const GameObject* o : world.cameras) {
     const Camera* c = parts_of(*o).camera;
-    if (c->orthographic_size > 0 && std::isfinite(c->orthographic_size) && finite(o->transform().position())) {
-      at = o->transform().position();
+    if (!(c->orthographic_size > 0 && std::isfinite(c->orthographic_size))) continue;
+    if (const Vec3 p = o->transform().world(now).position; finite(p)) {
+      at = p;
       return c;
     }
   }
   return nullptr;
 }
 
-// Every canvas's objects in draw order, each with its rectangle on the screen.
-template <class Visit>
-void walk_canvases(World& world, float width, float height, Visit visit) {
+const CanvasFit& fit_of(const Canvas& c, float width, float height, KeptFit& kept) {
+  const Vec2 reference = c.reference_resolution;
+  const std::array<std::uint32_t, 5> from{std::bit_cast<std::uint32_t>(reference.x),
+                                          std::bit_cast<std::uint32_t>(reference.y),
+                                          std::bit_cast<std::uint32_t>(c.match.get()),
+                                          std::bit_cast<std::uint32_t>(width), std::bit_cast<std::uint32_t>(height)};
+  if (!kept.made || kept.from != from) kept = {from, true, fit_canvas(c, width, height)};
+  return kept.fit;
+}
+
+// Every node's box on a screen of that size, unless the last layout was made for it.
+void lay_out(World& world, float width, float height) {
+  const Layout now{looks_version(), {std::bit_cast<std::uint32_t>(width), std::bit_cast<std::uint32_t>(height)}};
+  if (world.layout.looks == now.looks && world.layout.screen == now.screen) return;
   world.rects.resize(world.nodes.size());
   CanvasFit fit;
   for (std::size_t i = 0; i < world.nodes.size(); ++i) {
-    const CanvasNode& n = world.nodes[i];
-    if (n.parent < 0) fit = fit_canvas(*n.parts.canvas, width, height);
+    CanvasNode& n = world.nodes[i];
+    if (n.parent < 0) fit = fit_of(*n.parts.canvas, width, height, n.fit);
     const CanvasRect& base = n.parent < 0 ? fit.rect : world.rects[static_cast<std::size_t>(n.parent)];
     const CanvasRect r = n.parts.rect ? place(*n.parts.rect, base) : base;
     world.rects[i] = r;
-    visit(*n.object, n.parts, to_screen(r, fit, height), fit.scale);
+    n.box = to_screen(r, fit, height);
+    n.scale = fit.scale;
   }
+  world.layout = now;
 }
 
+// Every canvas's objects in draw order, each with its rectangle on the screen.
+template <class Visit>
+void walk_canvases(World& world, float width, float height, Visit visit) {
+  lay_out(world, width, height);
+  for (const CanvasNode& n : world.nodes) visit(*n.object, n.parts, n.box, n.scale);
+}
+
+// A label's alignment: the row before the first '_', the column after it (the whole text without
+// one). Read for every label of every list, so the three rows are tried before any search.
 void align_of(std::string_view a, float& x, float& y) {
-  y = a.starts_with("upper_") ? 0 : a.starts_with("lower_") ? 1 : 0.5f;
-  const std::string_view tail = a.substr(a.find('_') + 1);
-  x = tail == "left" ? 0 : tail == "right" ? 1 : 0.5f;
+  // Compared by length and bytes, which the compiler does inline for words of known length.
+  const auto starts = [&a]<std::size_t N>(const char(&word)[N]) {
+    return a.size() >= N - 1 && std::memcmp(a.data(), word, N - 1) == 0;
+  };
+  y = starts("upper_") ? 0 : starts("lower_") ? 1 : 0.5f;
+  const std::size_t cut = y != 0.5f ? 6 : starts("middle_") ? 7 : a.find('_') + 1;
+  const std::string_view tail = a.substr(cut);
+  const auto is = [tail]<std::size_t N>(const char(&word)[N]) {
+    return tail.size() == N - 1 && std::memcmp(tail.data(), word, N - 1) == 0;
+  };
+  x = is("left") ? 0 : is("right") ? 1 : 0.5f;
 }
 
-void same(std::string& to, const std::string* from) {
+// The bytes at `p` as one number of their size, to compare two texts a word at a time.
+template <class Word>
+Word word_at(const char* p) {
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// Whether two texts hold the same bytes. The kept list's names, sprite names and texts are compared
+// with the game's on every list, and nearly all are short: up to 32 bytes they are compared inline,
+// a word at a time (the first and last words overlapping), rather than through a call to memcmp.
+[[gnu::always_inline]] inline bool same_bytes(const std::string& a, const std::string& b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char *p = a.data(), *q = b.data();
+  using W = std::uint64_t;
+  if (n > 32) return std::memcmp(p, q, n) == 0;
+  if (n > 16)
+    return ((word_at<W>(p) ^ word_at<W>(q)) | (word_at<W>(p + 8) ^ word_at<W>(q + 8)) |
+            (word_at<W>(p + n - 16) ^ word_at<W>(q + n - 16)) | (word_at<W>(p + n - 8) ^ word_at<W>(q + n - 8))) == 0;
+  if (n >= 8) return ((word_at<W>(p) ^ word_at<W>(q)) | (word_at<W>(p + n - 8) ^ word_at<W>(q + n - 8))) == 0;
+  using H = std::uint32_t;
+  if (n >= 4) return ((word_at<H>(p) ^ word_at<H>(q)) | (word_at<H>(p + n - 4) ^ word_at<H>(q + n - 4))) == 0;
+  return n == 0 || (p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1]);
+}
+
+[[gnu::always_inline]] inline void same(std::string& to, const std::string* from) {
   if (!from)
     to.clear();
-  else if (to != *from)
+  else if (!same_bytes(to, *from))
     to.assign(*from);
 }
 
@@ -209,22 +303,32 @@ void same(std::string& to, const std::string* from) {
 struct ItemWriter {
   std::vector<DrawItem>& items;
   std::size_t n = 0;
+  // The items kept, held rather than read from the vector at every item.
+  DrawItem* at = items.data();
+  DrawItem* end = at + items.size();
   // An item as DrawItem{} is (its defaults, written out), named for `object`, with that sprite and
   // text (none when null); what is kept of the last frame's is the strings' room, and a name
   // already there is not copied again.
   [[gnu::always_inline]] DrawItem& next(const std::string& object, const std::string* sprite = nullptr,
                                         const std::string* text = nullptr) {
-    if (n == items.size()) items.emplace_back();
-    DrawItem& d = items[n++];
+    if (at == end) {
+      items.emplace_back();
+      at = items.data() + n;
+      end = items.data() + items.size();
+    }
+    ++n;
+    DrawItem& d = *at++;
+    same(d.object, &object);
+    same(d.sprite, sprite);
+    same(d.text, text);
+    // The plain fields after the texts, where the caller's own writes of them follow straight on:
+    // the compiler then leaves out the defaults they replace.
     d.kind = DrawItem::Kind::rect;
     d.world = false;
-    same(d.object, &object);
     d.box = {};
     d.angle = 0;
     d.flip_x = d.flip_y = false;
     d.colour = {};
-    same(d.sprite, sprite);
-    same(d.text, text);
     d.font_size = 0;
     d.align_x = d.align_y = 0.5f;
     d.wrap = true;
@@ -291,6 +395,12 @@ bool pressable(const GameObject& o) {
   if (const Button* b = o.get_component<Button>()) return b->pressable();
   if (const Toggle* t = o.get_component<Toggle>()) return t->pressable();
   return o.active_in_hierarchy();
+}
+
+// Whether a rotation is none: x, y and z each 0 or -0 (most of a level stands unturned).
+bool unturned(Quat q) {
+  const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f) << 1; };  // the sign left out
+  return (bits(q.x) | bits(q.y) | bits(q.z)) == 0;
 }
 
 // Clockwise screen degrees of a rotation about Z.
@@ -389,27 +499,33 @@ void draw_list(const Game& game, int width, int height, DrawList& list) {
   list.min_x = centre.x - w / 2 / list.pixels_per_unit;
   list.max_y = centre.y + half_height;
 
-  // Equal orders in hierarchy order.
+  // Equal orders in hierarchy order; the orders are read and checked in one pass.
   auto& sprites = world.sprites;
-  for (WorldSprite& ws : sprites) ws.order = ws.sprite->order_in_layer;
-  const auto before = [](const WorldSprite& a, const WorldSprite& b) {
-    return a.order != b.order ? a.order < b.order : a.seq < b.seq;
-  };
-  if (!std::is_sorted(sprites.begin(), sprites.end(), before)) std::sort(sprites.begin(), sprites.end(), before);
+  bool sorted = true;
+  std::uint64_t last = 0;
+  for (WorldSprite& ws : sprites) {
+    ws.key = WorldSprite::key_of(ws.sprite->order_in_layer, static_cast<std::uint32_t>(ws.key));
+    sorted = sorted && ws.key >= last;
+    last = ws.key;
+  }
+  if (!sorted)
+    std::sort(sprites.begin(), sprites.end(), [](const WorldSprite& a, const WorldSprite& b) { return a.key < b.key; });
   ItemWriter out{list.items};
+  const std::uint64_t now = game.transforms_version();
+  // Held here: the items' floats written below might be these, as far as the compiler can tell.
+  const float ppu = list.pixels_per_unit, min_x = list.min_x, max_y = list.max_y;
   for (const WorldSprite& ws : sprites) {
     const GameObject* o = ws.object;
     const SpriteRenderer* s = ws.sprite;
-    const auto [p, q, k] = o->transform().world();
+    const auto [p, q, k] = o->transform().world(now);
     if (!finite(p)) continue;
     DrawItem& d = out.next(o->name(), &s->sprite->name());
     d.kind = s->sprite->is_set() ? DrawItem::Kind::sprite : DrawItem::Kind::rect;
     d.world = true;
-    const float bw = std::fabs(s->size->x * k.x) * list.pixels_per_unit,
-                bh = std::fabs(s->size->y * k.y) * list.pixels_per_unit;
-    const float cx = (p.x - list.min_x) * list.pixels_per_unit, cy = (list.max_y - p.y) * list.pixels_per_unit;
+    const float bw = std::fabs(s->size->x * k.x) * ppu, bh = std::fabs(s->size->y * k.y) * ppu;
+    const float cx = (p.x - min_x) * ppu, cy = (max_y - p.y) * ppu;
     d.box = {cx - bw / 2, cy - bh / 2, bw, bh};
-    d.angle = q.x == 0 && q.y == 0 && q.z == 0 ? 0.0f : screen_angle(q);  // most of a level stands unturned
+    d.angle = unturned(q) ? 0.0f : screen_angle(q);
     d.flip_x = s->flip_x != (k.x < 0);
     d.flip_y = s->flip_y != (k.y < 0);
     d.colour = s->colour;
