@@ -61,10 +61,7 @@ class Transform {
   World world() const;
   // The same for a reader of many transforms at one moment, given the game's transforms version
   // (Game::transforms_version()) read once for them all: no call while the cached values are fresh.
-  World world(std::uint64_t transforms_version) const {
-    if (world_version_ != transforms_version) update_world();
-    return {world_position_, world_rotation_, world_scale_};
-  }
+  World world(std::uint64_t transforms_version) const;
   void set_position(Vec3 world);
   Quat rotation() const;
   void set_rotation(Quat world);
@@ -194,6 +191,11 @@ inline Vec3 Transform::lossy_scale() const {
 inline Transform::World Transform::world() const {
   if (!owner_.parent_) return {local_position_, local_rotation_, local_scale_};
   update_world();
+  return {world_position_, world_rotation_, world_scale_};
+}
+inline Transform::World Transform::world(std::uint64_t transforms_version) const {
+  if (!owner_.parent_) return {local_position_, local_rotation_, local_scale_};
+  if (world_version_ != transforms_version) update_world();
   return {world_position_, world_rotation_, world_scale_};
 }
 
