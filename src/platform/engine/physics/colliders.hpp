@@ -12,6 +12,7 @@
 namespace gv {
 
 class Physics2D;
+struct Node;  // the world's own record of an object with colliders or a body
 class Registry;
 
 // Static: never moves by itself (an object without a body is static too). Kinematic: moved by
@@ -113,6 +114,9 @@ class Rigidbody2D final : public InWorld<Rigidbody2D> {
   friend class Physics2D;
   friend void register_physics(Registry& r);
   void settings_changed();
+  // Its object's node in the world while the world holds it, so that a velocity set every frame
+  // needs no look-up.
+  Node* node_ = nullptr;
   BodyType body_type_ = BodyType::Dynamic;
   float gravity_scale_ = 1;
   bool fixed_rotation_ = false;

@@ -276,6 +276,7 @@ void Physics2D::forget(ColliderPart& c, bool tell) {
 void Physics2D::attach(Rigidbody2D& b) {
   Node& n = impl_->node_of(b.object());
   b.world_ = this;
+  b.node_ = &n;
   n.rb = &b;
   n.rb_live = true;
   n.settings_dirty = true;
@@ -299,9 +300,8 @@ void Physics2D::body_changed(Rigidbody2D& b) {
 // A controller sets its body's velocity every frame: rebuilding the node for it each time would
 // cost more than the rest of its bookkeeping. The world is stirred all the same, as by a rebuild.
 void Physics2D::velocity_changed(Rigidbody2D& b) {
-  auto it = impl_->nodes.find(&b.object());
-  if (it == impl_->nodes.end() || it->second->rb != &b) return;
-  Node& n = *it->second;
+  if (!b.node_ || b.node_->rb != &b) return;
+  Node& n = *b.node_;
   if (n.queued || !n.body || n.built == BodyType::Static) return body_changed(b);
   n.body->SetLinearVelocity({b.velocity().x, b.velocity().y});
   impl_->stirred = true;
@@ -310,6 +310,7 @@ void Physics2D::velocity_changed(Rigidbody2D& b) {
 // The body goes at the next frame's rebuild; until then nothing steps the world.
 void Physics2D::forget(Rigidbody2D& b, bool) {
   b.world_ = nullptr;
+  b.node_ = nullptr;
   auto it = impl_->nodes.find(&b.object());
   if (it == impl_->nodes.end() || it->second->rb != &b) return;
   Node& n = *it->second;
