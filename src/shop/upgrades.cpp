@@ -12,7 +12,7 @@ void Tuning_loader::start() {
 }
 
 void Load_BulletPower::update() {
-  if (!owned_(game(), record_file("/Bulletspeed.fun"))) return;
+  if (!owned_(*this, record_file("/Bulletspeed.fun"))) return;
   player->require<WeaponHandlerAbility>().set_enabled(true);
   bulletbutton->set_active(true);
   healthbar->set_active(true);

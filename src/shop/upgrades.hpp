@@ -37,7 +37,7 @@ class Tuning_loader : public Component {
 
  private:
   void tune() {
-    if (owned_(game(), kind_->file)) kind_->apply(*player);
+    if (owned_(*this, kind_->file)) kind_->apply(*player);
   }
   const TuningRules* kind_;
   Kept_presence owned_;

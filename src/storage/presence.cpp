@@ -8,9 +8,10 @@ namespace gv {
 
 bool record_present(Game& game, const Record_file& file) { return game.data().has_file(file.name); }
 
-bool Kept_presence::look(Game& game, const Record_file& file, std::uint64_t now) {
+bool Kept_presence::look(Game& game, const Record_file& file) {
+  folder_ = &game.data();
+  version_ = folder_->presence_version();
   present_ = record_present(game, file);
-  version_ = now;
   return present_;
 }
 

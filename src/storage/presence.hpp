@@ -15,14 +15,20 @@ bool record_present(Game& game, const Record_file& file);
 // have changed (DataFolder::presence_version), so that a steady frame costs a comparison.
 class Kept_presence {
  public:
-  // Inline up to the look itself: a level runs several of these every frame.
-  bool operator()(Game& game, const Record_file& file) {
-    const std::uint64_t now = game.data().presence_version();
-    return now != 0 && now == version_ ? present_ : look(game, file, now);
+  // Inline up to the look itself: a level runs several of these every frame. The folder is kept
+  // from the first look (a game's folder is its own for its whole life), so that a steady frame
+  // reads neither the owner's object nor its game.
+  bool operator()(const Component& owner, const Record_file& file) {
+    if (folder_) {
+      const std::uint64_t now = folder_->presence_version();
+      if (now != 0 && now == version_) return present_;
+    }
+    return look(owner.game(), file);
   }
 
  private:
-  bool look(Game& game, const Record_file& file, std::uint64_t now);
+  bool look(Game& game, const Record_file& file);
+  const DataFolder* folder_ = nullptr;
   std::uint64_t version_ = 0;
   bool present_ = false;
 };
