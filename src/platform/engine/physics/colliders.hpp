@@ -114,8 +114,8 @@ class Rigidbody2D final : public InWorld<Rigidbody2D> {
   friend class Physics2D;
   friend void register_physics(Registry& r);
   void settings_changed();
-  // Its object's node in the world while the world holds it, so that a velocity set every frame
-  // needs no look-up.
+  // Its object's node in the world while the world holds it (set when attached, cleared when
+  // forgotten), so that changing the body needs no look-up.
   Node* node_ = nullptr;
   BodyType body_type_ = BodyType::Dynamic;
   float gravity_scale_ = 1;

@@ -25,6 +25,7 @@ class GameObject;
 class ColliderPart;
 class Rigidbody2D;
 struct ContactEvent;
+struct Node;
 
 // One contact as told to one object, for expectations and the state dump.
 struct ContactRecord {
@@ -87,6 +88,8 @@ class Physics2D {
 
  private:
   void queue(const std::vector<ContactEvent>& events);
+  // The node a body keeps while the world holds it; null otherwise.
+  static Node* held_node(const Rigidbody2D& b);
   void tell_now(const std::vector<ContactEvent>& events);
   Game& game_;
   double fixed_step_ = 1.0 / 60.0;

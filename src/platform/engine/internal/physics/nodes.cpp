@@ -283,41 +283,42 @@ void Physics2D::attach(Rigidbody2D& b) {
   impl_->queue(n);
 }
 
+Node* Physics2D::held_node(const Rigidbody2D& b) { return b.node_ && b.node_->rb == &b ? b.node_ : nullptr; }
+
 void Physics2D::detach(Rigidbody2D& b) {
-  auto it = impl_->nodes.find(&b.object());
-  if (it == impl_->nodes.end() || it->second->rb != &b) return;
-  it->second->rb_live = false;
-  impl_->queue(*it->second);
+  Node* n = held_node(b);
+  if (!n) return;
+  n->rb_live = false;
+  impl_->queue(*n);
 }
 
 void Physics2D::body_changed(Rigidbody2D& b) {
-  auto it = impl_->nodes.find(&b.object());
-  if (it == impl_->nodes.end() || it->second->rb != &b) return;
-  it->second->settings_dirty = true;
-  impl_->queue(*it->second);
+  Node* n = held_node(b);
+  if (!n) return;
+  n->settings_dirty = true;
+  impl_->queue(*n);
 }
 
 // A controller sets its body's velocity every frame: rebuilding the node for it each time would
 // cost more than the rest of its bookkeeping. The world is stirred all the same, as by a rebuild.
 void Physics2D::velocity_changed(Rigidbody2D& b) {
-  if (!b.node_ || b.node_->rb != &b) return;
-  Node& n = *b.node_;
-  if (n.queued || !n.body || n.built == BodyType::Static) return body_changed(b);
-  n.body->SetLinearVelocity({b.velocity().x, b.velocity().y});
+  Node* n = held_node(b);
+  if (!n) return;
+  if (n->queued || !n->body || n->built == BodyType::Static) return body_changed(b);
+  n->body->SetLinearVelocity({b.velocity().x, b.velocity().y});
   impl_->stirred = true;
 }
 
 // The body goes at the next frame's rebuild; until then nothing steps the world.
 void Physics2D::forget(Rigidbody2D& b, bool) {
+  Node* n = held_node(b);
   b.world_ = nullptr;
   b.node_ = nullptr;
-  auto it = impl_->nodes.find(&b.object());
-  if (it == impl_->nodes.end() || it->second->rb != &b) return;
-  Node& n = *it->second;
-  n.rb = nullptr;
-  n.rb_live = false;
-  impl_->queue(n);
-  impl_->drop_node_if_empty(n);
+  if (!n) return;
+  n->rb = nullptr;
+  n->rb_live = false;
+  impl_->queue(*n);
+  impl_->drop_node_if_empty(*n);
 }
 
 }  // namespace gv
