@@ -2,7 +2,9 @@
 // Small vector and rotation types for transforms. Angles are degrees at the interface.
 // Axes: +X right, +Y up, +Z forward; docs/engine.md ("Space and rotations") has the conventions.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace gv {
 
@@ -57,6 +59,12 @@ struct Quat {
   }
   friend Vec3 operator*(Quat q, Vec3 v);
   Quat inverse() const { return {-x, -y, -z, w}; }
+  // No turn at all: x, y and z each 0 or -0 (most of a level stands unturned, and the screen and
+  // the 2D world then skip working out an angle).
+  bool unturned() const {
+    const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f) << 1; };  // the sign left out
+    return (bits(x) | bits(y) | bits(z)) == 0;
+  }
   friend bool operator==(Quat, Quat) = default;
 };
 

@@ -397,12 +397,6 @@ bool pressable(const GameObject& o) {
   return o.active_in_hierarchy();
 }
 
-// Whether a rotation is none: x, y and z each 0 or -0 (most of a level stands unturned).
-bool unturned(Quat q) {
-  const auto bits = [](float f) { return std::bit_cast<std::uint32_t>(f) << 1; };  // the sign left out
-  return (bits(q.x) | bits(q.y) | bits(q.z)) == 0;
-}
-
 // Clockwise screen degrees of a rotation about Z.
 float screen_angle(Quat q) {
   const Vec3 x = q * Vec3{1, 0, 0};
@@ -525,7 +519,7 @@ void draw_list(const Game& game, int width, int height, DrawList& list) {
     const float bw = std::fabs(s->size->x * k.x) * ppu, bh = std::fabs(s->size->y * k.y) * ppu;
     const float cx = (p.x - min_x) * ppu, cy = (max_y - p.y) * ppu;
     d.box = {cx - bw / 2, cy - bh / 2, bw, bh};
-    d.angle = unturned(q) ? 0.0f : screen_angle(q);
+    d.angle = q.unturned() ? 0.0f : screen_angle(q);
     d.flip_x = s->flip_x != (k.x < 0);
     d.flip_y = s->flip_y != (k.y < 0);
     d.colour = s->colour;

@@ -31,8 +31,8 @@ float extent(float v) { return std::clamp(std::fabs(v), min_extent, max_extent);
 
 float angle_of(const GameObject& o) {
   const Quat q = o.transform().rotation();
-  // No turn (most objects): the turned x axis is then exactly (1, +0, 0), at the angle +0.
-  if (q.x == 0 && q.y == 0 && q.z == 0 && std::isfinite(q.w)) return 0.0f;
+  // No turn: the turned x axis is then exactly (1, +0, 0), at the angle +0 (with a finite w).
+  if (q.unturned() && std::isfinite(q.w)) return 0.0f;
   const Vec3 x = q * Vec3{1, 0, 0};
   return plane_angle(x.y, x.x);
 }
